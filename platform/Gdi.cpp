@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/GdiBits.h"
 #include "platform/GdiRegistry.h"
 
 namespace gdi {
@@ -618,4 +619,47 @@ std::size_t LiveGdiObjects(TGdiKind kind) {
 std::size_t LiveGdiObjects() {
     return LiveGdiObjects(TGdiKind::Palette) + LiveGdiObjects(TGdiKind::Bitmap) + LiveGdiObjects(TGdiKind::DC) +
            LiveGdiObjects(TGdiKind::Brush);
+}
+
+// --- direct access for the picture framework -----------------------------------
+
+bool gdi::AccessBitmapBits(HBITMAP handle, BitmapBits& bits) {
+    Registry& registry = Registry::Instance();
+    std::lock_guard lock(registry.Lock);
+    auto* bitmap = registry.Get<BitmapObject>(handle);
+    if (bitmap == nullptr || handle == registry.StockBitmap) return false;
+    bits = BitmapBits{bitmap->Bits.data(), bitmap->Stride, bitmap->Width, bitmap->Height, bitmap->BitsPerPixel};
+    return true;
+}
+
+std::vector<COLORREF> gdi::BitmapColorTable(HBITMAP handle) {
+    Registry& registry = Registry::Instance();
+    std::lock_guard lock(registry.Lock);
+    const auto* bitmap = registry.Get<BitmapObject>(handle);
+    return bitmap == nullptr ? std::vector<COLORREF>{} : bitmap->ColorTable;
+}
+
+bool gdi::SetBitmapColorTable(HBITMAP handle, const std::vector<COLORREF>& table) {
+    Registry& registry = Registry::Instance();
+    std::lock_guard lock(registry.Lock);
+    auto* bitmap = registry.Get<BitmapObject>(handle);
+    if (bitmap == nullptr || bitmap->BitsPerPixel != 8) return false;
+    bitmap->ColorTable.assign(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(256, table.size())));
+    return true;
+}
+
+HBITMAP gdi::DuplicateBitmap(HBITMAP handle) {
+    Registry& registry = Registry::Instance();
+    std::lock_guard lock(registry.Lock);
+    const auto* bitmap = registry.Get<BitmapObject>(handle);
+    if (bitmap == nullptr) return 0;
+    BitmapObject copy;
+    try {
+        copy = *bitmap;
+    } catch (const std::bad_alloc&) {
+        lastError = kErrorNotEnoughMemory;
+        return 0;
+    }
+    copy.SelectedInto = 0;
+    return registry.Add(GdiObject{std::move(copy), false});
 }
