@@ -14,9 +14,9 @@ namespace gdi {
 namespace {
 // The 16 colours of the standard VGA palette, in their usual order.
 constexpr PALETTEENTRY kSystemColors[16] = {
-    {0, 0, 0, 0},       {128, 0, 0, 0},   {0, 128, 0, 0},   {128, 128, 0, 0}, {0, 0, 128, 0},   {128, 0, 128, 0},
-    {0, 128, 128, 0},   {192, 192, 192, 0}, {128, 128, 128, 0}, {255, 0, 0, 0}, {0, 255, 0, 0},   {255, 255, 0, 0},
-    {0, 0, 255, 0},     {255, 0, 255, 0}, {0, 255, 255, 0}, {255, 255, 255, 0},
+    {0, 0, 0, 0},     {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},   {0, 0, 128, 0}, {128, 0, 128, 0},
+    {0, 128, 128, 0}, {192, 192, 192, 0}, {128, 128, 128, 0}, {255, 0, 0, 0},     {0, 255, 0, 0}, {255, 255, 0, 0},
+    {0, 0, 255, 0},   {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0},
 };
 }  // namespace
 
@@ -256,7 +256,9 @@ int GetObjectA(HGDIOBJ h, int size, void* buffer) {
     return 2;
 }
 
-HPALETTE GetStockPalette() { return Registry::Instance().StockPalette; }
+HPALETTE GetStockPalette() {
+    return Registry::Instance().StockPalette;
+}
 
 HBITMAP CreateBitmap(int width, int height, std::uint32_t planes, std::uint32_t bitsPerPixel, const void* bits) {
     if (planes != 1) {
@@ -582,16 +584,24 @@ bool PatBltFill(HDC dc, const TRect& r, HBRUSH brush) {
 
 // --- system ----------------------------------------------------------------
 
-bool IsNTFamily() { return ntFamily.load(); }
-void SetNTFamilyForTests(bool value) { ntFamily.store(value); }
+bool IsNTFamily() {
+    return ntFamily.load();
+}
+void SetNTFamilyForTests(bool value) {
+    ntFamily.store(value);
+}
 
 void SetDisplayFormat(int bitsPerPixel, int planes) {
     displayBits.store(bitsPerPixel);
     displayPlanes.store(planes);
 }
 
-std::uint32_t GetLastError() { return lastError; }
-void SetLastError(std::uint32_t code) { lastError = code; }
+std::uint32_t GetLastError() {
+    return lastError;
+}
+void SetLastError(std::uint32_t code) {
+    lastError = code;
+}
 
 std::string FormatSystemMessage(std::uint32_t code) {
     switch (code) {
@@ -644,7 +654,8 @@ bool gdi::SetBitmapColorTable(HBITMAP handle, const std::vector<COLORREF>& table
     std::lock_guard lock(registry.Lock);
     auto* bitmap = registry.Get<BitmapObject>(handle);
     if (bitmap == nullptr || bitmap->BitsPerPixel != 8) return false;
-    bitmap->ColorTable.assign(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(256, table.size())));
+    bitmap->ColorTable.assign(table.begin(),
+                              table.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(256, table.size())));
     return true;
 }
 

@@ -164,10 +164,7 @@ TEST_F(GdiTest, RasterOperationsCombineSourceAndDestination) {
     constexpr COLORREF source = 0x00F0CC0F;
     constexpr COLORREF dest = 0x003355AA;
     const RopCase cases[] = {
-        {SRCCOPY, source},
-        {SRCAND, source & dest},
-        {SRCPAINT, source | dest},
-        {NOTSRCCOPY, ~source & 0xFFFFFF},
+        {SRCCOPY, source}, {SRCAND, source & dest}, {SRCPAINT, source | dest}, {NOTSRCCOPY, ~source & 0xFFFFFF},
         {DSTCOPY, dest},
     };
     MemoryBitmap src(2, 1, 32);
