@@ -202,6 +202,17 @@ TEST_F(GraphicsTest, SetSizeKeepsPixelsAndFillsNewAreaWhite) {
     EXPECT_EQ(bitmap.Handle(), 0u);
 }
 
+TEST_F(GraphicsTest, ResizingAnEightBitBitmapKeepsIndicesEvenForRepeatedColours) {
+    // GIF tables often repeat a colour (the transparent one); the index must survive.
+    BmpBuilder file{2, 1, 8, {kRed, kRed}, {{1, 0}}};
+    TBitmap bitmap;
+    Load(bitmap, file.Bytes());
+    bitmap.SetSize(3, 2);
+    EXPECT_EQ(bitmap.PixelFormat(), TPixelFormat::pf8bit);
+    EXPECT_EQ(bitmap.ScanLine(0)[0], 1);
+    EXPECT_EQ(bitmap.ScanLine(0)[1], 0);
+}
+
 TEST_F(GraphicsTest, PixelFormatConversionsKeepColours) {
     TBitmap bitmap;
     bitmap.SetSize(3, 1);
