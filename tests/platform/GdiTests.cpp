@@ -399,6 +399,7 @@ TEST_F(GdiTest, CreateBitmapTakesWordAlignedRows) {
     DeleteObject(mono);
     EXPECT_EQ(CreateBitmap(0, 5, 1, 8, nullptr), 0u);
     EXPECT_EQ(CreateBitmap(5, 5, 1, 4, nullptr), 0u);
+    EXPECT_EQ(CreateBitmap(2147483647, 1, 1, 32, nullptr), 0u);
     EXPECT_EQ(CreateBitmap(100000, 100000, 1, 32, nullptr), 0u);
     EXPECT_EQ(GetLastError(), 8u);
 }
