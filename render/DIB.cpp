@@ -82,7 +82,7 @@ std::uint8_t* TDIBWriter::RowAddress(int row) {
     const int headerBits = InfoBlock[14] | (InfoBlock[15] << 8);
     const std::int32_t physicalRow = headerHeight > 0 ? headerHeight - 1 - row : row;
     return PixelBlock.get() + static_cast<std::size_t>(physicalRow) *
-                                  static_cast<std::size_t>(RowBytes(Get32(InfoBlock.get() + 4), headerBits, 32));
+                                  static_cast<std::size_t>(Stride(Get32(InfoBlock.get() + 4), headerBits));
 }
 
 void TDIBWriter::EnsureDIB() {
@@ -115,8 +115,8 @@ void TDIBWriter::BuildDIB() {
             Put32(header + 36, n);
         }
 
-        const std::uint64_t size = static_cast<std::uint64_t>(RowBytes(DIBWidth, bits, 32)) *
-                                   static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(DIBHeight)));
+        const std::uint64_t size =
+            Stride(DIBWidth, bits) * static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(DIBHeight)));
         std::uint8_t* pixels = size <= kMaxPixelBlockBytes ? new (std::nothrow) std::uint8_t[size] : nullptr;
         if (pixels == nullptr) throw EOutOfMemory("Failed to allocate memory for GIF DIB");
         PixelBlock.reset(pixels);
