@@ -34,6 +34,12 @@ int BitsOf(TPixelFormat format) {
     return format == TPixelFormat::pf8bit ? 8 : 24;
 }
 
+// The DIB row stride without the int result of RowBytes, which very wide rows would overflow.
+std::uint64_t Stride(std::int32_t width, int bits) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(width)) * static_cast<std::uint64_t>(bits) + 31) /
+           32 * 4;
+}
+
 }  // namespace
 
 // --- TDIBReader ----------------------------------------------------------------
