@@ -49,7 +49,7 @@ std::unique_ptr<TGIFImage> SyntheticPicture(const TPictureShape& shape, std::mt1
             }
         }
         auto* control = new TGIFGraphicControlExtension(frame);
-        if (frame->ExtensionItems->EntryCount() == 0) frame->ExtensionItems->Append(control);
+        frame->ExtensionItems->Append(control);
         control->SetHasTransparentColor(true);
         control->SetTransparentIndex(0);
     }

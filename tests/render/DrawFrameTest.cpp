@@ -35,6 +35,7 @@ struct TMaskedCase {
     bool NTFamily;
     int Scale;
 };
+void PrintTo(const TMaskedCase& c, std::ostream* os) { *os << c.Name; }
 
 class MaskedDrawTest : public ::testing::TestWithParam<TMaskedCase> {
 protected:

@@ -39,7 +39,7 @@ inline TGIFSubImage* AddTestFrame(TGIFImage& picture, const TFrameSpec& spec) {
     }
     if (spec.TransparentIndex >= 0) {
         auto* control = new TGIFGraphicControlExtension(frame);
-        if (frame->ExtensionItems->EntryCount() == 0) frame->ExtensionItems->Append(control);
+        frame->ExtensionItems->Append(control);
         control->SetTransparentIndex(static_cast<std::uint8_t>(spec.TransparentIndex));
         control->SetHasTransparentColor(true);
     }
