@@ -294,3 +294,33 @@ TEST_F(DisposalTest, ValidateCanvasStopsAtTheFirstBufferedPaintOnAMemoryCanvas) 
 
 }  // namespace
 }  // namespace anim_test
+
+namespace anim_test {
+namespace {
+
+// Observable only when the target no longer shows the composed picture: a method-3 frame
+// after method 1 leaves the rest of the target alone, the next copied frame repairs it.
+TEST_F(DisposalTest, PreviousAfterDoNotDisposeDrawsStraightOntoTheTarget) {
+    TestCanvas canvas(8, 8, 0);
+    auto picture = MakePicture(4, 4, gpAnimate | gpDirectPaint | gpTransparent);
+    AddFrame(*picture, FrameDef(0, 0, 4, 4, 10, 1));
+    FrameDef holes(2, 2, 2, 2, 10, 3);
+    holes.Fill = 0;
+    holes.Transparent = 0;
+    AddFrame(*picture, holes)->IndexBuffer[0] = 4;  // one opaque yellow pixel at (2, 2)
+    AddFrame(*picture, FrameDef(0, 0, 1, 1, 10, 1));
+    const COLORREF scribble = RGBColor(7, 7, 7);
+    std::vector<COLORREF> atScribble, atFrame;
+    picture->AfterPaintHandler = [&](TGIFPainter* p) {
+        atScribble.push_back(canvas.At(Area().Left + 1, Area().Top));
+        atFrame.push_back(canvas.At(Area().Left + 2, Area().Top + 2));
+        if (p->CurrentFrame == 0) canvas.Set(Area().Left + 1, Area().Top, scribble);
+    };
+    clock.SetAutoAdvance(1);
+    picture->DrawPicture(canvas.Canvas(), Area());
+    EXPECT_EQ(atScribble, (std::vector<COLORREF>{Palette[1], scribble, Palette[1]}));
+    EXPECT_EQ(atFrame, (std::vector<COLORREF>{Palette[1], Palette[4], Palette[1]}));
+}
+
+}  // namespace
+}  // namespace anim_test

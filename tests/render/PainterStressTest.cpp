@@ -18,6 +18,7 @@ TEST(PainterStress, RandomStartsAndStopsWhileFramesAreHandedOver) {
     const std::size_t gdiBefore = LiveGdiObjects();
 
     std::mt19937 random(20241201);
+    int paints = 0;  // handlers run on this thread only
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     // Short delays at high speed keep the hand-over busy; some never wait at all.
     auto makePicture = [&](int i) {
@@ -34,6 +35,7 @@ TEST(PainterStress, RandomStartsAndStopsWhileFramesAreHandedOver) {
             TGIFSubImage* frame = AddFrame(*picture, def);
             if (f == 0) AddLoop(*frame, 0);
         }
+        picture->AfterPaintHandler = [&paints](TGIFPainter*) { ++paints; };
         return picture;
     };
     std::vector<std::unique_ptr<TGIFImage>> pictures;
@@ -74,6 +76,7 @@ TEST(PainterStress, RandomStartsAndStopsWhileFramesAreHandedOver) {
     }
     JoinFinishedThreads();
     EXPECT_GT(operations, 100);
+    EXPECT_GT(paints, 100);  // frames really were handed over meanwhile
     EXPECT_EQ(UnjoinedThreads(), threadsBefore);
     EXPECT_EQ(LiveGdiObjects(), gdiBefore);
     EXPECT_FALSE(HandOverPending());
