@@ -8,7 +8,9 @@
 
 // --- TPersistent -------------------------------------------------------------
 
-void TPersistent::CopyTo(TPersistent& dest) const { throw AssignError(ClassName(), dest.ClassName()); }
+void TPersistent::CopyTo(TPersistent& dest) const {
+    throw AssignError(ClassName(), dest.ClassName());
+}
 
 void TPersistent::CopyFrom(const TPersistent* source) {
     if (source == nullptr) throw AssignError("nil", ClassName());
@@ -67,7 +69,9 @@ TWindowCanvas::TWindowCanvas(const TSurface& surface, TPoint origin, const TRect
     if (dc_ == 0) throw EOutOfResources();
 }
 
-TWindowCanvas::~TWindowCanvas() { DeleteDC(dc_); }
+TWindowCanvas::~TWindowCanvas() {
+    DeleteDC(dc_);
+}
 
 TRect TWindowCanvas::ClipRect() {
     if (clip_.IsEmpty()) return TRect{};

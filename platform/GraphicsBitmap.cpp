@@ -200,12 +200,24 @@ TCanvas& TBitmap::Canvas() {
     return *impl_->Canvas;
 }
 
-HBITMAP TBitmap::Handle() const { return impl_->Bitmap; }
-HPALETTE TBitmap::Palette() const { return impl_->Palette; }
-TPixelFormat TBitmap::PixelFormat() const { return impl_->Format; }
-bool TBitmap::IsEmptyPicture() const { return impl_->Width == 0 || impl_->Height == 0; }
-int TBitmap::PictureWidth() const { return impl_->Width; }
-int TBitmap::PictureHeight() const { return impl_->Height; }
+HBITMAP TBitmap::Handle() const {
+    return impl_->Bitmap;
+}
+HPALETTE TBitmap::Palette() const {
+    return impl_->Palette;
+}
+TPixelFormat TBitmap::PixelFormat() const {
+    return impl_->Format;
+}
+bool TBitmap::IsEmptyPicture() const {
+    return impl_->Width == 0 || impl_->Height == 0;
+}
+int TBitmap::PictureWidth() const {
+    return impl_->Width;
+}
+int TBitmap::PictureHeight() const {
+    return impl_->Height;
+}
 
 void TBitmap::SetPalette(HPALETTE palette) {
     if (palette == impl_->Palette) return;
@@ -228,8 +240,8 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
         OwnedObject palette(PaletteForColors(impl_->Bitmap));
         impl_->Install(impl_->Bitmap, palette.Release(), impl_->Width, impl_->Height, impl_->Format);
     }
-    OwnedObject fresh(Checked(CreateBitmap(impl_->Width, impl_->Height, 1, static_cast<std::uint32_t>(BitsOf(format)),
-                                           nullptr)));
+    OwnedObject fresh(
+        Checked(CreateBitmap(impl_->Width, impl_->Height, 1, static_cast<std::uint32_t>(BitsOf(format)), nullptr)));
     if (format == TPixelFormat::pf8bit) gdi::SetBitmapColorTable(fresh.Get(), ColorsOf(impl_->Palette));
     {
         ScratchDC dc(fresh.Get());
@@ -239,8 +251,12 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
     SignalChange(this);
 }
 
-void TBitmap::SetWidth(int w) { SetSize(w, impl_->Height); }
-void TBitmap::SetHeight(int h) { SetSize(impl_->Width, h); }
+void TBitmap::SetWidth(int w) {
+    SetSize(w, impl_->Height);
+}
+void TBitmap::SetHeight(int h) {
+    SetSize(impl_->Width, h);
+}
 
 void TBitmap::SetSize(int w, int h) {
     w = std::max(0, w);
@@ -253,9 +269,8 @@ void TBitmap::SetSize(int w, int h) {
 
 void TBitmap::Assign(const TBitmap* source) {
     if (source == this) return;
-    OwnedObject bitmap(source != nullptr && source->impl_->Bitmap != 0
-                           ? Checked(gdi::DuplicateBitmap(source->impl_->Bitmap))
-                           : 0);
+    OwnedObject bitmap(
+        source != nullptr && source->impl_->Bitmap != 0 ? Checked(gdi::DuplicateBitmap(source->impl_->Bitmap)) : 0);
     OwnedObject palette(source != nullptr ? CopyPalette(source->impl_->Palette) : 0);
     const int width = source != nullptr ? source->impl_->Width : 0;
     const int height = source != nullptr ? source->impl_->Height : 0;
@@ -274,8 +289,8 @@ std::uint8_t* TBitmap::ScanLine(int row) {
 
 void TBitmap::DrawPicture(TCanvas& canvas, const TRect& rect) {
     if (IsEmptyPicture()) return;
-    StretchBlt(canvas.Handle(), rect.Left, rect.Top, rect.Width(), rect.Height(), Canvas().Handle(), 0, 0,
-               impl_->Width, impl_->Height, canvas.CopyMode);
+    StretchBlt(canvas.Handle(), rect.Left, rect.Top, rect.Width(), rect.Height(), Canvas().Handle(), 0, 0, impl_->Width,
+               impl_->Height, canvas.CopyMode);
 }
 
 void TBitmap::LoadFromStream(TStream& stream) {

@@ -22,9 +22,13 @@ namespace {
 
 constexpr std::uint32_t kMaxHeaderBytes = 124;  // BITMAPV5HEADER
 
-[[noreturn]] void Invalid() { throw EInvalidGraphic("Bitmap ist ungültig"); }
+[[noreturn]] void Invalid() {
+    throw EInvalidGraphic("Bitmap ist ungültig");
+}
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t U16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 std::uint32_t U32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -155,8 +159,8 @@ LoadedBitmap ReadBitmapFile(TStream& stream) {
     HandleGuard guard{loaded};
     loaded.Width = width;
     loaded.Height = height;
-    loaded.Format = storageBits == 1   ? TPixelFormat::pf1bit
-                    : storageBits == 8 ? TPixelFormat::pf8bit
+    loaded.Format = storageBits == 1    ? TPixelFormat::pf1bit
+                    : storageBits == 8  ? TPixelFormat::pf8bit
                     : storageBits == 24 ? TPixelFormat::pf24bit
                                         : TPixelFormat::pf32bit;
     loaded.Bitmap = NewBitmap(width, height, storageBits);

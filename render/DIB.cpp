@@ -30,7 +30,15 @@ std::int32_t Get32(const std::uint8_t* p) {
                                      (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
-int BitsOf(TPixelFormat format) { return format == TPixelFormat::pf8bit ? 8 : 24; }
+int BitsOf(TPixelFormat format) {
+    return format == TPixelFormat::pf8bit ? 8 : 24;
+}
+
+// The DIB row stride without the int result of RowBytes, which very wide rows would overflow.
+std::uint64_t Stride(std::int32_t width, int bits) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(width)) * static_cast<std::uint64_t>(bits) + 31) /
+           32 * 4;
+}
 
 }  // namespace
 
@@ -40,7 +48,9 @@ TDIBReader::TDIBReader(TBitmap* bitmap, TPixelFormat format) : TDIB(bitmap, form
     ForceBitmapFormat(*bitmap, format);
 }
 
-std::uint8_t* TDIBReader::RowAddress(int row) { return TargetBitmap->ScanLine(row); }
+std::uint8_t* TDIBReader::RowAddress(int row) {
+    return TargetBitmap->ScanLine(row);
+}
 
 // --- TDIBWriter ----------------------------------------------------------------
 
@@ -77,9 +87,8 @@ std::uint8_t* TDIBWriter::RowAddress(int row) {
     // Drawing here is synchronous, so no pending drawing needs flushing before rows are handed out.
     const int headerBits = InfoBlock[14] | (InfoBlock[15] << 8);
     const std::int32_t physicalRow = headerHeight > 0 ? headerHeight - 1 - row : row;
-    return PixelBlock.get() +
-           static_cast<std::size_t>(physicalRow) * static_cast<std::size_t>(RowBytes(Get32(InfoBlock.get() + 4),
-                                                                                      headerBits, 32));
+    return PixelBlock.get() + static_cast<std::size_t>(physicalRow) *
+                                  static_cast<std::size_t>(Stride(Get32(InfoBlock.get() + 4), headerBits));
 }
 
 void TDIBWriter::EnsureDIB() {
@@ -104,16 +113,16 @@ void TDIBWriter::BuildDIB() {
             // The table holds 256 entries; a larger palette is cut off there.
             const std::uint32_t n = count > 256 ? 256 : count;
             if (n > 0) {
-                const std::uint32_t copied = GetPaletteEntries(
-                    SourcePalette, 0, n, reinterpret_cast<PALETTEENTRY*>(header + kHeaderBytes));
+                const std::uint32_t copied =
+                    GetPaletteEntries(SourcePalette, 0, n, reinterpret_cast<PALETTEENTRY*>(header + kHeaderBytes));
                 PaletteToQuads(header + kHeaderBytes, static_cast<int>(copied));
             }
             Put32(header + 32, 256);
             Put32(header + 36, n);
         }
 
-        const std::uint64_t size = static_cast<std::uint64_t>(RowBytes(DIBWidth, bits, 32)) *
-                                   static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(DIBHeight)));
+        const std::uint64_t size =
+            Stride(DIBWidth, bits) * static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(DIBHeight)));
         std::uint8_t* pixels = size <= kMaxPixelBlockBytes ? new (std::nothrow) std::uint8_t[size] : nullptr;
         if (pixels == nullptr) throw EOutOfMemory("Failed to allocate memory for GIF DIB");
         PixelBlock.reset(pixels);
@@ -152,9 +161,9 @@ HPALETTE MakeWebPalette() {
     for (int r = 0; r < 6; ++r) {
         for (int g = 0; g < 6; ++g) {
             for (int b = 0; b < 6; ++b) {
-                entries[36 * r + 6 * g + b] = PALETTEENTRY{static_cast<std::uint8_t>(51 * r),
-                                                           static_cast<std::uint8_t>(51 * g),
-                                                           static_cast<std::uint8_t>(51 * b), 0};
+                entries[36 * r + 6 * g + b] =
+                    PALETTEENTRY{static_cast<std::uint8_t>(51 * r), static_cast<std::uint8_t>(51 * g),
+                                 static_cast<std::uint8_t>(51 * b), 0};
             }
         }
     }
@@ -186,6 +195,10 @@ int RowBytes(int count, int bits, int alignment) {
     return static_cast<int>((total & ~static_cast<std::int64_t>(alignment - 1)) / 8);
 }
 
-TPixelFormat BitmapFormatOf(const TBitmap& bitmap) { return bitmap.PixelFormat(); }
+TPixelFormat BitmapFormatOf(const TBitmap& bitmap) {
+    return bitmap.PixelFormat();
+}
 
-void ForceBitmapFormat(TBitmap& bitmap, TPixelFormat format) { bitmap.SetPixelFormat(format); }
+void ForceBitmapFormat(TBitmap& bitmap, TPixelFormat format) {
+    bitmap.SetPixelFormat(format);
+}

@@ -71,7 +71,9 @@ void Load(TBitmap& bitmap, const std::vector<std::uint8_t>& bytes) {
     bitmap.LoadFromStream(stream);
 }
 
-COLORREF PixelOf(TBitmap& bitmap, int x, int y) { return GetBitmapPixel(bitmap.Handle(), x, y); }
+COLORREF PixelOf(TBitmap& bitmap, int x, int y) {
+    return GetBitmapPixel(bitmap.Handle(), x, y);
+}
 
 class GraphicsTest : public ::testing::Test {
 protected:
@@ -149,8 +151,8 @@ TEST_F(GraphicsTest, DamagedFilesAreRefusedAndLeaveTheBitmapAsItWas) {
     badSignature[0] = 'X';
     BmpBuilder badBits{2, 2, 16, {}, {{0, 0, 0, 0}, {0, 0, 0, 0}}};
     BmpBuilder zeroWidth{0, 2, 8, {kRed}, {}};
-    for (const auto& bytes : {truncated, badSignature, badBits.Bytes(), zeroWidth.Bytes(),
-                              std::vector<std::uint8_t>{'B', 'M', 0}}) {
+    for (const auto& bytes :
+         {truncated, badSignature, badBits.Bytes(), zeroWidth.Bytes(), std::vector<std::uint8_t>{'B', 'M', 0}}) {
         EXPECT_THROW(Load(bitmap, bytes), EInvalidGraphic);
         EXPECT_EQ(bitmap.PictureWidth(), 2);
         EXPECT_EQ(PixelOf(bitmap, 0, 0), kRed);
@@ -158,8 +160,8 @@ TEST_F(GraphicsTest, DamagedFilesAreRefusedAndLeaveTheBitmapAsItWas) {
 }
 
 TEST_F(GraphicsTest, SaveAndLoadGiveTheSamePixelsForEveryFormat) {
-    for (TPixelFormat format : {TPixelFormat::pf1bit, TPixelFormat::pf8bit, TPixelFormat::pf24bit,
-                                TPixelFormat::pf32bit}) {
+    for (TPixelFormat format :
+         {TPixelFormat::pf1bit, TPixelFormat::pf8bit, TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
         TBitmap source;
         source.SetSize(5, 3);
         source.Canvas().SetBrushColor(format == TPixelFormat::pf1bit ? 0 : kGreen);
@@ -200,6 +202,17 @@ TEST_F(GraphicsTest, SetSizeKeepsPixelsAndFillsNewAreaWhite) {
     EXPECT_EQ(bitmap.Handle(), 0u);
 }
 
+TEST_F(GraphicsTest, ResizingAnEightBitBitmapKeepsIndicesEvenForRepeatedColours) {
+    // GIF tables often repeat a colour (the transparent one); the index must survive.
+    BmpBuilder file{2, 1, 8, {kRed, kRed}, {{1, 0}}};
+    TBitmap bitmap;
+    Load(bitmap, file.Bytes());
+    bitmap.SetSize(3, 2);
+    EXPECT_EQ(bitmap.PixelFormat(), TPixelFormat::pf8bit);
+    EXPECT_EQ(bitmap.ScanLine(0)[0], 1);
+    EXPECT_EQ(bitmap.ScanLine(0)[1], 0);
+}
+
 TEST_F(GraphicsTest, PixelFormatConversionsKeepColours) {
     TBitmap bitmap;
     bitmap.SetSize(3, 1);
@@ -213,7 +226,7 @@ TEST_F(GraphicsTest, PixelFormatConversionsKeepColours) {
     bitmap.SetPixelFormat(TPixelFormat::pf24bit);
     EXPECT_EQ(PixelOf(bitmap, 1, 0), kBlue);
     EXPECT_EQ(bitmap.ScanLine(0)[3 * 1 + 2], 255);  // red, green, blue bytes
-    bitmap.SetPixelFormat(TPixelFormat::pf1bit);  // white becomes 1, the rest 0
+    bitmap.SetPixelFormat(TPixelFormat::pf1bit);    // white becomes 1, the rest 0
     EXPECT_EQ(PixelOf(bitmap, 0, 0), 0u);
     EXPECT_EQ(PixelOf(bitmap, 2, 0), 1u);
     EXPECT_THROW(bitmap.ScanLine(1), EInvalidGraphicOperation);
