@@ -4,7 +4,7 @@
 
 #include "gif/GIFImage.h"
 #include "platform/Graphics.h"
-#include "render/PendingRender.h"
+#include "platform/Thread.h"
 
 namespace {
 
@@ -21,6 +21,13 @@ bool MeasureDisplayNeedsDither() {
     } release{screen};
     return GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES) <= 8;
 }
+
+// A platform thread is created suspended; this one is never resumed, so its body
+// never runs.
+class TDummyThread final : public TThread {
+protected:
+    void Execute() override {}
+};
 
 std::unique_ptr<TDummyThread> DummyThreadObject;
 

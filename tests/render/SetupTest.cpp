@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gif/GIFImage.h"
+#include "platform/Thread.h"
 
 namespace {
 
@@ -58,4 +59,12 @@ TEST_F(EngineSetupTest, DitherWantedFollowsTheMeasuredDisplay) {
     EXPECT_TRUE(picture.DitherWanted()) << "measured once, at set-up";
     picture.PaintFlags = gpAutoDither;
     EXPECT_FALSE(picture.DitherWanted());
+}
+
+TEST_F(EngineSetupTest, DummyThreadIsNeverStarted) {
+    const auto running = UnjoinedThreads();
+    InitializeGIFEngine();
+    EXPECT_EQ(UnjoinedThreads(), running);
+    FinalizeGIFEngine();
+    EXPECT_EQ(UnjoinedThreads(), running);
 }
