@@ -160,7 +160,9 @@ std::unique_ptr<TBitmap> TGIFSubImage::RenderDitheredBitmap() {
     return bitmap;
 }
 
-void TGIFSubImage::ReleaseBitmap() { FrameBitmap.reset(); }
+void TGIFSubImage::ReleaseBitmap() {
+    FrameBitmap.reset();
+}
 
 void TGIFSubImage::RenewBitmap() {
     ReleaseBitmap();

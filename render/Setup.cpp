@@ -11,7 +11,9 @@ namespace {
 const std::string kGIFImageClass = "TGIFImage";
 const std::string kGIFImageDescription = "GIF Image";
 
-std::unique_ptr<TGIFImage> NewGIFImage() { return std::make_unique<TGIFImage>(); }
+std::unique_ptr<TGIFImage> NewGIFImage() {
+    return std::make_unique<TGIFImage>();
+}
 
 bool MeasureDisplayNeedsDither() {
     const HDC screen = GetDC(0);

@@ -21,8 +21,8 @@ TEST_F(EngineSetupTest, DisplayNeedsDitherFromBitsTimesPlanes) {
         int Bits, Planes;
         bool Expected;
     };
-    for (const TCase& c : {TCase{8, 1, true}, TCase{16, 1, false}, TCase{4, 1, true}, TCase{4, 4, false},
-                           TCase{32, 1, false}}) {
+    for (const TCase& c :
+         {TCase{8, 1, true}, TCase{16, 1, false}, TCase{4, 1, true}, TCase{4, 4, false}, TCase{32, 1, false}}) {
         SCOPED_TRACE(testing::Message() << c.Bits << "x" << c.Planes);
         SetDisplayFormat(c.Bits, c.Planes);
         const auto dcs = LiveGdiObjects(TGdiKind::DC);
