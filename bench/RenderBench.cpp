@@ -19,11 +19,11 @@ struct TPictureShape {
 
 // Sizes, frame counts and global table sizes of the calendar's pictures.
 constexpr TPictureShape kShapes[] = {
-    {31, 30, 8, 8},     {21, 32, 4, 32},    {118, 119, 5, 64}, {41, 58, 14, 128}, {42, 40, 4, 32},
-    {58, 68, 2, 16},    {30, 45, 4, 64},    {40, 56, 3, 16},   {84, 99, 4, 128},  {100, 112, 4, 128},
-    {41, 55, 4, 16},    {85, 104, 8, 16},   {80, 60, 7, 128},  {32, 32, 8, 16},   {40, 40, 5, 64},
-    {32, 32, 12, 64},   {32, 32, 32, 16},   {41, 58, 14, 128}, {32, 32, 25, 128}, {69, 73, 5, 16},
-    {50, 66, 7, 8},     {100, 100, 6, 32},  {81, 54, 4, 16},   {61, 84, 8, 32},   {126, 190, 18, 64},
+    {31, 30, 8, 8},   {21, 32, 4, 32},   {118, 119, 5, 64}, {41, 58, 14, 128}, {42, 40, 4, 32},
+    {58, 68, 2, 16},  {30, 45, 4, 64},   {40, 56, 3, 16},   {84, 99, 4, 128},  {100, 112, 4, 128},
+    {41, 55, 4, 16},  {85, 104, 8, 16},  {80, 60, 7, 128},  {32, 32, 8, 16},   {40, 40, 5, 64},
+    {32, 32, 12, 64}, {32, 32, 32, 16},  {41, 58, 14, 128}, {32, 32, 25, 128}, {69, 73, 5, 16},
+    {50, 66, 7, 8},   {100, 100, 6, 32}, {81, 54, 4, 16},   {61, 84, 8, 32},   {126, 190, 18, 64},
 };
 
 // Blobs of colour over a transparent background, like sprite art; later frames cover
@@ -114,8 +114,12 @@ void RenderAll(benchmark::State& state, bool dither) {
     state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kIsRate);
 }
 
-void BM_RenderPlain(benchmark::State& state) { RenderAll(state, false); }
-void BM_RenderDithered(benchmark::State& state) { RenderAll(state, true); }
+void BM_RenderPlain(benchmark::State& state) {
+    RenderAll(state, false);
+}
+void BM_RenderDithered(benchmark::State& state) {
+    RenderAll(state, true);
+}
 
 // Draws every frame into a slot-sized area of an 800 x 500 surface, scaled by
 // state.range(0) / 2, transparent or opaque.
@@ -141,8 +145,12 @@ void DrawAll(benchmark::State& state, bool transparent) {
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 
-void BM_DrawMasked(benchmark::State& state) { DrawAll(state, true); }
-void BM_DrawOpaque(benchmark::State& state) { DrawAll(state, false); }
+void BM_DrawMasked(benchmark::State& state) {
+    DrawAll(state, true);
+}
+void BM_DrawOpaque(benchmark::State& state) {
+    DrawAll(state, false);
+}
 
 }  // namespace
 

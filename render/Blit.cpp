@@ -107,9 +107,8 @@ struct TMonoScratch {
 };
 
 // Destination := (destination AND mask) OR (source with black under the mask).
-void MaskBlitGeneral(HDC destDC, int destLeft, int destTop, int destWidth, int destHeight, HDC sourceDC,
-                     int sourceLeft, int sourceTop, int sourceWidth, int sourceHeight, HDC maskDC, int maskLeft,
-                     int maskTop) {
+void MaskBlitGeneral(HDC destDC, int destLeft, int destTop, int destWidth, int destHeight, HDC sourceDC, int sourceLeft,
+                     int sourceTop, int sourceWidth, int sourceHeight, HDC maskDC, int maskLeft, int maskTop) {
     TDCHolder colorDC(CheckGdiHandle(CreateCompatibleDC(destDC)));
     TObjectHolder colorBitmap(CheckGdiHandle(CreateCompatibleBitmap(destDC, sourceWidth, sourceHeight)));
     TSelection colorSelected(colorDC.Handle(), colorBitmap.Handle());
@@ -131,8 +130,8 @@ void MaskBlitGeneral(HDC destDC, int destLeft, int destTop, int destWidth, int d
     // The mono -> colour rules map mask bit 1 to white and 0 to black only with black
     // text on a white background.
     TColorGuard colors(destDC, 0x000000, 0xFFFFFF);
-    StretchBlt(destDC, destLeft, destTop, destWidth, destHeight, maskDC, maskLeft, maskTop, sourceWidth,
-               sourceHeight, SRCAND);
+    StretchBlt(destDC, destLeft, destTop, destWidth, destHeight, maskDC, maskLeft, maskTop, sourceWidth, sourceHeight,
+               SRCAND);
     StretchBlt(destDC, destLeft, destTop, destWidth, destHeight, colorDC.Handle(), 0, 0, sourceWidth, sourceHeight,
                SRCPAINT);
 }
@@ -146,8 +145,8 @@ bool MaskedStretchBlit(HDC destDC, int destLeft, int destTop, int destWidth, int
         MaskBlitUnscaled(destDC, destLeft, destTop, destWidth, destHeight, sourceDC, sourceLeft, sourceTop, maskDC,
                          maskLeft, maskTop);
     } else {
-        MaskBlitGeneral(destDC, destLeft, destTop, destWidth, destHeight, sourceDC, sourceLeft, sourceTop,
-                        sourceWidth, sourceHeight, maskDC, maskLeft, maskTop);
+        MaskBlitGeneral(destDC, destLeft, destTop, destWidth, destHeight, sourceDC, sourceLeft, sourceTop, sourceWidth,
+                        sourceHeight, maskDC, maskLeft, maskTop);
     }
     return true;
 }

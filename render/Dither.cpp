@@ -7,10 +7,14 @@ namespace {
 
 constexpr int kLevelStep = 51;
 
-int NearestLevel(int value) { return std::clamp((value + kLevelStep / 2) / kLevelStep, 0, 5); }
+int NearestLevel(int value) {
+    return std::clamp((value + kLevelStep / 2) / kLevelStep, 0, 5);
+}
 
 // Sixteenths of error back to whole units, rounding half away from zero.
-int Whole(int sixteenths) { return sixteenths >= 0 ? (sixteenths + 8) / 16 : -((-sixteenths + 8) / 16); }
+int Whole(int sixteenths) {
+    return sixteenths >= 0 ? (sixteenths + 8) / 16 : -((-sixteenths + 8) / 16);
+}
 
 }  // namespace
 

@@ -8,9 +8,7 @@
 #include "gif/GIFImage.h"
 #include "render/DIB.h"
 #include "render/Dither.h"
-
-// Until the painter class is in the tree, asking a painter to stop goes through here.
-void RequestPainterStop(TGIFPainter& painter);
+#include "render/Painter.h"
 
 namespace {
 
@@ -162,7 +160,9 @@ std::unique_ptr<TBitmap> TGIFSubImage::RenderDitheredBitmap() {
     return bitmap;
 }
 
-void TGIFSubImage::ReleaseBitmap() { FrameBitmap.reset(); }
+void TGIFSubImage::ReleaseBitmap() {
+    FrameBitmap.reset();
+}
 
 void TGIFSubImage::RenewBitmap() {
     ReleaseBitmap();
@@ -278,7 +278,7 @@ TBitmap* TGIFImage::PrepareCachedBitmap() {
 }
 
 void TGIFImage::FreeCachedBitmap() {
-    if (CurrentPainter != nullptr) RequestPainterStop(*CurrentPainter);
+    if (CurrentPainter != nullptr) CurrentPainter->RequestStop();
     CachedBitmap.reset();
 }
 

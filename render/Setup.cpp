@@ -4,14 +4,16 @@
 
 #include "gif/GIFImage.h"
 #include "platform/Graphics.h"
-#include "render/PendingRender.h"
+#include "platform/Thread.h"
 
 namespace {
 
 const std::string kGIFImageClass = "TGIFImage";
 const std::string kGIFImageDescription = "GIF Image";
 
-std::unique_ptr<TGIFImage> NewGIFImage() { return std::make_unique<TGIFImage>(); }
+std::unique_ptr<TGIFImage> NewGIFImage() {
+    return std::make_unique<TGIFImage>();
+}
 
 bool MeasureDisplayNeedsDither() {
     const HDC screen = GetDC(0);
@@ -21,6 +23,13 @@ bool MeasureDisplayNeedsDither() {
     } release{screen};
     return GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES) <= 8;
 }
+
+// A platform thread is created suspended; this one is never resumed, so its body
+// never runs.
+class TDummyThread final : public TThread {
+protected:
+    void Execute() override {}
+};
 
 std::unique_ptr<TDummyThread> DummyThreadObject;
 

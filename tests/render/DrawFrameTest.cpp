@@ -35,7 +35,9 @@ struct TMaskedCase {
     bool NTFamily;
     int Scale;
 };
-void PrintTo(const TMaskedCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const TMaskedCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class MaskedDrawTest : public ::testing::TestWithParam<TMaskedCase> {
 protected:

@@ -34,7 +34,9 @@ std::vector<COLORREF> BitmapColors(TBitmap& bitmap) {
 
 std::vector<TProgressEntry>* Record(TGIFImage& picture, std::vector<TProgressEntry>& log) {
     picture.OnProgress = [&log](TPersistent*, TProgressStage stage, std::uint8_t percent, bool, const TRect&,
-                                const std::string& message) { log.push_back({stage, percent, message}); };
+                                const std::string& message) {
+        log.push_back({stage, percent, message});
+    };
     return &log;
 }
 

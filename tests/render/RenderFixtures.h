@@ -15,9 +15,9 @@ struct TFrameSpec {
     int Top = 0;
     int Width = 0;
     int Height = 0;
-    std::vector<COLORREF> Colors;          // the local table; empty for none
-    std::vector<std::uint8_t> Indices;     // Width * Height, rows top to bottom
-    int TransparentIndex = -1;             // -1: no graphic control block
+    std::vector<COLORREF> Colors;       // the local table; empty for none
+    std::vector<std::uint8_t> Indices;  // Width * Height, rows top to bottom
+    int TransparentIndex = -1;          // -1: no graphic control block
 };
 
 // A picture with the given logical screen; frames are added with AddTestFrame.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gif/GIFImage.h"
+#include "platform/Thread.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ TEST_F(EngineSetupTest, DisplayNeedsDitherFromBitsTimesPlanes) {
         int Bits, Planes;
         bool Expected;
     };
-    for (const TCase& c : {TCase{8, 1, true}, TCase{16, 1, false}, TCase{4, 1, true}, TCase{4, 4, false},
-                           TCase{32, 1, false}}) {
+    for (const TCase& c :
+         {TCase{8, 1, true}, TCase{16, 1, false}, TCase{4, 1, true}, TCase{4, 4, false}, TCase{32, 1, false}}) {
         SCOPED_TRACE(testing::Message() << c.Bits << "x" << c.Planes);
         SetDisplayFormat(c.Bits, c.Planes);
         const auto dcs = LiveGdiObjects(TGdiKind::DC);
@@ -58,4 +59,12 @@ TEST_F(EngineSetupTest, DitherWantedFollowsTheMeasuredDisplay) {
     EXPECT_TRUE(picture.DitherWanted()) << "measured once, at set-up";
     picture.PaintFlags = gpAutoDither;
     EXPECT_FALSE(picture.DitherWanted());
+}
+
+TEST_F(EngineSetupTest, DummyThreadIsNeverStarted) {
+    const auto running = UnjoinedThreads();
+    InitializeGIFEngine();
+    EXPECT_EQ(UnjoinedThreads(), running);
+    FinalizeGIFEngine();
+    EXPECT_EQ(UnjoinedThreads(), running);
 }
