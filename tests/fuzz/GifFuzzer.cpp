@@ -9,7 +9,7 @@
 
 extern "C" const char* __asan_default_options() {
     // Huge frame sizes must come back as an allocation failure, not abort the run.
-    return "allocator_may_return_null=1:max_allocation_size_mb=256";
+    return "allocator_may_return_null=1:max_allocation_size_mb=32";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
