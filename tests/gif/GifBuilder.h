@@ -101,8 +101,11 @@ public:
     GifBuilder& Comment(const std::vector<std::string>& lines) {
         Raw({0x21, 0xFE});
         for (const auto& line : lines) {
-            bytes_.push_back(static_cast<std::uint8_t>(line.size()));
-            for (char c : line) bytes_.push_back(static_cast<std::uint8_t>(c));
+            for (std::size_t i = 0; i < line.size(); i += 255) {
+                const std::string piece = line.substr(i, 255);
+                bytes_.push_back(static_cast<std::uint8_t>(piece.size()));
+                for (char c : piece) bytes_.push_back(static_cast<std::uint8_t>(c));
+            }
         }
         return Raw({0});
     }
