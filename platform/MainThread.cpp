@@ -94,9 +94,13 @@ HandOver* TakeFront() {
 
 }  // namespace
 
-void BindMainThread() { mainThreadId.store(std::this_thread::get_id()); }
+void BindMainThread() {
+    mainThreadId.store(std::this_thread::get_id());
+}
 
-bool IsMainThread() { return mainThreadId.load() == std::this_thread::get_id(); }
+bool IsMainThread() {
+    return mainThreadId.load() == std::this_thread::get_id();
+}
 
 void RunOnMainThread(const std::function<void()>& step, THandOverToken* token) {
     if (IsMainThread()) {

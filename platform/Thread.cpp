@@ -80,7 +80,9 @@ void TThread::ApplyPriority() {
     }
 }
 
-void TThread::Synchronize(const std::function<void()>& step) { RunOnMainThread(step, &token_); }
+void TThread::Synchronize(const std::function<void()>& step) {
+    RunOnMainThread(step, &token_);
+}
 
 void TThread::Run() {
     systemId_.store(static_cast<int>(syscall(SYS_gettid)));
@@ -155,4 +157,6 @@ void JoinFinishedThreads() {
     for (std::thread& t : done) Join(t);
 }
 
-std::size_t UnjoinedThreads() { return unjoined.load(); }
+std::size_t UnjoinedThreads() {
+    return unjoined.load();
+}

@@ -1,5 +1,3 @@
-#include "platform/MainThread.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/MainThread.h"
 #include "platform/Thread.h"
 
 namespace {

@@ -32,11 +32,11 @@ struct FrameDef {
     int Top = 0;
     int Width = 0;
     int Height = 0;
-    std::uint8_t Fill = 1;              // index of every pixel unless Pixels is given
-    std::vector<std::uint8_t> Pixels;   // Width * Height indices, rows top to bottom
-    int Delay = -1;                     // -1: no graphic control extension at all
+    std::uint8_t Fill = 1;             // index of every pixel unless Pixels is given
+    std::vector<std::uint8_t> Pixels;  // Width * Height indices, rows top to bottom
+    int Delay = -1;                    // -1: no graphic control extension at all
     int Disposal = 0;
-    int Transparent = -1;               // transparent index, -1 for none
+    int Transparent = -1;  // transparent index, -1 for none
 };
 
 inline TGIFGraphicControlExtension* AddControl(TGIFSubImage& frame, int delay, int disposal, int transparent) {

@@ -12,7 +12,9 @@ constexpr int PH = 5;
 constexpr std::uint8_t Clear = 7;  // transparent index of every frame that has one
 constexpr int BackgroundIndex = 5;
 
-TRect Area() { return TRect{2, 2, 6, 6}; }
+TRect Area() {
+    return TRect{2, 2, 6, 6};
+}
 
 struct Step {
     int Left, Top, Width, Height;
@@ -31,7 +33,9 @@ std::vector<std::uint8_t> PatternFor(const Step& s, int seed) {
     return pixels;
 }
 
-COLORREF CanvasPattern(int x, int y) { return RGBColor(static_cast<std::uint8_t>(20 * x), static_cast<std::uint8_t>(30 * y), 99); }
+COLORREF CanvasPattern(int x, int y) {
+    return RGBColor(static_cast<std::uint8_t>(20 * x), static_cast<std::uint8_t>(30 * y), 99);
+}
 
 // The viewer's rules: a frame is drawn over what the previous frames left; method 2
 // restores its area afterwards (from the snapshot under a transparent picture, else with
@@ -39,8 +43,14 @@ COLORREF CanvasPattern(int x, int y) { return RGBColor(static_cast<std::uint8_t>
 class Model {
 public:
     Model(int width, int height, std::vector<COLORREF> under, COLORREF fill, bool transparent, bool tile)
-        : w_(width), h_(height), compose_(under), underlay_(std::move(under)), fill_(fill),
-          transparent_(transparent), tile_(tile), screen_(compose_) {}
+        : w_(width),
+          h_(height),
+          compose_(under),
+          underlay_(std::move(under)),
+          fill_(fill),
+          transparent_(transparent),
+          tile_(tile),
+          screen_(compose_) {}
 
     void Paint(const Step& s, const std::vector<std::uint8_t>& pixels, int lastDisposal, bool clearFirst) {
         if (clearFirst) Restore(s);
@@ -97,8 +107,8 @@ struct Scenario {
     std::string Name;
     std::vector<Step> Steps;
     TGIFPaintFlags Flags;
-    TRect Area;           // on a 16 x 12 canvas
-    int Passes = 1;       // with a looping extension on frame 0 when above 1
+    TRect Area;                    // on a 16 x 12 canvas
+    int Passes = 1;                // with a looping extension on frame 0 when above 1
     bool ScribbleAtStart = false;  // change the canvas under the picture once the run starts
 };
 
@@ -133,8 +143,7 @@ protected:
             if (i == 0 && sc.Passes > 1) AddLoop(*frame, sc.Passes);
         }
 
-        Model model(aw, ah, under, Palette[BackgroundIndex], (sc.Flags & gpTransparent) != 0,
-                    (sc.Flags & gpTile) != 0);
+        Model model(aw, ah, under, Palette[BackgroundIndex], (sc.Flags & gpTransparent) != 0, (sc.Flags & gpTile) != 0);
         int lastDisposal = 1;
         int painted = 0;
         picture->StartPaintHandler = [&](TGIFPainter*) {
@@ -179,19 +188,18 @@ constexpr TGIFPaintFlags Sync = gpAnimate | gpDirectPaint;
 
 // Every method after every other, with and without transparent pixels.
 const std::vector<Step> EveryPair = {
-    {0, 0, 6, 5, 1, false},  // fills the screen
-    {1, 1, 3, 2, 2, true},   // restore to background
-    {2, 0, 3, 3, 3, true},   // previous, after 2: drawn on the scratch copy
-    {0, 2, 4, 3, 1, true},   //
-    {3, 1, 2, 3, 3, true},   // previous, after 1: straight onto the target
-    {1, 2, 2, 2, 3, false},  // previous, after 3
-    {0, 0, 2, 2, 0, true},   //
-    {4, 3, 2, 2, 2, false},  // background, after 0
-    {2, 2, 2, 2, 2, true},   // background, after 2
-    {1, 0, 3, 2, 4, true},   // reserved: not drawn
-    {0, 1, 2, 2, 3, true},   // previous after reserved: not drawn
-    {3, 3, 3, 2, 1, true},
-    {2, 1, 3, 3, 3, true},   // previous, after 1
+    {0, 0, 6, 5, 1, false},                         // fills the screen
+    {1, 1, 3, 2, 2, true},                          // restore to background
+    {2, 0, 3, 3, 3, true},                          // previous, after 2: drawn on the scratch copy
+    {0, 2, 4, 3, 1, true},                          //
+    {3, 1, 2, 3, 3, true},                          // previous, after 1: straight onto the target
+    {1, 2, 2, 2, 3, false},                         // previous, after 3
+    {0, 0, 2, 2, 0, true},                          //
+    {4, 3, 2, 2, 2, false},                         // background, after 0
+    {2, 2, 2, 2, 2, true},                          // background, after 2
+    {1, 0, 3, 2, 4, true},                          // reserved: not drawn
+    {0, 1, 2, 2, 3, true},                          // previous after reserved: not drawn
+    {3, 3, 3, 2, 1, true},  {2, 1, 3, 3, 3, true},  // previous, after 1
 };
 
 TEST_F(DisposalTest, EveryMethodAfterEveryOtherMatchesTheModel) {
@@ -206,14 +214,14 @@ TEST_F(DisposalTest, TransparentRestoreUsesTheSnapshotTakenAtCreation) {
 
 TEST_F(DisposalTest, ClearOnLoopRestoresFrameZerosAreaBeforeEachPass) {
     const std::vector<Step> steps = {{1, 1, 3, 3, 1, true}, {0, 0, 6, 5, 1, false}, {2, 2, 2, 2, 1, true}};
-    Check({"clear on loop, transparent", steps, Sync | gpLoop | gpClearOnLoop | gpTransparent,
-           MakeRect(0, 0, PW, PH), 2});
+    Check({"clear on loop, transparent", steps, Sync | gpLoop | gpClearOnLoop | gpTransparent, MakeRect(0, 0, PW, PH),
+           2});
     Check({"clear on loop, opaque", steps, Sync | gpLoop | gpClearOnLoop, MakeRect(2, 3, PW, PH), 2});
 }
 
 TEST_F(DisposalTest, TiledFramesAreRestoredAtEveryTile) {
-    const std::vector<Step> steps = {{1, 1, 2, 2, 2, false}, {0, 0, 1, 1, 1, false}, {2, 3, 3, 2, 2, true},
-                                     {0, 0, 6, 5, 3, true}};
+    const std::vector<Step> steps = {
+        {1, 1, 2, 2, 2, false}, {0, 0, 1, 1, 1, false}, {2, 3, 3, 2, 2, true}, {0, 0, 6, 5, 3, true}};
     Check({"tiled, opaque", steps, Sync | gpTile, MakeRect(1, 1, 14, 10)});
     Check({"tiled, transparent", steps, Sync | gpTile | gpTransparent, MakeRect(1, 1, 14, 10)});
 }

@@ -1,9 +1,9 @@
 // gifinfo --frames: the composed frames of the first pass, read back from the PNG files.
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 #include "AnimFixtures.h"
 
@@ -22,7 +22,8 @@ std::vector<COLORREF> ReadPng(const fs::path& path, int& width, int& height) {
     width = static_cast<int>(image.width);
     height = static_cast<int>(image.height);
     std::vector<COLORREF> pixels;
-    for (std::size_t i = 0; i + 2 < bytes.size(); i += 3) pixels.push_back(RGBColor(bytes[i], bytes[i + 1], bytes[i + 2]));
+    for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
+        pixels.push_back(RGBColor(bytes[i], bytes[i + 1], bytes[i + 2]));
     return pixels;
 }
 
@@ -38,8 +39,8 @@ protected:
     int Run(TGIFImage& picture) {
         const fs::path file = dir_ / "in.gif";
         picture.SaveToNamedFile(file.string());
-        const std::string command = std::string(GIFINFO_PATH) + " --frames " + (dir_ / "out").string() + " " +
-                                    file.string() + " > /dev/null";
+        const std::string command =
+            std::string(GIFINFO_PATH) + " --frames " + (dir_ / "out").string() + " " + file.string() + " > /dev/null";
         return std::system(command.c_str());
     }
 

@@ -22,8 +22,8 @@ TEST(PainterStress, RandomStartsAndStopsWhileFramesAreHandedOver) {
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     // Short delays at high speed keep the hand-over busy; some never wait at all.
     auto makePicture = [&](int i) {
-        const TGIFPaintFlags flags = gpAsync | gpAnimate | gpLoop | gpTransparent |
-                                     (i % 3 == 0 ? 0 : gpDirectPaint) | (i % 4 == 1 ? gpClearOnLoop : 0);
+        const TGIFPaintFlags flags = gpAsync | gpAnimate | gpLoop | gpTransparent | (i % 3 == 0 ? 0 : gpDirectPaint) |
+                                     (i % 4 == 1 ? gpClearOnLoop : 0);
         auto picture = MakePicture(8, 8, flags);
         picture->SpeedPercent = (i % 2 == 0) ? 1000 : 100000;
         for (int f = 0; f < 4; ++f) {

@@ -34,11 +34,11 @@ struct DelayCase {
 
 TEST_F(PainterTest, DelaysFollowTheUnitTheLimitsAndTheSpeed) {
     const DelayCase cases[] = {
-        {true, 100, 0, 120},     {true, 100, -1, 120},  {true, 100, 1, 36},       {true, 100, 2, 36},
-        {true, 100, 3, 36},      {true, 100, 100, 1200}, {true, 200, 100, 600},   {true, 50, 100, 2400},
-        {true, 100, 5000, 60000}, {true, -5, 100, 0},    {false, 100, 5000, 12000}, {false, 100, 1000, 12000},
-        {false, 100, 100, 1200}, {false, 100, 0, 120},  {false, 100, 1, 36},      {false, 200, 100, 600},
-        {false, 0, 100, 12000},  {false, -5, 7, 12000},
+        {true, 100, 0, 120},      {true, 100, -1, 120},   {true, 100, 1, 36},        {true, 100, 2, 36},
+        {true, 100, 3, 36},       {true, 100, 100, 1200}, {true, 200, 100, 600},     {true, 50, 100, 2400},
+        {true, 100, 5000, 60000}, {true, -5, 100, 0},     {false, 100, 5000, 12000}, {false, 100, 1000, 12000},
+        {false, 100, 100, 1200},  {false, 100, 0, 120},   {false, 100, 1, 36},       {false, 200, 100, 600},
+        {false, 0, 100, 12000},   {false, -5, 7, 12000},
     };
     for (const DelayCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "async " << c.Async << " speed " << c.Speed << " delay " << c.Delay);
@@ -150,14 +150,14 @@ TEST_F(PainterTest, RequestStopDuringALongWaitEndsAtOnceWithoutPaintingAgain) {
 struct PassCase {
     const char* Name;
     bool Async;
-    TGIFPaintFlags Extra;     // added to the mode's flags
-    TGIFPaintFlags Removed;   // taken from them
-    int LoopFrame;            // frame carrying the looping extension, -1 for none
+    TGIFPaintFlags Extra;    // added to the mode's flags
+    TGIFPaintFlags Removed;  // taken from them
+    int LoopFrame;           // frame carrying the looping extension, -1 for none
     int LoopCount;
-    int EmptyFrame;           // index of an empty frame, -1 for none
-    int StopAfter;            // paints after which a handler stops the painter, 0: never
+    int EmptyFrame;  // index of an empty frame, -1 for none
+    int StopAfter;   // paints after which a handler stops the painter, 0: never
     std::vector<int> Painted;
-    bool Ended;               // EndPaintHandler fired
+    bool Ended;  // EndPaintHandler fired
 };
 
 TEST_F(PainterTest, PassesFollowTheLoopCountTheFlagsAndTheLoopingFrame) {
