@@ -1,0 +1,190 @@
+// Copying pictures and frames, and saving and loading them again.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "GifBuilder.h"
+
+using namespace giftest;
+using ::testing::ElementsAre;
+
+namespace {
+
+Bytes ThreeFrames() {
+    return GifBuilder()
+        .Header(4, 3, 4, "GIF89a", 1)
+        .Loop(2)
+        .Gce(1, true, 5, 2)
+        .Image(0, 0, 4, 3, {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2})
+        .Comment({std::string(300, 'c')})
+        .Image(1, 1, 2, 2, {3, 0, 1, 2}, 3, 8, true)
+        .Gce(2, false, 9, 0)
+        .Application("XYZWABCD1.0", {{1, 2, 3}, {4}})
+        .Image(0, 0, 1, 1, {2})
+        .Comment({"trailing"})
+        .Trailer()
+        .Build();
+}
+
+TEST(Copy, SelfAndNone) {
+    auto loaded = Load(ThreeFrames());
+    TGIFImage& picture = *loaded->Picture;
+    picture.CopyFrom(&picture);
+    EXPECT_EQ(picture.FrameCount(), 4);
+    picture.CopyFrom(nullptr);
+    EXPECT_TRUE(picture.IsEmptyPicture());
+}
+
+TEST(Copy, ReportsProgressAndChangesAndDropsTheReceivers) {
+    auto loaded = Load(ThreeFrames());
+    TGIFImage& source = *loaded->Picture;
+    delete source.FrameAt(3);  // three frames
+    std::vector<std::pair<TProgressStage, int>> progress;
+    source.OnProgress = [&](TPersistent*, TProgressStage stage, std::uint8_t percent, bool redraw, const TRect&,
+                            const std::string& msg) {
+        EXPECT_FALSE(redraw);
+        EXPECT_EQ(msg, "Copying...");
+        progress.emplace_back(stage, percent);
+    };
+    TGIFImage copy;
+    int changes = 0;
+    copy.OnChange = [&](TPersistent*) { ++changes; };
+    copy.WarningHandler = [](TPersistent*, std::uint8_t, const std::string&) {};
+    copy.SpeedPercent = 30;
+    copy.CompressionKind = 1;
+    copy.ReductionDepth = 4;
+    source.PaintFlags = 0x064F;
+    source.BackgroundFillColor = 0x123456;
+    copy.CopyFrom(&source);
+    EXPECT_THAT(progress, ElementsAre(std::make_pair(TProgressStage::psStarting, 0),
+                                      std::make_pair(TProgressStage::psRunning, 33),
+                                      std::make_pair(TProgressStage::psRunning, 67),
+                                      std::make_pair(TProgressStage::psRunning, 100),
+                                      std::make_pair(TProgressStage::psEnding, 100)));
+    EXPECT_EQ(changes, 3);
+    EXPECT_FALSE(copy.WarningHandler);
+    EXPECT_FALSE(copy.OnProgress);
+    EXPECT_EQ(copy.SpeedPercent, 30);
+    EXPECT_EQ(copy.CompressionKind, 1);
+    EXPECT_EQ(copy.ReductionDepth, 4);
+    EXPECT_EQ(copy.PaintFlags, 0x064F);
+    EXPECT_EQ(copy.BackgroundFillColor, 0x123456u);
+}
+
+TEST(Copy, IsIndependentOfTheSource) {
+    auto loaded = Load(ThreeFrames());
+    TGIFImage copy;
+    copy.CopyFrom(loaded->Picture.get());
+    const TGIFSubImage& sourceFirst = *loaded->Picture->FrameAt(0);
+    const Bytes firstIndices = IndicesOf(sourceFirst);
+    TGIFExtension* sourceControl = sourceFirst.ControlBlock;
+    loaded.reset();  // free the source
+
+    ASSERT_EQ(copy.FrameCount(), 4);
+    EXPECT_EQ(copy.PictureWidth(), 4);
+    EXPECT_EQ(copy.GlobalColors()->Count(), 4);
+    TGIFSubImage& first = *copy.FrameAt(0);
+    EXPECT_EQ(IndicesOf(first), firstIndices);
+    ASSERT_NE(first.ControlBlock, nullptr);
+    EXPECT_NE(static_cast<TGIFExtension*>(first.ControlBlock), sourceControl);
+    EXPECT_EQ(first.ControlBlock->OwnerFrame, &first);
+    EXPECT_TRUE(first.HasTransparency);
+    for (int i = 0; i < first.ExtensionItems->EntryCount(); ++i)
+        EXPECT_EQ(first.ExtensionItems->ExtensionAt(i)->OwnerPicture, &copy);
+
+    TGIFSubImage& second = *copy.FrameAt(1);
+    EXPECT_TRUE(second.IsInterlaced());
+    EXPECT_EQ(second.LocalMap->Count(), 8);
+    auto* comment = dynamic_cast<TGIFCommentExtension*>(second.ExtensionItems->ExtensionAt(0));
+    ASSERT_NE(comment, nullptr);
+    EXPECT_EQ(comment->TextLines.size(), 2u);  // 255 + 45
+
+    // The extension-only frame comes over as an empty frame without extensions.
+    EXPECT_TRUE(copy.FrameAt(3)->IsEmptyFrame());
+    EXPECT_EQ(copy.FrameAt(3)->ExtensionItems->EntryCount(), 0);
+}
+
+TEST(Copy, PictureSizeSetters) {
+    auto loaded = Load(ThreeFrames());
+    TGIFImage& picture = *loaded->Picture;
+    int changes = 0;
+    picture.OnChange = [&](TPersistent*) { ++changes; };
+    picture.SetPictureWidth(4);
+    EXPECT_EQ(changes, 0);
+    try {
+        picture.SetPictureHeight(2);
+        FAIL();
+    } catch (const GIFException& e) {
+        EXPECT_STREQ(e.what(), "Image height too small for contained frames");
+    }
+    picture.SetPictureWidth(9);
+    EXPECT_EQ(picture.PictureWidth(), 9);
+    EXPECT_EQ(changes, 1);
+    EXPECT_THROW(picture.SetPictureWidth(70000), GIFException);
+}
+
+// Saves and loads again; the result must equal the original in everything the
+// writer keeps.
+void ExpectSameAfterRoundTrip(TGIFImage& original) {
+    TMemoryStream saved;
+    original.SaveToStream(saved);
+    saved.SetPosition(0);
+    TGIFImage again;
+    std::vector<std::string> warnings;
+    again.WarningHandler = [&](TPersistent*, std::uint8_t, const std::string& m) { warnings.push_back(m); };
+    again.LoadFromStream(saved);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_EQ(saved.Position(), saved.Size());
+    EXPECT_EQ(std::memcmp(&again.ScreenHeader->ScreenDescriptor, &original.ScreenHeader->ScreenDescriptor, 7), 0);
+    EXPECT_EQ(again.GlobalColors()->Count(), original.GlobalColors()->Count());
+    // Extension-only frames keep their extensions; the trailing one is saved too.
+    ASSERT_EQ(again.FrameCount(), original.FrameCount());
+    for (int i = 0; i < original.FrameCount(); ++i) {
+        TGIFSubImage& a = *original.FrameAt(i);
+        TGIFSubImage& b = *again.FrameAt(i);
+        EXPECT_EQ(std::memcmp(&a.DescriptorRecord, &b.DescriptorRecord, 10), 0) << "frame " << i;
+        EXPECT_EQ(IndicesOf(a), IndicesOf(b)) << "frame " << i;
+        EXPECT_EQ(a.LocalMap->Count(), b.LocalMap->Count());
+        EXPECT_EQ(std::memcmp(a.LocalMap->Data(), b.LocalMap->Data(), 3u * a.LocalMap->Count()), 0);
+        ASSERT_EQ(a.ExtensionItems->EntryCount(), b.ExtensionItems->EntryCount());
+        for (int k = 0; k < a.ExtensionItems->EntryCount(); ++k) {
+            TMemoryStream x, y;
+            a.ExtensionItems->ExtensionAt(k)->SaveToStream(x);
+            b.ExtensionItems->ExtensionAt(k)->SaveToStream(y);
+            EXPECT_EQ(x.Bytes(), y.Bytes());
+        }
+        EXPECT_EQ(a.HasTransparency, b.HasTransparency);
+    }
+}
+
+TEST(RoundTrip, LoadedPictureSavesAndLoadsTheSame) {
+    auto loaded = Load(ThreeFrames());
+    ExpectSameAfterRoundTrip(*loaded->Picture);
+}
+
+TEST(RoundTrip, BuiltPicturesOfEverySize) {
+    std::mt19937 random(7);
+    struct Case {
+        int Width, Height, Colors;
+        bool Noisy, Interlaced;
+    };
+    const Case cases[] = {{1, 1, 2, true, false},      {3, 7, 4, true, true},       {64, 64, 16, false, false},
+                          {300, 200, 256, true, false}, {257, 129, 256, true, true}, {1000, 100, 2, false, false},
+                          {128, 128, 32, true, false}};
+    for (const Case& c : cases) {
+        TGIFImage picture;
+        for (int i = 0; i < c.Colors; ++i) picture.GlobalColors()->AppendColor(static_cast<COLORREF>(i * 0x010101));
+        auto* frame = new TGIFSubImage(&picture);
+        picture.AddFrame(frame);
+        frame->SetFrameRect(0, 0, c.Width, c.Height);
+        if (c.Interlaced) frame->DescriptorRecord.DescriptorFlags = 0x40;
+        for (std::uint32_t p = 0; p < frame->IndexBufferSize; ++p)
+            frame->IndexBuffer[p] = static_cast<std::uint8_t>(
+                c.Noisy ? random() % static_cast<unsigned>(c.Colors) : (p / 97) % static_cast<unsigned>(c.Colors));
+        ExpectSameAfterRoundTrip(picture);
+    }
+}
+
+}  // namespace

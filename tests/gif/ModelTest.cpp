@@ -1,0 +1,169 @@
+// The picture model: defaults, frame geometry, ownership and warnings.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "GifBuilder.h"
+
+using namespace giftest;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+struct Recorder {
+    explicit Recorder(TGIFImage& picture) {
+        picture.WarningHandler = [this](TPersistent* sender, std::uint8_t severity, const std::string& message) {
+            EXPECT_EQ(severity, 1);
+            senders.push_back(sender);
+            messages.push_back(message);
+        };
+    }
+    std::vector<TPersistent*> senders;
+    std::vector<std::string> messages;
+};
+
+TEST(Model, NewPicture) {
+    TGIFImage picture;
+    EXPECT_EQ(picture.FrameCount(), 0);
+    EXPECT_EQ(picture.PictureWidth(), 0);
+    EXPECT_EQ(picture.GlobalColors()->Count(), 0);
+    EXPECT_TRUE(picture.IsEmptyPicture());
+    EXPECT_EQ(picture.RequiredVersion(), 0);
+    EXPECT_EQ(picture.PaintFlags, 0x060F);
+    EXPECT_EQ(picture.SpeedPercent, 100);
+    EXPECT_EQ(picture.BackgroundFillColor, NoBackgroundFillColor);
+    TMemoryStream out;
+    try {
+        picture.SaveToStream(out);
+        FAIL();
+    } catch (const GIFException& e) {
+        EXPECT_STREQ(e.what(), "Unsupported GIF version");
+    }
+    EXPECT_EQ(out.Size(), 0);
+    TGIFImage other;
+    EXPECT_TRUE(picture.SameAs(&picture));
+    EXPECT_FALSE(picture.SameAs(&other));
+}
+
+TEST(Model, DitherWantedFollowsTheFlags) {
+    TGIFImage picture;
+    const bool saved = DisplayNeedsDither;
+    DisplayNeedsDither = false;
+    EXPECT_FALSE(picture.DitherWanted());
+    DisplayNeedsDither = true;
+    EXPECT_TRUE(picture.DitherWanted());
+    picture.PaintFlags = gpDither;
+    DisplayNeedsDither = false;
+    EXPECT_TRUE(picture.DitherWanted());
+    picture.PaintFlags = gpAutoDither;
+    EXPECT_FALSE(picture.DitherWanted());
+    DisplayNeedsDither = saved;
+}
+
+TEST(Model, SetFrameRectSizesAndWarns) {
+    TGIFImage picture;
+    Recorder recorder(picture);
+    auto* frame = new TGIFSubImage(&picture);
+    picture.AddFrame(frame);
+    frame->SetFrameRect(0, 0, 40, 30);
+    EXPECT_EQ(picture.PictureWidth(), 40);
+    EXPECT_EQ(picture.PictureHeight(), 30);
+    EXPECT_THAT(recorder.messages, IsEmpty());
+    EXPECT_EQ(frame->IndexBufferSize, 1200u);
+    frame->SetFrameRect(30, 0, 40, 30);
+    EXPECT_THAT(recorder.messages,
+                ElementsAre("Image width too small for contained frames", "Image exceeds Logical Screen size"));
+    EXPECT_EQ(recorder.senders[0], frame);
+    EXPECT_EQ(picture.PictureWidth(), 70);
+
+    const std::uint8_t* before = frame->IndexBuffer.get();
+    frame->SetFrameRect(1, 0, 40, 30);  // same size: same buffer
+    EXPECT_EQ(frame->IndexBuffer.get(), before);
+    frame->IndexBuffer[0] = 5;
+    frame->SetFrameWidth(39);
+    EXPECT_EQ(frame->IndexBufferSize, 39u * 30u);
+    EXPECT_EQ(frame->IndexBuffer[0], 0);
+    EXPECT_THROW(picture.SetPictureWidth(39), GIFException);
+    EXPECT_EQ(picture.PictureWidth(), 70);
+}
+
+TEST(Model, ClearingAFramePastTheScreenWidensIt) {
+    TGIFImage picture;
+    Recorder recorder(picture);
+    picture.SetPictureWidth(40);
+    picture.SetPictureHeight(30);
+    auto* frame = new TGIFSubImage(&picture);
+    frame->DescriptorRecord = TImageDescriptor{0x2C, 30, 35, 20, 10, 0x40};
+    frame->AllocatePixels();
+    picture.AddFrame(frame);
+    frame->ClearFrame();
+    EXPECT_EQ(picture.PictureWidth(), 50);
+    EXPECT_EQ(picture.PictureHeight(), 35);
+    EXPECT_EQ(frame->FrameLeft(), 30);
+    EXPECT_EQ(frame->DescriptorRecord.DescriptorFlags, 0x40);
+    EXPECT_TRUE(frame->IsEmptyFrame());
+    // Both come from the first step (height 0); the second (width 0) fits already.
+    EXPECT_THAT(recorder.messages, ElementsAre("Image width too small for contained frames",
+                                               "Image height too small for contained frames",
+                                               "Image exceeds Logical Screen size"));
+}
+
+TEST(Model, FramesLeaveTheirListWhenFreed) {
+    TGIFImage picture;
+    picture.AddFrame(new TGIFSubImage(&picture));
+    auto* second = new TGIFSubImage(&picture);
+    picture.AddFrame(second);
+    delete picture.FrameAt(0);
+    EXPECT_EQ(picture.FrameCount(), 1);
+    EXPECT_EQ(picture.FrameAt(0), second);
+    EXPECT_THROW(picture.FrameAt(1), EListError);
+}
+
+TEST(Model, AForeignFrameReportsToItsOwnPicture) {
+    TGIFImage owner, taker;
+    Recorder ownerWarnings(owner), takerWarnings(taker);
+    auto* frame = new TGIFSubImage(&owner);
+    taker.AddFrame(frame);
+    EXPECT_EQ(taker.FrameCount(), 1);
+    EXPECT_EQ(frame->OwnerPicture, &owner);
+    frame->ReportWarning(1, "hello");
+    EXPECT_THAT(ownerWarnings.messages, ElementsAre("hello"));
+    EXPECT_THAT(takerWarnings.messages, IsEmpty());
+    TGIFHeader notAFrame(&owner);
+    EXPECT_THROW(taker.AddFrame(&notAFrame), GIFException);
+    EXPECT_EQ(taker.FrameCount(), 1);
+}
+
+TEST(Model, VersionsAndColorBits) {
+    TGIFImage picture;
+    auto* plain = new TGIFSubImage(&picture);
+    picture.AddFrame(plain);
+    EXPECT_EQ(plain->ItemVersion(), 1);
+    EXPECT_EQ(picture.RequiredVersion(), 1);
+    plain->LocalMap->AppendColor(1);
+    plain->LocalMap->AppendColor(2);
+    plain->LocalMap->AppendColor(3);
+    EXPECT_EQ(picture.MaxColorBits(), 2);
+    EXPECT_EQ(picture.MaxColorResolution(), 1);
+    plain->ExtensionItems->Append(new TGIFCommentExtension(plain));
+    EXPECT_EQ(plain->ItemVersion(), 2);
+    EXPECT_EQ(picture.RequiredVersion(), 2);
+}
+
+TEST(Model, ClearPictureKeepsSettings) {
+    const auto loaded = Load(GifBuilder().Header(4, 4, 4, "GIF89a", 2).Image(0, 0, 4, 4, Bytes(16, 1)).Build());
+    TGIFImage& picture = *loaded->Picture;
+    picture.SpeedPercent = 50;
+    picture.PaintFlags = 0x064F;
+    picture.ClearPicture();
+    EXPECT_TRUE(picture.IsEmptyPicture());
+    EXPECT_EQ(picture.PictureWidth(), 0);
+    EXPECT_EQ(picture.GlobalColors()->Count(), 0);
+    EXPECT_EQ(picture.ScreenHeader->ScreenDescriptor.ScreenFlags, 0);
+    EXPECT_EQ(picture.ScreenHeader->ScreenDescriptor.BackgroundIndex, 2);
+    EXPECT_EQ(picture.SpeedPercent, 50);
+    EXPECT_EQ(picture.PaintFlags, 0x064F);
+    EXPECT_TRUE(picture.WarningHandler);
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// Reading whole streams: signature, grouping of blocks into frames, damage.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "GifBuilder.h"
+
+using namespace giftest;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+TEST(Reader, SignatureIsFoundAtTheStartOrFourBytesIn) {
+    struct Case {
+        Bytes Prefix;
+        std::string Signature;
+        bool Loads;
+    };
+    const Case cases[] = {
+        {{}, "GIF89a", true},          {{}, "gif87a", true},          {{}, "GIFxyz", true},
+        {{1, 2, 3, 4}, "GIF89a", true}, {{1, 2, 3}, "GIF89a", false}, {{1, 2, 3, 4, 5}, "GIF89a", false},
+        {{}, "GIX89a", false},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = c.Prefix;
+        const Bytes body = GifBuilder().Header(2, 2, 4, c.Signature).Image(0, 0, 2, 2, {3, 2, 1, 0}).Trailer().Build();
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        const auto loaded = Load(bytes);
+        if (c.Loads) {
+            EXPECT_EQ(loaded->Error, "") << c.Signature << " after " << c.Prefix.size();
+            ASSERT_EQ(loaded->Picture->FrameCount(), 1);
+            EXPECT_THAT(IndicesOf(*loaded->Picture->FrameAt(0)), ElementsAre(3, 2, 1, 0));
+        } else {
+            EXPECT_EQ(loaded->Error, "Invalid GIF signature") << c.Signature << " after " << c.Prefix.size();
+            EXPECT_EQ(loaded->PositionAfter, 0);
+        }
+    }
+}
+
+TEST(Reader, HeaderAndGlobalTable) {
+    const auto loaded = Load(GifBuilder().Header(7, 5, 8, "GIF89a", 3).Build());
+    EXPECT_EQ(loaded->Error, "");
+    EXPECT_THAT(loaded->Warnings, IsEmpty());  // the stream ends after the table: no frames, no warning
+    TGIFImage& p = *loaded->Picture;
+    EXPECT_EQ(p.PictureWidth(), 7);
+    EXPECT_EQ(p.PictureHeight(), 5);
+    EXPECT_EQ(p.GlobalColors()->Count(), 8);
+    EXPECT_EQ(p.ScreenHeader->ScreenDescriptor.BackgroundIndex, 3);
+    EXPECT_EQ(p.ScreenBackgroundColor(), RGBColor(3, 6, 9));
+    EXPECT_TRUE(p.IsEmptyPicture());
+}
+
+TEST(Reader, ExtensionsGroupWithTheImageThatFollows) {
+    const Bytes bytes = GifBuilder()
+                            .Header(4, 4)
+                            .Loop(0)
+                            .Gce(1, false, 10, 0)
+                            .Image(0, 0, 2, 2, {0, 1, 2, 3})
+                            .Raw({0, 0})  // zero bytes between blocks are skipped
+                            .Gce(2, true, 20, 3)
+                            .Image(1, 1, 3, 1, {3, 3, 1}, 2, 4)
+                            .Comment({"the end"})
+                            .Trailer()
+                            .Build();
+    const auto loaded = Load(bytes);
+    ASSERT_EQ(loaded->Error, "");
+    EXPECT_THAT(loaded->Warnings, IsEmpty());
+    EXPECT_EQ(loaded->PositionAfter, static_cast<std::int64_t>(bytes.size()));
+    TGIFImage& p = *loaded->Picture;
+    ASSERT_EQ(p.FrameCount(), 3);
+    TGIFSubImage& first = *p.FrameAt(0);
+    EXPECT_EQ(first.ExtensionItems->EntryCount(), 2);
+    EXPECT_TRUE(first.ExtensionItems->ExtensionAt(0)->IsA(TGIFAppExtNSLoop::ClassInfo));
+    EXPECT_EQ(first.ControlBlock, first.ExtensionItems->ExtensionAt(1));
+    EXPECT_FALSE(first.HasTransparency);
+    TGIFSubImage& second = *p.FrameAt(1);
+    EXPECT_EQ(second.FrameRect(), MakeRect(1, 1, 3, 1));
+    EXPECT_TRUE(second.HasTransparency);
+    EXPECT_EQ(second.EffectiveMap(), second.LocalMap.get());
+    EXPECT_THAT(IndicesOf(second), ElementsAre(3, 3, 1));
+    // A trailing comment forms a frame of its own, without an image.
+    TGIFSubImage& last = *p.FrameAt(2);
+    EXPECT_TRUE(last.IsEmptyFrame());
+    EXPECT_EQ(last.ExtensionItems->EntryCount(), 1);
+    EXPECT_EQ(p.RequiredVersion(), 2);
+}
+
+TEST(Reader, ExtensionOnlyStreamIsNotEmpty) {
+    const auto loaded = Load(GifBuilder().Header(1, 1).Comment({"x"}).Trailer().Build());
+    EXPECT_EQ(loaded->Picture->FrameCount(), 1);
+    EXPECT_FALSE(loaded->Picture->IsEmptyPicture());
+}
+
+TEST(Reader, UnknownBlockEndsTheBlocksWithTwoWarnings) {
+    const auto loaded = Load(GifBuilder().Header(2, 2).Image(0, 0, 2, 2, {0, 1, 2, 3}).Raw({0x99}).Trailer().Build());
+    EXPECT_EQ(loaded->Error, "");
+    EXPECT_EQ(loaded->Picture->FrameCount(), 1);
+    ASSERT_EQ(loaded->Warnings.size(), 2u);
+    EXPECT_EQ(loaded->Warnings[0].Message, "Unknown GIF block type");
+    EXPECT_EQ(loaded->Warnings[0].Sender, "TGIFImageList");
+    EXPECT_EQ(loaded->Warnings[1].Message, "Invalid Image trailer");
+    EXPECT_EQ(loaded->Warnings[1].Sender, "TGIFTrailer");
+}
+
+TEST(Reader, UnknownExtensionFailsAndKeepsCompletedFrames) {
+    const Bytes bytes = GifBuilder().Header(2, 2).Image(0, 0, 2, 2, {0, 1, 2, 3}).Raw({0x21, 0x99, 0}).Trailer().Build();
+    TMemoryStream stream(Bytes(3, 0xAA));
+    stream.Seek(0, TSeekOrigin::End);
+    stream.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    stream.SetPosition(3);
+    TGIFImage picture;
+    std::vector<std::pair<TProgressStage, int>> progress;
+    picture.OnProgress = [&](TPersistent*, TProgressStage stage, std::uint8_t percent, bool, const TRect&,
+                             const std::string&) { progress.emplace_back(stage, percent); };
+    try {
+        picture.LoadFromStream(stream);
+        FAIL() << "no error";
+    } catch (const GIFException& e) {
+        EXPECT_STREQ(e.what(), "Unknown extension type");
+    }
+    EXPECT_EQ(stream.Position(), 3);  // back where the load began
+    EXPECT_EQ(picture.FrameCount(), 1);
+    EXPECT_THAT(IndicesOf(*picture.FrameAt(0)), ElementsAre(0, 1, 2, 3));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), std::make_pair(TProgressStage::psEnding, 0));
+}
+
+TEST(Reader, DescriptorWithoutSizeTakesTheScreen) {
+    const auto loaded = Load(GifBuilder().Header(3, 2).Image(0, 0, 0, 2, {1, 1, 1, 1, 1, 1}).Trailer().Build());
+    ASSERT_EQ(loaded->Picture->FrameCount(), 1);
+    EXPECT_EQ(loaded->Picture->FrameAt(0)->FrameRect(), MakeRect(0, 0, 3, 2));
+    EXPECT_THAT(loaded->Messages(), ElementsAre("Image exceeds Logical Screen size"));
+    EXPECT_EQ(loaded->Warnings[0].Sender, "TGIFSubImage");
+}
+
+TEST(Reader, FramesOutsideTheScreenStayAsRead) {
+    const auto loaded = Load(GifBuilder().Header(40, 2).Image(50, 0, 2, 1, {1, 2}).Build());  // no trailer either
+    EXPECT_THAT(loaded->Warnings, IsEmpty());
+    EXPECT_EQ(loaded->Picture->PictureWidth(), 40);
+    EXPECT_EQ(loaded->Picture->FrameAt(0)->FrameLeft(), 50);
+}
+
+TEST(Reader, InvalidIntroducerAfterAnExtensionIsAWarning) {
+    // The 0x99 ends the extensions; the frame then reads its descriptor from there.
+    const Bytes bytes = GifBuilder().Header(2, 1).Comment({"c"}).Raw({0x99, 0, 0, 0, 0, 2, 0, 1, 0, 0}).Raw(
+                                                                      LiteralData(2, {2, 3}))
+                            .Trailer()
+                            .Build();
+    const auto loaded = Load(bytes);
+    EXPECT_EQ(loaded->Error, "");
+    EXPECT_THAT(loaded->Messages(), ElementsAre("Invalid extension introducer"));
+    EXPECT_EQ(loaded->Warnings[0].Sender, "TGIFExtensionList");
+    ASSERT_EQ(loaded->Picture->FrameCount(), 1);
+    EXPECT_THAT(IndicesOf(*loaded->Picture->FrameAt(0)), ElementsAre(2, 3));
+}
+
+TEST(Reader, TransparentFramesFillUndecodedPixelsWithTheTransparentIndex) {
+    Bytes data = CodeStream(2, {{4, 3}, {1, 3}, {5, 3}});
+    const auto transparent = Load(GifBuilder().Header(2, 2).Gce(0, true, 0, 3).Descriptor(0, 0, 2, 2).Raw(data).Build());
+    EXPECT_THAT(IndicesOf(*transparent->Picture->FrameAt(0)), ElementsAre(1, 3, 3, 3));
+    const auto opaque = Load(GifBuilder().Header(2, 2).Gce(0, false, 0, 3).Descriptor(0, 0, 2, 2).Raw(data).Build());
+    EXPECT_THAT(IndicesOf(*opaque->Picture->FrameAt(0)), ElementsAre(1, 0, 0, 0));
+    // The stream ends right after the local table: all fill, no warning.
+    const auto cut = Load(GifBuilder().Header(2, 1).Gce(0, true, 0, 2).Descriptor(0, 0, 2, 1, 4).Build());
+    EXPECT_THAT(IndicesOf(*cut->Picture->FrameAt(0)), ElementsAre(2, 2));
+    EXPECT_THAT(cut->Warnings, IsEmpty());
+}
+
+TEST(Reader, ProgressReportsEachFrame) {
+    const Bytes bytes = GifBuilder()
+                            .Header(2, 2)
+                            .Image(0, 0, 2, 2, {0, 1, 2, 3})
+                            .Image(0, 0, 2, 2, {3, 2, 1, 0})
+                            .Build();
+    TGIFImage picture;
+    std::vector<std::tuple<TProgressStage, int, bool, std::string>> seen;
+    picture.OnProgress = [&](TPersistent*, TProgressStage stage, std::uint8_t percent, bool redraw, const TRect& r,
+                             const std::string& msg) {
+        EXPECT_TRUE(r.IsEmpty());
+        seen.emplace_back(stage, percent, redraw, msg);
+    };
+    TMemoryStream stream(bytes);
+    picture.LoadFromStream(stream);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], std::make_tuple(TProgressStage::psStarting, 0, false, std::string("Loading...")));
+    EXPECT_EQ(std::get<0>(seen[1]), TProgressStage::psRunning);
+    EXPECT_LT(std::get<1>(seen[1]), std::get<1>(seen[2]));
+    EXPECT_EQ(seen[2], std::make_tuple(TProgressStage::psRunning, 100, false, std::string("Loading...")));
+    EXPECT_EQ(seen[3], std::make_tuple(TProgressStage::psEnding, 100, true, std::string("Loading...")));
+}
+
+TEST(Reader, CutAtEveryOffsetEndsCleanly) {
+    const Bytes full = GifBuilder()
+                           .Header(6, 4, 4)
+                           .Loop(3)
+                           .Gce(2, true, 7, 1)
+                           .Comment({"hello"})
+                           .Image(0, 0, 6, 4, Bytes(24, 2), 2, 0, true)
+                           .Application("XYZWABCD1.0", {{1, 2, 3}})
+                           .Image(1, 1, 2, 2, {0, 1, 2, 3}, 3, 8)
+                           .Trailer()
+                           .Build();
+    for (std::size_t cut = 0; cut <= full.size(); ++cut) {
+        const auto loaded = Load(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut)));
+        if (!loaded->Error.empty()) {
+            EXPECT_EQ(loaded->PositionAfter, 0) << "cut at " << cut;
+            EXPECT_THAT(loaded->Error, ::testing::AnyOf("Premature end of data", "Unknown extension type"))
+                << "cut at " << cut;
+        }
+    }
+    EXPECT_EQ(Load(full)->Error, "");
+}
+
+}  // namespace
