@@ -153,9 +153,10 @@ TEST_F(ControlsTest, SlotDrawsItsPictureAtThePlacedRectangleThroughOneCanvas) {
     slot->Proportional = slot->Stretch = true;
     auto owned = std::make_unique<TFlatPicture>(20, 10, RGBColor(0, 0, 255));
     TFlatPicture* picture = owned.get();
-    slot->Picture.SetGraphicOwned(std::move(owned));
-    form.PaintAll();
+    slot->Picture.SetGraphicOwned(std::move(owned));  // a new picture repaints its slot
+    ASSERT_EQ(picture->Draws.size(), 1u);
     form.PaintRect(slot->BoundsRect());
+    form.PaintRect(TRect{0, 0, 10, 10});  // elsewhere: the slot is not asked
     ASSERT_EQ(picture->Draws.size(), 2u);
     EXPECT_EQ(picture->Draws[0], (TRect{0, 0, 40, 20}));  // slot coordinates
     EXPECT_EQ(picture->LastCanvas, &slot->Canvas());       // the same canvas every time
