@@ -126,7 +126,8 @@ void TForm1::LoadLayout() {
         TImage* slot = AddImage(*this, DoorByNumber(door).Slot, c.SlotLeft, c.SlotTop, c.SlotWidth, c.SlotHeight);
         slot->Proportional = slot->Stretch = c.Scaled;
         TLabel* label = AddDoorLabel(*this, door, c.LabelLeft, c.LabelTop);
-        label->OnClick = [this, i] { (this->*ClickHandlers[i])(); };
+        const auto handler = ClickHandlers[i];
+        label->OnClick = [this, handler] { (this->*handler)(); };
         this->*SlotMembers[i] = slot;
         this->*LabelMembers[i] = label;
         slots_[i] = slot;
