@@ -1,0 +1,7 @@
+#include "tools/make-assets/Pictures.h"
+#include "tools/make-assets/pictures/Drawings.h"
+
+std::vector<art::Picture> DrawPictures() {
+    using namespace art;
+    return {DrawBild1(), DrawBild2(), DrawBild11()};
+}
