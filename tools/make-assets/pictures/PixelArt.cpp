@@ -235,7 +235,7 @@ std::vector<StoredFrame> StoreFrames(const Picture& picture) {
         const bool keeps = f.Disposal == 0 || f.Disposal == 1;
         if (f.Opaque) {
             out.push_back(StoredFrame{0, 0, picture.Width, picture.Height, f.Image.Pixels});
-        } else if (keeps && i > 0) {
+        } else if (keeps && i > 0 && !f.Repaint) {
             Canvas diff(picture.Width, picture.Height);
             for (int y = 0; y < picture.Height; ++y) {
                 for (int x = 0; x < picture.Width; ++x) {

@@ -110,6 +110,7 @@ struct Frame {
     int Delay = 10;     // hundredths of a second
     int Disposal = 2;
     bool Opaque = false;  // no transparent index (only a full first frame may be opaque)
+    bool Repaint = false;  // a kept frame stores all it draws (for colour cycling), not just changes
     std::vector<Rgb> LocalColors;  // empty: the frame uses the global table
     std::vector<std::string> Comments;
 };
