@@ -1,0 +1,69 @@
+// The GIF variant of LZW, decoding one frame's table-based image data into a
+// buffer of colour indices. Usable on its own: it needs only a stream, a buffer
+// and a place to send warnings.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/Stream.h"
+
+using TLZWWarning = std::function<void(const std::string& message)>;
+
+// Reads the minimum code size byte and the data sub-blocks at the stream's position
+// and writes width x height indices (rows in display order; interlaced data is put
+// into its rows). Pixels the data does not reach keep what the buffer held. Raises
+// GIFException for a minimum code size above 11, a circular table entry, or a
+// sub-block that cannot be read in full; reports lesser damage through warn.
+void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced,
+                    const TLZWWarning& warn);
+
+// The decoder's state for one frame. NextIndex is the step-by-step definition;
+// FillRun delivers the same values many at a time.
+class TLZWDecoder {
+public:
+    static constexpr int kTableSize = 4096;
+    static constexpr int kStackSize = 8192;
+    static constexpr int kMaxMinCodeSize = 11;
+
+    TLZWDecoder(TStream& stream, int minCodeSize, const TLZWWarning& warn);
+
+    // The next index, -1 when the data has run out, -2 at the end code.
+    int NextIndex();
+    // Writes up to count indices to out; answers how many before a negative value.
+    int FillRun(std::uint8_t* out, int count);
+
+private:
+    int Expand();
+    int ExpandSpecial(int code);
+    int TakeCode(int width);
+    bool Refill();
+    void ResetTable();
+    void SkipToTerminator();
+    void StackOverflow();
+
+    TStream& stream_;
+    const TLZWWarning& warn_;
+    int minCodeSize_;
+    int clearCode_;
+    int endCode_;
+    int codeWidth_;
+    int widthLimit_;
+    int nextFree_;
+    int firstIndex_ = 0;
+    int priorCode_ = 0;
+    int stackTop_ = 0;
+    int windowBytes_ = 2;
+    int bitPos_ = 0;
+    int bitEnd_ = 0;
+    bool terminatorRead_ = false;
+    bool clearPending_ = true;
+    // Only the low eight bits of a suffix ever reach the output, so bytes suffice.
+    std::uint16_t prefixOf_[kTableSize];
+    std::uint8_t suffixOf_[kTableSize];
+    std::uint8_t indexStack_[kStackSize];
+    // 258 bytes: two carried over from the previous sub-block, then up to 255 new
+    // ones, plus padding so that a code can be fetched with one 4-byte load.
+    std::uint8_t byteWindow_[258 + 6];
+};

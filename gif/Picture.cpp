@@ -1,0 +1,95 @@
+// The picture: creation and destruction, clearing, frames, warnings and palette.
+#include <algorithm>
+
+#include "gif/GIFImage.h"
+
+TGIFImage::TGIFImage()
+    : Frames(std::make_unique<TGIFImageList>(this)),
+      ScreenHeader(std::make_unique<TGIFHeader>(this)),
+      PaintFlags(DefaultPaintFlags),
+      ReductionMethod(DefaultReductionMethod),
+      ReductionDepth(DefaultReductionDepth),
+      DitherKind(DefaultDitherKind),
+      CompressionKind(DefaultCompressionKind),
+      PainterPriority(DefaultPainterPriority),
+      SpeedPercent(DefaultSpeedPercent) {
+    ClearPicture();
+}
+
+TGIFImage::~TGIFImage() {
+    try {
+        StopPainters();
+        DetachPainters();
+        ClearPicture();
+    } catch (const std::exception&) {
+        // Nothing may leave a destructor; what is left is freed below all the same.
+    }
+    // Frames before the header: a frame's destruction may still consult the screen.
+    Frames.reset();
+    ScreenHeader.reset();
+}
+
+void TGIFImage::ReportWarning(TPersistent* sender, std::uint8_t severity, const std::string& message) {
+    if (WarningHandler) WarningHandler(sender, severity, message);
+}
+
+void TGIFImage::ClearPicture() {
+    StopPainters();
+    FreeCachedBitmap();
+    Frames->FreeAll();
+    ScreenHeader->GlobalMap->ClearColors();
+    ScreenHeader->ScreenDescriptor.LogicalWidth = 0;
+    ScreenHeader->ScreenDescriptor.LogicalHeight = 0;
+    ScreenHeader->RecomputeScreenFlags();
+    ReplacePalette(0);
+}
+
+void TGIFImage::ReplacePalette(HPALETTE palette) {
+    if (palette == PicturePaletteHandle) return;
+    if (PicturePaletteHandle != 0) DeleteObject(PicturePaletteHandle);
+    const bool bitmapOutdated = CachedBitmap && CachedBitmap->Palette() != palette;
+    PicturePaletteHandle = palette;
+    if (bitmapOutdated) {
+        FreeCachedBitmap();
+        PaletteModified = true;
+        SignalChange(this);
+    }
+}
+
+int TGIFImage::AddFrame(TPersistent* item) {
+    std::unique_ptr<TGIFSubImage> converted;
+    auto* frame = dynamic_cast<TGIFSubImage*>(item);
+    if (auto* graphic = dynamic_cast<TGraphic*>(item)) {
+        converted = std::make_unique<TGIFSubImage>(this);
+        converted->CopyFrom(graphic);
+        frame = converted.get();
+    } else if (frame == nullptr) {
+        RaiseGIFError("Object type not supported for operation");
+    }
+    const int index = Frames->Append(frame);
+    converted.release();  // the list owns it now
+    FreeCachedBitmap();
+    SignalChange(this);
+    return index;
+}
+
+int TGIFImage::RequiredVersion() const {
+    int version = 0;
+    for (int i = 0; i < FrameCount(); ++i) {
+        version = std::max(version, FrameAt(i)->ItemVersion());
+        if (version >= 2) break;
+    }
+    return version;
+}
+
+int TGIFImage::MaxColorBits() const {
+    int bits = ScreenHeader->GlobalColorBits();
+    for (int i = 0; i < FrameCount(); ++i) bits = std::max(bits, FrameAt(i)->FrameColorBits());
+    return bits;
+}
+
+int TGIFImage::MaxColorResolution() const {
+    int resolution = ScreenHeader->GlobalColorResolution();
+    for (int i = 0; i < FrameCount(); ++i) resolution = std::max(resolution, FrameAt(i)->FrameColorResolution());
+    return resolution;
+}

@@ -1,0 +1,147 @@
+// Reading a GIF stream into the model.
+//
+// Bytes read:
+//   [4 bytes]   optional prefix, tolerated only when "GIF" is not at the start
+//   6 bytes     "GIF" (any letter case) and a version that is not examined
+//   7 bytes     logical screen: width, height (LE16), flags, background, aspect
+//   3 x 2^(n+1) global colour table when flags bit 7 is set (n = flags & 7)
+//   blocks      0x21 extension, 0x2C image, 0x3B trailer; 0x00 between blocks skipped
+//   image       10-byte descriptor, local table when its bit 7 is set, LZW data
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "gif/GIFImage.h"
+#include "gif/LZWDecoder.h"
+#include "gif/StreamPrimitives.h"
+
+namespace {
+
+constexpr std::uint8_t kExtensionIntroducer = 0x21;
+constexpr std::uint8_t kImageSeparator = 0x2C;
+constexpr std::uint8_t kTrailer = 0x3B;
+
+bool IsSignature(const std::uint8_t bytes[6]) {
+    return std::toupper(bytes[0]) == 'G' && std::toupper(bytes[1]) == 'I' && std::toupper(bytes[2]) == 'F';
+}
+
+void StepBack(TStream& stream) { stream.Seek(-1, TSeekOrigin::Current); }
+
+}  // namespace
+
+void TGIFImage::LoadFromStream(TStream& stream) {
+    ReportProgress(this, TProgressStage::psStarting, 0, false, TRect{}, "Loading...");
+    try {
+        ClearPicture();
+        const std::int64_t start = stream.Position();
+        try {
+            ScreenHeader->LoadFromStream(stream);
+            Frames->LoadFromStream(stream, this);
+            TGIFTrailer trailer(this);
+            trailer.LoadFromStream(stream);
+        } catch (...) {
+            stream.SetPosition(start);
+            throw;
+        }
+    } catch (...) {
+        ReportProgress(this, TProgressStage::psEnding, 0, true, TRect{}, "Loading...");
+        throw;
+    }
+    ReportProgress(this, TProgressStage::psEnding, 100, true, TRect{}, "Loading...");
+}
+
+void TGIFHeader::LoadFromStream(TStream& stream) {
+    const std::int64_t start = stream.Position();
+    std::uint8_t signature[6];
+    ReadExact(stream, signature, 6);
+    if (!IsSignature(signature)) {
+        // Tolerated: four bytes in front of the signature, as some tools write them.
+        stream.SetPosition(start);
+        stream.Seek(4, TSeekOrigin::Current);
+        ReadExact(stream, signature, 6);
+        if (!IsSignature(signature)) RaiseGIFError("Invalid GIF signature");
+    }
+    ReadExact(stream, &ScreenDescriptor, sizeof ScreenDescriptor);
+    if ((ScreenDescriptor.ScreenFlags & 0x80) != 0)
+        GlobalMap->ReadTable(stream, 2 << (ScreenDescriptor.ScreenFlags & 7));
+    else
+        GlobalMap->ClearColors();
+}
+
+void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage* owner) {
+    for (;;) {
+        std::uint8_t introducer = 0;
+        // Tolerated: zero bytes between blocks, and a stream that simply ends.
+        do {
+            if (!TryReadByte(stream, introducer)) return;
+        } while (introducer == 0);
+        StepBack(stream);
+        if (introducer == kTrailer) return;
+        if (introducer != kExtensionIntroducer && introducer != kImageSeparator) {
+            ReportWarning(1, "Unknown GIF block type");
+            return;
+        }
+        auto frame = std::make_unique<TGIFSubImage>(owner);
+        frame->LoadFromStream(stream);
+        Append(frame.release());
+        const std::int64_t size = stream.Size();
+        const int percent = MulDiv(static_cast<int>(stream.Position()), 100, static_cast<int>(size));
+        owner->ReportProgress(this, TProgressStage::psRunning, static_cast<std::uint8_t>(std::clamp(percent, 0, 100)),
+                              CreateBitmapsOnLoad, TRect{}, "Loading...");
+    }
+}
+
+void TGIFSubImage::LoadFromStream(TStream& stream) {
+    ClearFrame();
+    ExtensionItems->LoadFromStream(stream, this);
+    std::uint8_t next = 0;
+    if (!TryReadByte(stream, next)) return;  // extensions only
+    StepBack(stream);
+    if (next == kTrailer || next == 0) return;  // extensions only
+    ReadExact(stream, &DescriptorRecord, sizeof DescriptorRecord);
+    if (DescriptorRecord.FrameWidth == 0 || DescriptorRecord.FrameHeight == 0) {
+        // Tolerated: a frame without a size is taken to cover the logical screen.
+        DescriptorRecord.FrameHeight = static_cast<std::uint16_t>(OwnerPicture ? OwnerPicture->PictureHeight() : 0);
+        DescriptorRecord.FrameWidth = static_cast<std::uint16_t>(OwnerPicture ? OwnerPicture->PictureWidth() : 0);
+        ReportWarning(1, "Image exceeds Logical Screen size");
+    }
+    if ((DescriptorRecord.DescriptorFlags & 0x80) != 0)
+        LocalMap->ReadTable(stream, 2 << (DescriptorRecord.DescriptorFlags & 7));
+    DecodeImageData(stream);
+    if (CreateBitmapsOnLoad) ObtainBitmap();
+}
+
+void TGIFExtensionList::LoadFromStream(TStream& stream, TGIFSubImage* owner) {
+    std::uint8_t introducer = 0;
+    if (!TryReadByte(stream, introducer)) return;
+    while (introducer != kImageSeparator && introducer != kTrailer) {
+        if (introducer != kExtensionIntroducer) {
+            // Tolerated: the frame's extensions end here; the frame goes on at this byte.
+            ReportWarning(1, "Invalid extension introducer");
+            break;
+        }
+        const TGIFExtensionClass* cls = TGIFExtension::ClassForStream(stream);
+        if (cls == nullptr) RaiseGIFError("Unknown extension type");
+        StepBack(stream);
+        std::unique_ptr<TGIFExtension> extension = cls->Create(owner);
+        extension->LoadFromStream(stream);
+        Append(extension.release());
+        if (!TryReadByte(stream, introducer)) return;
+    }
+    StepBack(stream);
+}
+
+void TGIFTrailer::LoadFromStream(TStream& stream) {
+    std::uint8_t trailer = 0;
+    if (TryReadByte(stream, trailer) && trailer != kTrailer) ReportWarning(1, "Invalid Image trailer");
+}
+
+void TGIFSubImage::DecodeImageData(TStream& stream) {
+    AllocatePixels();
+    // Pixels the data never reaches show the transparent colour when there is one.
+    const std::uint8_t fill =
+        (HasTransparency && ControlBlock != nullptr) ? ControlBlock->TransparentIndex() : std::uint8_t{0};
+    if (IndexBuffer && fill != 0) std::memset(IndexBuffer.get(), fill, IndexBufferSize);
+    const TLZWWarning warn = [this](const std::string& message) { ReportWarning(1, message); };
+    DecodeLZWImage(stream, IndexBuffer.get(), FrameWidth(), FrameHeight(), IsInterlaced(), warn);
+}

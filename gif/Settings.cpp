@@ -1,0 +1,20 @@
+// The engine's program-wide defaults; every new picture copies them.
+#include "gif/GIFImage.h"
+
+TGIFPaintFlags DefaultPaintFlags = gpAsync | gpTransparent | gpAnimate | gpLoop | gpDither | gpAutoDither;
+int DefaultSpeedPercent = 100;
+std::uint8_t DefaultPainterPriority = 3;
+std::uint8_t DefaultReductionMethod = 6;
+int DefaultReductionDepth = 8;
+std::uint8_t DefaultDitherKind = 0;
+std::uint8_t DefaultCompressionKind = 0;
+bool CreateBitmapsOnLoad = false;
+bool OptimizeOnStreaming = false;
+bool DisplayNeedsDither = false;
+std::uint16_t GIFClipboardFormat = 0;
+
+static_assert((gpAsync | gpTransparent | gpAnimate | gpLoop | gpDither | gpAutoDither) == 0x060F);
+
+bool TGIFImage::DitherWanted() const {
+    return (PaintFlags & gpDither) != 0 && ((PaintFlags & gpAutoDither) == 0 || DisplayNeedsDither);
+}
