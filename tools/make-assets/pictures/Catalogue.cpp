@@ -3,5 +3,5 @@
 
 std::vector<art::Picture> DrawPictures() {
     using namespace art;
-    return {DrawBild1(), DrawBild2(), DrawBild4(), DrawBild11(), DrawBild14(), DrawBild15(), DrawBild16(), DrawBild17(), DrawBild18()};
+    return {DrawBild1(), DrawBild2(), DrawBild4(), DrawBild5(), DrawBild7(), DrawBild8(), DrawBild11(), DrawBild14(), DrawBild15(), DrawBild16(), DrawBild17(), DrawBild18(), DrawBild21(), DrawBild24()};
 }
