@@ -27,6 +27,7 @@ Picture DrawBild9() {
     for (int i = 0; i < 4; ++i) {
         Canvas c(p.Width, p.Height);
         const double pulse = (i == 1 || i == 3) ? 1 : (i == 2 ? 2 : 0);
+        DrawSnowfall(c, 9, 22, 24, i * 6, snow, snowDim, 2, 2, 78, 94);  // behind the reindeer
         c.Disc(62, 37, 6 + pulse * 1.5, glowFar);
         c.Disc(62, 37, 3.5 + pulse, glowNear);
         Canvas d(p.Width, p.Height);
@@ -63,7 +64,6 @@ Picture DrawBild9() {
         c.Line(47, 42, 57, 44, collar);
         c.Line(47, 43, 57, 45, collar);
         c.Disc(52, 47, 1.5, bell);
-        DrawSnowfall(c, 9, 22, 24, i * 6, snow, snowDim, 2, 2, 78, 94);
         p.Frames.push_back(MakeFrame(c, 20, 2));
     }
     p.GlobalColors = pal.Colors;
