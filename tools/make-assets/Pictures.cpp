@@ -3,6 +3,7 @@
 #include "tools/make-assets/Pictures.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -62,6 +63,7 @@ std::vector<std::uint8_t> EncodePicture(const art::Picture& picture) {
 }
 
 void WritePictures(const std::string& outputDir) {
+    std::filesystem::create_directories(outputDir);
     int number = 1;
     for (const art::Picture& picture : DrawPictures()) {
         const std::vector<std::uint8_t> bytes = EncodePicture(picture);
