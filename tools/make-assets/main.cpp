@@ -1,5 +1,6 @@
 // make-assets: writes the calendar's assets from code, the same bytes every run.
 //   make-assets <assets-dir> [--background <file.jpg>]
+//   make-assets --contact-sheet <file.png>
 // --background also writes the background JPEG on its own, for looking at it.
 #include <cstdio>
 #include <exception>
@@ -11,11 +12,21 @@
 #include "tools/make-assets/AssetFiles.h"
 #include "tools/make-assets/Background.h"
 #include "tools/make-assets/Icons.h"
+#include "tools/make-assets/Pictures.h"
 #include "tools/make-assets/Sound.h"
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--contact-sheet") {
+        try {
+            WriteContactSheet(argv[2]);
+            return 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "make-assets: %s\n", e.what());
+            return 1;
+        }
+    }
     if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--background")) {
-        std::fprintf(stderr, "usage: make-assets <assets-dir> [--background <file.jpg>]\n");
+        std::fprintf(stderr, "usage: make-assets <assets-dir> [--background <file.jpg>] | --contact-sheet <file.png>\n");
         return 2;
     }
     try {
@@ -24,6 +35,7 @@ int main(int argc, char** argv) {
         const auto icon = MakeMainIcon();
         const auto glyph = MakeMenuGlyph();
 
+        WritePictures((assets / "GIF").string());
         WriteAssetFile(assets, "WAVE", "SOUND1.wav", MakeDoorSound());
         WriteAssetFile(assets, "ICON", "MAINICON.ico", icon);
         WriteAssetFile(assets, "RCDATA", "TFORM1.bin",
