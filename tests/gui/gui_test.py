@@ -89,7 +89,7 @@ class Display:
         raise Failure("timed out waiting for " + what)
 
     def screenshot(self):
-        ppm = subprocess.run(["import", "-display", self.name, "-window", "root", "ppm:-"],
+        ppm = subprocess.run(["import", "-display", self.name, "-window", "root", "-depth", "8", "ppm:-"],
                              capture_output=True, check=True).stdout
         return Image(ppm)
 
@@ -136,7 +136,7 @@ class Calendar:
                    FAKETIME_DONT_FAKE_MONOTONIC="1",
                    # No sound server: the door sound stays silent, as it must without a device.
                    PULSE_SERVER="unix:" + os.path.join(self.runtime, "no-pulse"))
-        self.process = subprocess.Popen(["faketime", "@" + date, program], env=env,
+        self.process = subprocess.Popen(["faketime", date, program], env=env,
                                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         windows = display.wait_for("the calendar window", lambda: display.windows("Wintrelor von"))
         check(len(windows) == 1, "expected one calendar window, found %d" % len(windows))
