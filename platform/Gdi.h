@@ -62,7 +62,8 @@ int PaletteEntryCount(HPALETTE pal);  // 0 when not a palette
 int GetObjectA(HGDIOBJ h, int size, void* buffer);
 HPALETTE GetStockPalette();  // the 16-colour system palette; never deleted
 
-// Bitmaps: bitsPerPixel 1, 8 or 32. 1-bit rows are word (16-bit) aligned, MSB = leftmost pixel.
+// Bitmaps: bitsPerPixel 1, 8, 24 or 32. The rows of bits are word (16-bit) aligned; 1-bit rows have
+// the leftmost pixel in the MSB; 32-bit pixels are COLORREF values, 24-bit ones the bytes red, green, blue.
 HBITMAP CreateBitmap(int width, int height, std::uint32_t planes, std::uint32_t bitsPerPixel, const void* bits);
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);  // 0 dc = screen; 1 bpp when dc holds a mono bitmap
 struct BitmapInfo {
@@ -71,8 +72,9 @@ struct BitmapInfo {
     int BitsPerPixel = 0;
 };
 bool GetBitmapInfo(HBITMAP bmp, BitmapInfo& info);
-// Pixel access for tests and the platform: COLORREF of a 32/8-bit pixel (8-bit through its
-// palette), 0 or 1 for a monochrome one.
+// Pixel access for tests and the platform: COLORREF of a 32/24/8-bit pixel (8-bit through its
+// colour table, or the stock palette when it has none), 0 or 1 for a monochrome one. Setting an
+// 8-bit pixel stores the nearest colour-table entry; setting a monochrome one stores value != 0.
 COLORREF GetBitmapPixel(HBITMAP bmp, int x, int y);
 void SetBitmapPixel(HBITMAP bmp, int x, int y, COLORREF value);
 
@@ -90,7 +92,10 @@ COLORREF GetTextColor(HDC dc);
 COLORREF GetBkColor(HDC dc);
 HGDIOBJ GetCurrentObject(HDC dc, std::uint32_t objectType);  // OBJ_BITMAP or OBJ_BRUSH or OBJ_PAL
 int GetDeviceCaps(HDC dc, int index);
+// The colour table of the 8-bit bitmap selected into dc. An 8-bit bitmap without a table of
+// its own shows its pixels through the palette selected into the DC it is drawn from.
 std::uint32_t GetDIBColorTable(HDC dc, std::uint32_t start, std::uint32_t count, RGBQUAD* out);
+std::uint32_t SetDIBColorTable(HDC dc, std::uint32_t start, std::uint32_t count, const RGBQUAD* in);
 
 // A 32-bit surface owned elsewhere (the form's backing store), 0x00BBGGRR per pixel.
 struct TSurface {
@@ -113,6 +118,7 @@ bool PatBltFill(HDC dc, const TRect& r, HBRUSH brush);  // FillRect
 
 // --- system ----------------------------------------------------------------
 bool IsNTFamily();
+void SetNTFamilyForTests(bool value);  // default true
 void SetDisplayFormat(int bitsPerPixel, int planes);  // tests; default 32 bpp, 1 plane
 std::uint32_t GetLastError();
 void SetLastError(std::uint32_t code);
