@@ -10,6 +10,7 @@ usage: gui_test.py PROGRAM SOURCE_DIR SCENARIO [--screenshot FILE]
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -121,6 +122,13 @@ class Image:
         return [self.pixel(i, j) for j in range(y, y + h) for i in range(x, x + w)]
 
 
+def has_pictures(source_dir):
+    """Whether the tree carries the animated pictures (door 1's and the decorative one)."""
+    gif_dir = os.path.join(source_dir, "assets", "GIF")
+    names = {n.upper() for n in os.listdir(gif_dir)} if os.path.isdir(gif_dir) else set()
+    return {"BILD1.GIF", "BILD2.GIF"} <= names
+
+
 def yellow_count(pixels):
     return sum(1 for r, g, b in pixels if r > 200 and g > 200 and b < 80)
 
@@ -128,7 +136,7 @@ def yellow_count(pixels):
 class Calendar:
     """The program on its display, started on a given local date."""
 
-    def __init__(self, display, program, date):
+    def __init__(self, display, program, source_dir, date):
         self.display = display
         self.runtime = tempfile.mkdtemp(prefix="wintrelor-gui-")
         env = dict(display.env, XDG_RUNTIME_DIR=self.runtime, HOME=self.runtime,
@@ -136,8 +144,16 @@ class Calendar:
                    FAKETIME_DONT_FAKE_MONOTONIC="1",
                    # No sound server: the door sound stays silent, as it must without a device.
                    PULSE_SERVER="unix:" + os.path.join(self.runtime, "no-pulse"))
-        self.process = subprocess.Popen(["faketime", date, program], env=env,
-                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        # faketime runs the program as its child: a session of their own lets us end both.
+        self.process = subprocess.Popen(["faketime", date, program], env=env, start_new_session=True,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Start-up errors are boxed before the window shows. The only one expected is the
+        # decorative picture missing from a tree that has no pictures yet.
+        display.wait_for("the calendar window or a box",
+                         lambda: display.windows("Wintrelor von") or display.windows("^Wintrelor$"))
+        if display.windows("^Wintrelor$"):
+            check(not has_pictures(source_dir), "start-up reported an error")
+            self.close_box_with("Return")
         windows = display.wait_for("the calendar window", lambda: display.windows("Wintrelor von"))
         check(len(windows) == 1, "expected one calendar window, found %d" % len(windows))
         self.window = windows[0]
@@ -148,17 +164,16 @@ class Calendar:
         time.sleep(1.0)  # first paint and the start-up animation
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        try:
+            os.killpg(self.process.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait()
         shutil.rmtree(self.runtime, ignore_errors=True)
-
-    def output(self):
-        return self.process.stdout.read().decode(errors="replace") if self.process.poll() is not None else ""
 
     def alive(self):
         return self.process.poll() is None
@@ -187,7 +202,7 @@ def box_differs(before, after, geometry):
 
 
 def scenario_startup(display, program, source_dir, screenshot_file):
-    calendar = Calendar(display, program, "2026-11-20 12:00:00")
+    calendar = Calendar(display, program, source_dir, "2026-11-20 12:00:00")
     try:
         shot = display.screenshot()
         for door in range(1, 25):
@@ -204,7 +219,7 @@ def scenario_startup(display, program, source_dir, screenshot_file):
 
 
 def scenario_door_too_early(display, program, source_dir, screenshot_file):
-    calendar = Calendar(display, program, "2026-11-20 12:00:00")
+    calendar = Calendar(display, program, source_dir, "2026-11-20 12:00:00")
     try:
         before = display.screenshot()
         calendar.click_door(5)
@@ -229,9 +244,9 @@ def scenario_door_too_early(display, program, source_dir, screenshot_file):
 
 
 def scenario_door_open_december(display, program, source_dir, screenshot_file):
-    calendar = Calendar(display, program, "2026-12-01 12:00:00")
+    calendar = Calendar(display, program, source_dir, "2026-12-01 12:00:00")
     try:
-        has_picture = os.path.exists(os.path.join(source_dir, "assets", "GIF", "BILD2.gif"))
+        has_picture = has_pictures(source_dir)
         before = display.screenshot()
         calendar.click_door(1)
         if not has_picture:
@@ -258,7 +273,7 @@ def scenario_door_open_december(display, program, source_dir, screenshot_file):
 
 
 def scenario_popup(display, program, source_dir, screenshot_file):
-    calendar = Calendar(display, program, "2026-11-20 12:00:00")
+    calendar = Calendar(display, program, source_dir, "2026-11-20 12:00:00")
     try:
         # A right click on a door number opens the menu, not the door.
         existing = display.visible_windows()
