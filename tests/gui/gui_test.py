@@ -33,6 +33,13 @@ class Failure(Exception):
     pass
 
 
+class Skip(Exception):
+    pass
+
+
+SKIPPED = 77  # CTest's SKIP_RETURN_CODE
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)
@@ -136,14 +143,15 @@ def yellow_count(pixels):
 class Calendar:
     """The program on its display, started on a given local date."""
 
-    def __init__(self, display, program, source_dir, date):
+    def __init__(self, display, program, source_dir, date, sound_server=None):
         self.display = display
-        self.runtime = tempfile.mkdtemp(prefix="wintrelor-gui-")
-        env = dict(display.env, XDG_RUNTIME_DIR=self.runtime, HOME=self.runtime,
-                   # The date is fake, the clocks that time the animations are not.
-                   FAKETIME_DONT_FAKE_MONOTONIC="1",
-                   # No sound server: the door sound stays silent, as it must without a device.
-                   PULSE_SERVER="unix:" + os.path.join(self.runtime, "no-pulse"))
+        self.own_runtime = sound_server is None
+        self.runtime = tempfile.mkdtemp(prefix="wintrelor-gui-") if self.own_runtime else sound_server.runtime
+        # The date is fake, the clocks that time the animations are not.
+        env = dict(display.env, XDG_RUNTIME_DIR=self.runtime, HOME=self.runtime, FAKETIME_DONT_FAKE_MONOTONIC="1")
+        if sound_server is None:
+            # No sound server: the door sound stays silent, as it must without a device.
+            env["PULSE_SERVER"] = "unix:" + os.path.join(self.runtime, "no-pulse")
         # faketime runs the program as its child: a session of their own lets us end both.
         self.process = subprocess.Popen(["faketime", date, program], env=env, start_new_session=True,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -173,7 +181,8 @@ class Calendar:
         except subprocess.TimeoutExpired:
             os.killpg(self.process.pid, signal.SIGKILL)
             self.process.wait()
-        shutil.rmtree(self.runtime, ignore_errors=True)
+        if self.own_runtime:
+            shutil.rmtree(self.runtime, ignore_errors=True)
 
     def alive(self):
         return self.process.poll() is None
@@ -193,6 +202,46 @@ class Calendar:
         self.display.xdotool("key", key)
         self.display.wait_for("the box to close", lambda: not self.display.windows("^Wintrelor$"))
         time.sleep(0.3)
+
+
+class SoundServer:
+    """A PulseAudio server of our own with one null sink, whose monitor we can record."""
+
+    SINK = "wintrelor_test"
+
+    def __init__(self):
+        self.runtime = tempfile.mkdtemp(prefix="wintrelor-sound-")
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, HOME=self.runtime)
+        self.env.pop("PULSE_SERVER", None)
+        self.process = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+             "-L", "module-null-sink sink_name=" + self.SINK, "-L", "module-native-protocol-unix"],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        socket = os.path.join(self.runtime, "pulse", "native")
+        deadline = time.monotonic() + TIMEOUT
+        while not os.path.exists(socket):
+            check(self.process.poll() is None and time.monotonic() < deadline, "the sound server did not start")
+            time.sleep(0.1)
+
+    def record(self, seconds, action):
+        """Runs action while recording the sink; answers the 8-bit mono samples heard."""
+        path = os.path.join(self.runtime, "heard.raw")
+        with open(path, "wb") as out:
+            recorder = subprocess.Popen(["parec", "-d", self.SINK + ".monitor", "--format=u8", "--channels=1",
+                                         "--rate=22050", "--raw", "--latency-msec=20"],
+                                        env=self.env, stdout=out, stderr=subprocess.DEVNULL)
+            time.sleep(0.7)
+            action()
+            time.sleep(seconds)
+            recorder.terminate()
+            recorder.wait(timeout=10)
+        with open(path, "rb") as heard:
+            return heard.read()
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+        shutil.rmtree(self.runtime, ignore_errors=True)
 
 
 def box_differs(before, after, geometry):
@@ -272,6 +321,26 @@ def scenario_door_open_december(display, program, source_dir, screenshot_file):
         calendar.close()
 
 
+def scenario_door_sound(display, program, source_dir, screenshot_file):
+    if not has_pictures(source_dir):
+        raise Skip("no pictures in the tree, so no door opens")
+    if not (shutil.which("pulseaudio") and shutil.which("parec")):
+        raise Skip("pulseaudio or parec missing")
+    server = SoundServer()
+    try:
+        calendar = Calendar(display, program, source_dir, "2026-12-05 12:00:00", sound_server=server)
+        try:
+            samples = server.record(1.5, lambda: calendar.click_door(1))
+            # The door sound is about 0.2 s of audible samples; silence is 128 (unsigned 8 bit).
+            loud = sum(1 for b in samples if abs(b - 128) > 3)
+            check(loud > 1000, "opening door 1 played %d audible samples" % loud)
+            check(calendar.alive(), "the program ended")
+        finally:
+            calendar.close()
+    finally:
+        server.close()
+
+
 def scenario_popup(display, program, source_dir, screenshot_file):
     calendar = Calendar(display, program, source_dir, "2026-11-20 12:00:00")
     try:
@@ -313,6 +382,7 @@ SCENARIOS = {
     "startup": scenario_startup,
     "door_too_early": scenario_door_too_early,
     "door_open_december": scenario_door_open_december,
+    "door_sound": scenario_door_sound,
     "popup": scenario_popup,
     "no_display": scenario_no_display,
 }
@@ -330,6 +400,9 @@ def main(argv):
     except Failure as failure:
         print("FAIL %s: %s" % (name, failure), file=sys.stderr)
         return 1
+    except Skip as reason:
+        print("SKIP %s: %s" % (name, reason))
+        return SKIPPED
     finally:
         if display:
             display.close()
