@@ -130,8 +130,8 @@ std::atomic<bool> ntFamily{true};
 std::atomic<int> displayBits{32};
 std::atomic<int> displayPlanes{1};
 
-int StrideFor(int width, int bitsPerPixel) {
-    return static_cast<int>(((static_cast<std::int64_t>(width) * bitsPerPixel + 31) / 32) * 4);
+std::int64_t StrideFor(int width, int bitsPerPixel) {
+    return ((static_cast<std::int64_t>(width) * bitsPerPixel + 31) / 32) * 4;
 }
 
 DCObject* FindDC(Registry& registry, HDC dc) {
@@ -146,9 +146,10 @@ HBITMAP AddBitmap(Registry& registry, int width, int height, int bitsPerPixel) {
         lastError = kErrorInvalidParameter;
         return 0;
     }
-    const int stride = StrideFor(width, bitsPerPixel);
-    const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
-    if (bytes / static_cast<std::size_t>(height) != static_cast<std::size_t>(stride) || bytes > kMaxBitmapBytes) {
+    const std::int64_t stride = StrideFor(width, bitsPerPixel);
+    // Both factors are below 2^32, so the product cannot overflow 64 bits.
+    const auto bytes = static_cast<std::uint64_t>(stride) * static_cast<std::uint64_t>(height);
+    if (bytes > kMaxBitmapBytes) {
         lastError = kErrorNotEnoughMemory;
         return 0;
     }
@@ -156,7 +157,7 @@ HBITMAP AddBitmap(Registry& registry, int width, int height, int bitsPerPixel) {
     bitmap.Width = width;
     bitmap.Height = height;
     bitmap.BitsPerPixel = bitsPerPixel;
-    bitmap.Stride = stride;
+    bitmap.Stride = static_cast<int>(stride);
     try {
         bitmap.Bits.assign(bytes, 0);
     } catch (const std::bad_alloc&) {

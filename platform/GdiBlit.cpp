@@ -327,11 +327,13 @@ bool Blit(Registry& registry, const BlitRequest& request) {
     if (dest.Bits == nullptr) return true;
     const std::int64_t px64 = std::int64_t{request.X} + dest.OffsetX;
     const std::int64_t py64 = std::int64_t{request.Y} + dest.OffsetY;
-    const TRect area{static_cast<int>(std::max<std::int64_t>(px64, dest.Clip.Left)),
-                     static_cast<int>(std::max<std::int64_t>(py64, dest.Clip.Top)),
-                     static_cast<int>(std::min<std::int64_t>(px64 + request.W, dest.Clip.Right)),
-                     static_cast<int>(std::min<std::int64_t>(py64 + request.H, dest.Clip.Bottom))};
-    if (area.IsEmpty()) return true;
+    const std::int64_t left = std::max<std::int64_t>(px64, dest.Clip.Left);
+    const std::int64_t top = std::max<std::int64_t>(py64, dest.Clip.Top);
+    const std::int64_t right = std::min<std::int64_t>(px64 + request.W, dest.Clip.Right);
+    const std::int64_t bottom = std::min<std::int64_t>(py64 + request.H, dest.Clip.Bottom);
+    if (left >= right || top >= bottom) return true;
+    // Inside the clip, so every edge fits an int.
+    const TRect area{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
 
     int x0 = area.Left;
     int x1 = area.Right;

@@ -34,6 +34,12 @@ int BitsOf(TPixelFormat format) {
     return format == TPixelFormat::pf8bit ? 8 : 24;
 }
 
+// The DIB row stride without the int result of RowBytes, which very wide rows would overflow.
+std::uint64_t Stride(std::int32_t width, int bits) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(width)) * static_cast<std::uint64_t>(bits) + 31) /
+           32 * 4;
+}
+
 }  // namespace
 
 // --- TDIBReader ----------------------------------------------------------------
@@ -82,7 +88,7 @@ std::uint8_t* TDIBWriter::RowAddress(int row) {
     const int headerBits = InfoBlock[14] | (InfoBlock[15] << 8);
     const std::int32_t physicalRow = headerHeight > 0 ? headerHeight - 1 - row : row;
     return PixelBlock.get() + static_cast<std::size_t>(physicalRow) *
-                                  static_cast<std::size_t>(RowBytes(Get32(InfoBlock.get() + 4), headerBits, 32));
+                                  static_cast<std::size_t>(Stride(Get32(InfoBlock.get() + 4), headerBits));
 }
 
 void TDIBWriter::EnsureDIB() {
@@ -115,8 +121,8 @@ void TDIBWriter::BuildDIB() {
             Put32(header + 36, n);
         }
 
-        const std::uint64_t size = static_cast<std::uint64_t>(RowBytes(DIBWidth, bits, 32)) *
-                                   static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(DIBHeight)));
+        const std::uint64_t size =
+            Stride(DIBWidth, bits) * static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(DIBHeight)));
         std::uint8_t* pixels = size <= kMaxPixelBlockBytes ? new (std::nothrow) std::uint8_t[size] : nullptr;
         if (pixels == nullptr) throw EOutOfMemory("Failed to allocate memory for GIF DIB");
         PixelBlock.reset(pixels);

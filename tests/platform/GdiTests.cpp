@@ -335,6 +335,14 @@ TEST_F(GdiTest, BlitsClipToTheBitmapAndSkipSourcePixelsOutsideIt) {
     ASSERT_TRUE(BitBlt(row.DC, 1, 0, 3, 1, row.DC, 0, 0, SRCCOPY));
     EXPECT_EQ(row.At(1, 0), kRed);
     EXPECT_EQ(row.At(3, 0), kBlue);
+    // Coordinates far outside draw nothing, also where origin + x passes the int range.
+    std::vector<std::uint32_t> pixels(4, 0);
+    const HDC window = CreateWindowDC(TSurface{pixels.data(), 2, 2}, TPoint{10, 0}, TRect{0, 0, 2, 2});
+    const HBRUSH brush = CreateSolidBrush(kRed);
+    ASSERT_TRUE(PatBltFill(window, TRect{2147483640, 0, 2147483647, 2}, brush));
+    EXPECT_EQ(pixels, std::vector<std::uint32_t>(4, 0));
+    DeleteObject(brush);
+    DeleteDC(window);
     EXPECT_FALSE(BitBlt(dst.DC, 0, 0, 1, 1, 0, 0, 0, SRCCOPY));
     EXPECT_TRUE(BitBlt(dst.DC, 0, 0, 1, 1, 0, 0, 0, DSTCOPY));
 }
@@ -391,6 +399,7 @@ TEST_F(GdiTest, CreateBitmapTakesWordAlignedRows) {
     DeleteObject(mono);
     EXPECT_EQ(CreateBitmap(0, 5, 1, 8, nullptr), 0u);
     EXPECT_EQ(CreateBitmap(5, 5, 1, 4, nullptr), 0u);
+    EXPECT_EQ(CreateBitmap(2147483647, 1, 1, 32, nullptr), 0u);
     EXPECT_EQ(CreateBitmap(100000, 100000, 1, 32, nullptr), 0u);
     EXPECT_EQ(GetLastError(), 8u);
 }

@@ -133,6 +133,15 @@ TEST(DIBWriter, RowAddressOutsideTheRowsFails) {
     EXPECT_NE(writer.RowAddress(0), nullptr);  // built again on demand
 }
 
+TEST(DIBWriter, PixelMemoryThatCannotBeHadIsAnOutOfMemoryErrorAndLeavesNoDIB) {
+    TBitmap bitmap;
+    TDIBWriter writer(&bitmap, TPixelFormat::pf24bit, 1 << 30, 65535, 0);
+    ExpectMessage([&] { writer.RowAddress(0); }, "Failed to allocate memory for GIF DIB");
+    EXPECT_THROW(writer.RowAddress(0), EOutOfMemory);
+    EXPECT_EQ(writer.InfoBlock, nullptr);
+    EXPECT_EQ(writer.PixelBlock, nullptr);
+}
+
 TEST(DIBWriter, AWriterGivenUpOnAnErrorPathDoesNotEndTheProgram) {
     TBitmap bitmap;
     EXPECT_THROW(
