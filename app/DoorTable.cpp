@@ -7,6 +7,7 @@
 // Door N has Label N over slot Image(N+2) and shows Bild(N+1), except for the two
 // swapped pairs of doors 16/17 and 19/20. Door 1's message names the calendar; the
 // others only their day.
+// clang-format off
 const std::array<TDoorInfo, 24> DoorTable{{
     TDoorInfo{1, "Label1", "Image3", "Bild2", {11, 30}, {12, 1},
               "Es ist noch zu früh! Leider beginnt der Wintrelor erst am 1. Dezember.", "Label1Click"},
@@ -57,6 +58,7 @@ const std::array<TDoorInfo, 24> DoorTable{{
     TDoorInfo{24, "Label24", "Image26", "Bild25", {12, 23}, {12, 24},
               "Das Fenster öffnet sich erst am 24. Dezember!", "Label24Click"},
 }};
+// clang-format on
 
 const TDoorInfo& DoorByNumber(int number) {
     if (number < 1 || number > static_cast<int>(DoorTable.size())) {

@@ -6,7 +6,9 @@
 #include "platform/Controls.h"
 #include "platform/Resources.h"
 
-void PrepareSlotPictures() { DefaultPaintFlags |= gpDirectPaint; }
+void PrepareSlotPictures() {
+    DefaultPaintFlags |= gpDirectPaint;
+}
 
 void LoadSlotPicture(const std::string& name, TImage& slot) {
     // Declared in this order so that, on every path, the loaded picture is freed

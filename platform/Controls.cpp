@@ -50,13 +50,14 @@ private:
 }  // namespace
 
 TRect IntersectRects(const TRect& a, const TRect& b) {
-    TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-            std::min(a.Bottom, b.Bottom)};
+    TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
     if (r.IsEmpty()) return TRect{};
     return r;
 }
 
-void SetControlErrorHandler(TControlErrorHandler handler) { errorHandler = std::move(handler); }
+void SetControlErrorHandler(TControlErrorHandler handler) {
+    errorHandler = std::move(handler);
+}
 
 void RunGuarded(const std::function<void()>& f) {
     try {
@@ -231,9 +232,13 @@ TControl* TForm::ControlAt(TPoint clientPos) const {
     return nullptr;
 }
 
-TSurface TForm::BackingStore() { return TSurface{store_.data(), ClientWidth, ClientHeight}; }
+TSurface TForm::BackingStore() {
+    return TSurface{store_.data(), ClientWidth, ClientHeight};
+}
 
-void TForm::PaintAll() { PaintRect(ClientRect()); }
+void TForm::PaintAll() {
+    PaintRect(ClientRect());
+}
 
 void TForm::PaintRect(const TRect& r) {
     const TRect area = IntersectRects(r, ClientRect());
@@ -265,7 +270,9 @@ void TForm::MouseDown(TMouseButton button, TPoint clientPos) {
     RunGuarded(action);
 }
 
-void TForm::ContextMenuKey() { ShowPopupAt(TPoint{0, 0}); }
+void TForm::ContextMenuKey() {
+    ShowPopupAt(TPoint{0, 0});
+}
 
 void TForm::ShowPopupAt(TPoint clientPos) {
     if (PopupMenu == nullptr) return;

@@ -14,10 +14,18 @@ TSystemDateSource systemSource;
 IDateSource* current = &systemSource;
 }  // namespace
 
-int TSystemDateSource::CurrentYear() { return ReadLocalClock().Year; }
+int TSystemDateSource::CurrentYear() {
+    return ReadLocalClock().Year;
+}
 
-TLocalDate TSystemDateSource::Today() { return ReadLocalClock(); }
+TLocalDate TSystemDateSource::Today() {
+    return ReadLocalClock();
+}
 
-IDateSource& DateSource() { return *current; }
+IDateSource& DateSource() {
+    return *current;
+}
 
-void SetDateSource(IDateSource* source) { current = source != nullptr ? source : &systemSource; }
+void SetDateSource(IDateSource* source) {
+    current = source != nullptr ? source : &systemSource;
+}

@@ -13,4 +13,6 @@ IDesktop& Desktop() {
     return *installed;
 }
 
-void SetDesktop(IDesktop* desktop) { installed = desktop; }
+void SetDesktop(IDesktop* desktop) {
+    installed = desktop;
+}

@@ -176,7 +176,9 @@ void TJPEGImage::SetPictureWidth(int) {
     throw EInvalidGraphicOperation("Die Größe eines JPEG-Bildes kann nicht geändert werden");
 }
 
-void TJPEGImage::SetPictureHeight(int value) { SetPictureWidth(value); }
+void TJPEGImage::SetPictureHeight(int value) {
+    SetPictureWidth(value);
+}
 
 void TJPEGImage::CopyTo(TPersistent& dest) const {
     if (auto* jpeg = dynamic_cast<TJPEGImage*>(&dest)) {

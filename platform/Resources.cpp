@@ -13,7 +13,9 @@ std::span<const TEmbeddedResource> ActiveTable() {
 }
 
 // Resource names and types are plain ASCII, so the C locale's comparison is the right one.
-bool SameText(const char* a, const std::string& b) { return strcasecmp(a, b.c_str()) == 0; }
+bool SameText(const char* a, const std::string& b) {
+    return strcasecmp(a, b.c_str()) == 0;
+}
 }  // namespace
 
 std::span<const std::uint8_t> FindResource(const std::string& name, const std::string& type) {
@@ -37,4 +39,6 @@ TResourceTableOverride::TResourceTableOverride(std::vector<TEmbeddedResource> ta
     activeOverride = &table_;
 }
 
-TResourceTableOverride::~TResourceTableOverride() { activeOverride = previous_; }
+TResourceTableOverride::~TResourceTableOverride() {
+    activeOverride = previous_;
+}

@@ -66,9 +66,13 @@ void TScriptedDesktop::ShowPopup(TForm&, TPopupMenu& menu, TPoint clientPos) {
     if (item.OnClick) item.OnClick();
 }
 
-void TScriptedDesktop::PlaySoundResource(const std::string& name) { Record(Calls, TDesktopCallKind::Sound, {}, name); }
+void TScriptedDesktop::PlaySoundResource(const std::string& name) {
+    Record(Calls, TDesktopCallKind::Sound, {}, name);
+}
 
-void TScriptedDesktop::OpenURL(const std::string& url) { Record(Calls, TDesktopCallKind::URL, {}, url); }
+void TScriptedDesktop::OpenURL(const std::string& url) {
+    Record(Calls, TDesktopCallKind::URL, {}, url);
+}
 
 void TScriptedDesktop::Invalidate(const TRect& rect) {
     Calls.push_back(TDesktopCall{TDesktopCallKind::Invalidate, {}, {}, {}, rect});
@@ -78,8 +82,8 @@ TPoint TScriptedDesktop::MeasureText(const TFontSpec&, const std::string& text) 
     return TPoint{CellWidth * CharacterCount(text), CellHeight};
 }
 
-void TScriptedDesktop::DrawText(const TSurface& surface, const TRect& clip, TPoint at, const TFontSpec&,
-                                COLORREF color, const std::string& text) {
+void TScriptedDesktop::DrawText(const TSurface& surface, const TRect& clip, TPoint at, const TFontSpec&, COLORREF color,
+                                const std::string& text) {
     const TRect bounds = IntersectRects(clip, TRect{0, 0, surface.Width, surface.Height});
     int cellLeft = at.X;
     for (unsigned char c : text) {

@@ -15,7 +15,7 @@ TEST(ErrorBoxTextTest, AddsAFullStopAfterCharactersAboveIt) {
         {"Ressource Bild2 wurde nicht gefunden", "Ressource Bild2 wurde nicht gefunden."},
         {"Das Fenster öffnet sich erst am 2. Dezember!", "Das Fenster öffnet sich erst am 2. Dezember!"},
         {"Already ends.", "Already ends."},
-        {"Ends in a comma,", "Ends in a comma,"},  // ',' lies below '.'
+        {"Ends in a comma,", "Ends in a comma,"},   // ',' lies below '.'
         {"Ends in a slash/", "Ends in a slash/."},  // '/' lies just above
         {"Premature end of data", "Premature end of data."},
         {"Systemressourcen erschöpft", "Systemressourcen erschöpft."},  // beyond ASCII counts as above

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstdlib>
@@ -7,7 +8,6 @@
 #include <iterator>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 #include "app/FormLayout.h"
 #include "platform/Resources.h"
@@ -28,9 +28,15 @@ std::set<std::string> FilesUnder(const fs::path& root) {
     return files;
 }
 
-std::uint32_t LE16(const std::vector<std::uint8_t>& b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
-std::uint32_t LE32(const std::vector<std::uint8_t>& b, std::size_t at) { return LE16(b, at) | (LE16(b, at + 2) << 16); }
-std::uint32_t BE16(const std::vector<std::uint8_t>& b, std::size_t at) { return (b[at] << 8) | b[at + 1]; }
+std::uint32_t LE16(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b[at] | (b[at + 1] << 8);
+}
+std::uint32_t LE32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return LE16(b, at) | (LE16(b, at + 2) << 16);
+}
+std::uint32_t BE16(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return (b[at] << 8) | b[at + 1];
+}
 
 std::vector<std::uint8_t> Resource(const char* name, const char* type) {
     const auto bytes = FindResource(name, type);

@@ -57,10 +57,10 @@ TEST(DoorGateTest, TurnOfTheYearBetweenTheTwoTestsDoesNothing) {
         {"midnight just before the second date: later still, so it opens",
          {{2024, 12, 31}, {2024, 12, 31}, {2024, 12, 31}, {2025, 1, 1}},
          dgOpen},
-        {"midnight before the opening day, first test fails", {{2024, 12, 4}, {2024, 12, 4}, {2024, 12, 5}},
+        {"midnight before the opening day, first test fails",
+         {{2024, 12, 4}, {2024, 12, 4}, {2024, 12, 5}},
          dgTooEarly},
-        {"midnight onto the opening day after the first test", {{2024, 12, 5}, {2024, 12, 5}, {2024, 12, 6}},
-         dgOpen},
+        {"midnight onto the opening day after the first test", {{2024, 12, 5}, {2024, 12, 5}, {2024, 12, 6}}, dgOpen},
     };
     for (const TCase& c : cases) {
         TScriptedDateSource clock(c.Readings);

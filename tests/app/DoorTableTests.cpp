@@ -47,7 +47,8 @@ TEST(DoorTableTest, EveIsTheDayBeforeOpening) {
 }
 
 TEST(DoorTableTest, MessagesAreExact) {
-    EXPECT_STREQ(DoorByNumber(1).TooEarlyText, "Es ist noch zu früh! Leider beginnt der Wintrelor erst am 1. Dezember.");
+    EXPECT_STREQ(DoorByNumber(1).TooEarlyText,
+                 "Es ist noch zu früh! Leider beginnt der Wintrelor erst am 1. Dezember.");
     EXPECT_STREQ(DoorByNumber(2).TooEarlyText, "Das Fenster öffnet sich erst am 2. Dezember!");
     for (int n = 2; n <= 24; ++n) {
         EXPECT_EQ(std::string(DoorByNumber(n).TooEarlyText),

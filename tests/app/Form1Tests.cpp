@@ -17,12 +17,12 @@ namespace {
 // A 2 x 2 single-frame GIF89a: two colours (0 transparent, 1 yellow), looping
 // extension, graphic control extension, LZW data of four literal 1s.
 const std::uint8_t tinyGIF[] = {
-    'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, 0x80, 0, 0,                        // header, screen, 2-colour table
-    0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00,                                          // black, yellow
-    0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0,  // loop for ever
-    0x21, 0xF9, 4, 0x09, 10, 0, 0, 0,                                            // restore, delay 10, transparent 0
-    0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0,                                             // image 2 x 2 at 0, 0
-    2, 3, 0x4C, 0x12, 0x05, 0,                                                   // clear 1 1 1 1 end
+    'G',  'I',  'F',  '8',  '9',  'a',  2,   0,   2,   0,   0x80, 0,   0,  // header, screen, 2-colour table
+    0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00,                                    // black, yellow
+    0x21, 0xFF, 11,   'N',  'E',  'T',  'S', 'C', 'A', 'P', 'E',  '2', '.', '0', 3, 1, 0, 0, 0,  // loop for ever
+    0x21, 0xF9, 4,    0x09, 10,   0,    0,   0,            // restore, delay 10, transparent 0
+    0x2C, 0,    0,    0,    0,    2,    0,   2,   0,   0,  // image 2 x 2 at 0, 0
+    2,    3,    0x4C, 0x12, 0x05, 0,                       // clear 1 1 1 1 end
     0x3B,
 };
 

@@ -91,7 +91,7 @@ TEST_F(ControlsTest, LeftClickGoesToTheTopmostVisibleControl) {
     upper->SetVisible(false);
     form.MouseDown(TMouseButton::Left, {25, 15});
     lower->SetVisible(false);
-    form.MouseDown(TMouseButton::Left, {25, 15});  // only the slot now: nothing happens
+    form.MouseDown(TMouseButton::Left, {25, 15});   // only the slot now: nothing happens
     form.MouseDown(TMouseButton::Left, {150, 80});  // nothing there at all
     EXPECT_EQ(clicks, (std::vector<std::string>{"Upper", "Lower", "Lower"}));
     EXPECT_TRUE(desktop.Interactions().empty());
@@ -153,12 +153,13 @@ TEST_F(ControlsTest, SlotDrawsItsPictureAtThePlacedRectangleThroughOneCanvas) {
     slot->Proportional = slot->Stretch = true;
     auto owned = std::make_unique<TFlatPicture>(20, 10, RGBColor(0, 0, 255));
     TFlatPicture* picture = owned.get();
-    slot->Picture.SetGraphicOwned(std::move(owned));
-    form.PaintAll();
+    slot->Picture.SetGraphicOwned(std::move(owned));  // a new picture repaints its slot
+    ASSERT_EQ(picture->Draws.size(), 1u);
     form.PaintRect(slot->BoundsRect());
+    form.PaintRect(TRect{0, 0, 10, 10});  // elsewhere: the slot is not asked
     ASSERT_EQ(picture->Draws.size(), 2u);
     EXPECT_EQ(picture->Draws[0], (TRect{0, 0, 40, 20}));  // slot coordinates
-    EXPECT_EQ(picture->LastCanvas, &slot->Canvas());       // the same canvas every time
+    EXPECT_EQ(picture->LastCanvas, &slot->Canvas());      // the same canvas every time
     EXPECT_EQ(CountPixels(TRect{50, 20, 90, 40}, RGBColor(0, 0, 255)), 40 * 20);
     EXPECT_EQ(CountPixels(TRect{50, 40, 90, 50}, Background), 40 * 10);
 }

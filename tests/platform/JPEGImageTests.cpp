@@ -15,8 +15,7 @@ std::vector<std::uint8_t> BackgroundJPEG() {
     at += 1 + layout[at];
     const std::uint32_t count = layout[at] | (layout[at + 1] << 8) | (layout[at + 2] << 16) | (layout[at + 3] << 24);
     at += 4;
-    return {layout.begin() + static_cast<std::ptrdiff_t>(at),
-            layout.begin() + static_cast<std::ptrdiff_t>(at + count)};
+    return {layout.begin() + static_cast<std::ptrdiff_t>(at), layout.begin() + static_cast<std::ptrdiff_t>(at + count)};
 }
 
 TEST(JPEGDecodeTest, DecodesTheBackground) {

@@ -26,7 +26,14 @@ const TPlacementCase placementCases[] = {
     {"an empty picture stretched fills the slot", 0, 0, 30, 20, false, true, true, {0, 0, 30, 20}},
     {"centred, unscaled", 20, 10, 100, 60, true, false, false, {40, 25, 60, 35}},
     {"centred after scaling", 200, 100, 100, 100, true, true, true, {0, 25, 100, 75}},
-    {"centring truncates towards zero when the picture is larger", 25, 25, 20, 20, true, false, false,
+    {"centring truncates towards zero when the picture is larger",
+     25,
+     25,
+     20,
+     20,
+     true,
+     false,
+     false,
      {-2, -2, 23, 23}},
 };
 

@@ -16,9 +16,9 @@ constexpr int Height = 500;
 
 // Where the door numbers sit: kept free of bright details so the yellow digits read well.
 constexpr int LabelBoxes[24][2] = {
-    {96, 128}, {320, 312}, {80, 16},   {344, 200}, {704, 440}, {160, 384}, {624, 272}, {249, 432},
-    {40, 432}, {744, 296}, {16, 296},  {160, 152}, {144, 312}, {680, 56},  {240, 160}, {760, 384},
-    {280, 224}, {617, 222}, {384, 424}, {520, 312}, {320, 56}, {528, 456}, {577, 127}, {424, 272},
+    {96, 128},  {320, 312}, {80, 16},   {344, 200}, {704, 440}, {160, 384}, {624, 272}, {249, 432},
+    {40, 432},  {744, 296}, {16, 296},  {160, 152}, {144, 312}, {680, 56},  {240, 160}, {760, 384},
+    {280, 224}, {617, 222}, {384, 424}, {520, 312}, {320, 56},  {528, 456}, {577, 127}, {424, 272},
 };
 bool NearLabel(double x, double y, double margin) {
     for (const auto& box : LabelBoxes) {
@@ -119,9 +119,15 @@ void DrawLand(TRaster& r, Curve edge, const TColour& lit, const TColour& shaded,
         });
 }
 
-double FarHills(double x) { return 282 + 14 * std::sin(x / 70 + 0.4) + 9 * std::sin(x / 23 + 1.3) + 6 * std::sin(x / 11); }
-double VillageHill(double x) { return 312 + 10 * std::sin(x / 110 + 2.2) + 5 * std::sin(x / 41); }
-double Foreground(double x) { return 408 + 18 * std::sin(x / 95 + 0.7) + 8 * std::sin(x / 37 + 2); }
+double FarHills(double x) {
+    return 282 + 14 * std::sin(x / 70 + 0.4) + 9 * std::sin(x / 23 + 1.3) + 6 * std::sin(x / 11);
+}
+double VillageHill(double x) {
+    return 312 + 10 * std::sin(x / 110 + 2.2) + 5 * std::sin(x / 41);
+}
+double Foreground(double x) {
+    return 408 + 18 * std::sin(x / 95 + 0.7) + 8 * std::sin(x / 37 + 2);
+}
 
 bool InTriangle(double x, double y, double ax, double ay, double bx, double by, double cx, double cy) {
     const double d1 = (x - bx) * (ay - by) - (ax - bx) * (y - by);
@@ -179,7 +185,8 @@ void DrawHouse(TRaster& r, const THouse& h, std::uint32_t seed) {
     // Chimney first, so the roof's snow overlaps its foot.
     const double chimney = h.Left + h.Width * 0.7;
     FillRect(r, chimney, ridge + h.RoofHeight * 0.2, chimney + 7, eaves - h.RoofHeight * 0.3, Rgb(70, 45, 45));
-    FillRect(r, chimney - 1, ridge + h.RoofHeight * 0.2 - 3, chimney + 8, ridge + h.RoofHeight * 0.2, Rgb(200, 210, 235));
+    FillRect(r, chimney - 1, ridge + h.RoofHeight * 0.2 - 3, chimney + 8, ridge + h.RoofHeight * 0.2,
+             Rgb(200, 210, 235));
     Smoke(r, chimney + 3.5, ridge + h.RoofHeight * 0.2 - 8, seed);
     FillRect(r, h.Left, eaves, right, h.Base, h.Wall);
     FillRect(r, mid, eaves, right, h.Base, Mix(h.Wall, Rgb(10, 10, 30), 0.3));  // the side away from the moon
@@ -187,7 +194,9 @@ void DrawHouse(TRaster& r, const THouse& h, std::uint32_t seed) {
     FillTriangle(r, h.Left - 6, eaves + 1, right + 6, eaves + 1, mid, ridge, Rgb(60, 40, 45));
     r.Fill(
         h.Left - 7, ridge - 3, right + 7, eaves,
-        [&](double x, double y) { return InTriangle(x, y, h.Left - 7, eaves - 1, right + 7, eaves - 1, mid, ridge - 3); },
+        [&](double x, double y) {
+            return InTriangle(x, y, h.Left - 7, eaves - 1, right + 7, eaves - 1, mid, ridge - 3);
+        },
         [&](double x, double) { return x < mid ? Rgb(215, 222, 242) : Rgb(150, 162, 200); });
     // Windows and a door.
     const double windowTop = eaves + h.WallHeight * 0.22;
@@ -210,10 +219,14 @@ void DrawChurch(TRaster& r, double left, double base) {
     FillRect(r, towerLeft + 11, towerTop, towerRight, base, Rgb(78, 70, 84));
     Window(r, towerLeft + 7, towerTop + 12, 8, 14);
     Window(r, towerLeft + 7, towerTop + 44, 8, 12);
-    FillTriangle(r, towerLeft - 4, towerTop + 1, towerRight + 4, towerTop + 1, towerLeft + 11, towerTop - 40, Rgb(60, 40, 45));
+    FillTriangle(r, towerLeft - 4, towerTop + 1, towerRight + 4, towerTop + 1, towerLeft + 11, towerTop - 40,
+                 Rgb(60, 40, 45));
     r.Fill(
         towerLeft - 4, towerTop - 40, towerLeft + 11, towerTop + 1,
-        [&](double x, double y) { return InTriangle(x, y, towerLeft - 4, towerTop + 1, towerLeft + 11, towerTop + 1, towerLeft + 11, towerTop - 40); },
+        [&](double x, double y) {
+            return InTriangle(x, y, towerLeft - 4, towerTop + 1, towerLeft + 11, towerTop + 1, towerLeft + 11,
+                              towerTop - 40);
+        },
         [](double, double) { return Rgb(205, 214, 238); });
     FillRect(r, towerLeft + 10.3, towerTop - 52, towerLeft + 11.7, towerTop - 38, Rgb(220, 190, 110));  // cross
     FillRect(r, towerLeft + 6.5, towerTop - 48, towerLeft + 15.5, towerTop - 46.6, Rgb(220, 190, 110));
@@ -241,7 +254,8 @@ void DrawPine(TRaster& r, double x, double base, double height, std::uint32_t se
                 const double t = (py - layerTop) / (layerBottom - layerTop);
                 const double edge = half * t - std::abs(px - x);
                 const bool moonSide = px < x;
-                if (edge < (moonSide ? 3.2 : 1.6) && t < 0.92) return moonSide ? Rgb(200, 210, 236) : Rgb(130, 142, 185);
+                if (edge < (moonSide ? 3.2 : 1.6) && t < 0.92)
+                    return moonSide ? Rgb(200, 210, 236) : Rgb(130, 142, 185);
                 if (py > layerBottom - 3) return Rgb(160, 172, 212);
                 return needles;
             });
@@ -256,7 +270,8 @@ void DrawSnowfall(TRaster& r) {
         const double size = dice.Between(0.8, 2.1);
         if (NearLabel(x, y, 4) || std::hypot(x - 445, y - 78) < 32) continue;
         r.Fill(
-            x - size, y - size, x + size, y + size, [&](double px, double py) { return std::hypot(px - x, py - y) <= size; },
+            x - size, y - size, x + size, y + size,
+            [&](double px, double py) { return std::hypot(px - x, py - y) <= size; },
             [](double, double) { return Rgb(235, 240, 255); }, 0.75);
     }
 }
@@ -346,4 +361,6 @@ std::vector<std::uint8_t> EncodeJPEG(const TRaster& raster) {
 }
 }  // namespace
 
-std::vector<std::uint8_t> MakeBackgroundJPEG() { return EncodeJPEG(DrawScene()); }
+std::vector<std::uint8_t> MakeBackgroundJPEG() {
+    return EncodeJPEG(DrawScene());
+}

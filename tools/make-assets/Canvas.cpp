@@ -7,7 +7,9 @@ TColour Mix(const TColour& a, const TColour& b, double t) {
     return {a.R + (b.R - a.R) * t, a.G + (b.G - a.G) * t, a.B + (b.B - a.B) * t};
 }
 
-TColour Rgb(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0}; }
+TColour Rgb(int r, int g, int b) {
+    return {r / 255.0, g / 255.0, b / 255.0};
+}
 
 TRaster::TRaster(int width, int height)
     : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height) {}
@@ -55,7 +57,8 @@ std::vector<std::uint8_t> TRaster::ToRGB8() const {
     std::vector<std::uint8_t> out;
     out.reserve(pixels_.size() * 3);
     for (const TColour& p : pixels_) {
-        for (double v : {p.R, p.G, p.B}) out.push_back(static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)));
+        for (double v : {p.R, p.G, p.B})
+            out.push_back(static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)));
     }
     return out;
 }

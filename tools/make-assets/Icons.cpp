@@ -10,13 +10,27 @@
 namespace {
 // The classic 16-colour palette, in its usual order.
 enum Colour : std::uint8_t {
-    Black, Maroon, DarkGreen, Olive, Navy, Purple, Teal, Silver,
-    Grey, Red, Green, Yellow, Blue, Fuchsia, Aqua, White,
+    Black,
+    Maroon,
+    DarkGreen,
+    Olive,
+    Navy,
+    Purple,
+    Teal,
+    Silver,
+    Grey,
+    Red,
+    Green,
+    Yellow,
+    Blue,
+    Fuchsia,
+    Aqua,
+    White,
 };
 constexpr std::uint8_t PaletteRGB[16][3] = {
-    {0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0},   {0, 0, 128},   {128, 0, 128},
-    {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
-    {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+    {0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128}, {128, 0, 128},
+    {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0}, {255, 255, 0},
+    {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
 };
 
 void PutPalette(std::vector<std::uint8_t>& out) {
@@ -47,7 +61,8 @@ template <int W, int H>
 void PutPixels4(std::vector<std::uint8_t>& out, const std::array<std::array<std::uint8_t, W>, H>& pixels) {
     for (int y = H - 1; y >= 0; --y) {
         int written = 0;
-        for (int x = 0; x < W; x += 2, ++written) out.push_back(static_cast<std::uint8_t>((pixels[y][x] << 4) | pixels[y][x + 1]));
+        for (int x = 0; x < W; x += 2, ++written)
+            out.push_back(static_cast<std::uint8_t>((pixels[y][x] << 4) | pixels[y][x + 1]));
         for (; written % 4 != 0; ++written) out.push_back(0);
     }
 }
@@ -56,7 +71,9 @@ constexpr int IconSize = 32;
 constexpr std::uint8_t Clear = 0xFF;  // transparent in the icon's mask
 using TIconPixels = std::array<std::array<std::uint8_t, IconSize>, IconSize>;
 
-double Square(double v) { return v * v; }
+double Square(double v) {
+    return v * v;
+}
 
 // A lit candle standing in a sprig of holly.
 TIconPixels DrawCandle() {
@@ -71,7 +88,8 @@ TIconPixels DrawCandle() {
             const double reach = fy < 0 ? std::sqrt(std::max(0.0, 1 - fy * fy)) * (1 + fy * 0.85)
                                         : std::sqrt(std::max(0.0, 1 - fy * fy));
             const double fx = std::abs(px - 16.0) / 3.4;
-            if (fx <= reach && py >= 2.0) p[y][x] = (fx <= reach * 0.45 && fy > -0.4 && fy < 0.7) ? White : Yellow;
+            const bool core = Square((px - 16.0) / 1.3) + Square((py - 10.0) / 2.8) <= 1.0;
+            if (fx <= reach && py >= 2.0) p[y][x] = core ? White : Yellow;
             // Wick.
             if (x == 15 && (y == 13 || y == 14)) p[y][x] = Black;
             // Candle body with a highlight on its left and shade on its right.
@@ -88,7 +106,7 @@ TIconPixels DrawCandle() {
                 const bool edge = Square((px - (leftLeaf ? 8.0 : 24.0)) / 5.6) + Square((py - 28.0) / 1.6) > 1.0;
                 p[y][x] = edge ? DarkGreen : Green;
             }
-            for (const auto& berry : {std::array<double, 2>{13.5, 28.0}, {18.5, 28.0}, {16.0, 30.2}}) {
+            for (const auto& berry : {std::array<double, 2>{9.5, 27.0}, {22.5, 27.0}, {16.0, 29.8}}) {
                 const double d = Square(px - berry[0]) + Square(py - berry[1]);
                 if (d <= 3.2) p[y][x] = d <= 0.8 && px < berry[0] ? White : (d <= 2.0 ? Red : Maroon);
             }
@@ -118,13 +136,20 @@ constexpr const char* HouseRows[16] = {
 
 std::uint8_t GlyphColour(char c) {
     switch (c) {
-        case '.': return Silver;
-        case 'k': return Black;
-        case 'r': return Red;
-        case 'm': return Maroon;
-        case 'w': return White;
-        case 'c': return Aqua;
-        default: throw std::logic_error(std::string("unknown glyph colour ") + c);
+        case '.':
+            return Silver;
+        case 'k':
+            return Black;
+        case 'r':
+            return Red;
+        case 'm':
+            return Maroon;
+        case 'w':
+            return White;
+        case 'c':
+            return Aqua;
+        default:
+            throw std::logic_error(std::string("unknown glyph colour ") + c);
     }
 }
 }  // namespace

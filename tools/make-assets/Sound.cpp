@@ -10,7 +10,7 @@ constexpr int SampleRate = 22050;
 constexpr int SampleCount = 4442;  // about 0.2 s
 
 struct TPartial {
-    double Ratio;      // to the strike tone
+    double Ratio;  // to the strike tone
     double Amplitude;
     double DecayRate;  // per second
 };
@@ -23,7 +23,7 @@ constexpr TPartial Partials[] = {
 };
 
 double BellAt(double t) {
-    const double attack = std::min(1.0, t / 0.003);               // 3 ms strike
+    const double attack = std::min(1.0, t / 0.003);                                     // 3 ms strike
     const double tail = std::min(1.0, (SampleCount / double(SampleRate) - t) / 0.012);  // no click at the end
     double s = 0;
     for (const TPartial& p : Partials) {

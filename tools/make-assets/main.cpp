@@ -26,11 +26,13 @@ int main(int argc, char** argv) {
 
         WriteAssetFile(assets, "WAVE", "SOUND1.wav", MakeDoorSound());
         WriteAssetFile(assets, "ICON", "MAINICON.ico", icon);
-        WriteAssetFile(assets, "RCDATA", "TFORM1.bin", WriteFormLayout(TFormLayout{"TJPEGImage", background, icon, glyph}));
+        WriteAssetFile(assets, "RCDATA", "TFORM1.bin",
+                       WriteFormLayout(TFormLayout{"TJPEGImage", background, icon, glyph}));
 
         if (argc == 4) {
             std::ofstream file(argv[3], std::ios::binary | std::ios::trunc);
-            file.write(reinterpret_cast<const char*>(background.data()), static_cast<std::streamsize>(background.size()));
+            file.write(reinterpret_cast<const char*>(background.data()),
+                       static_cast<std::streamsize>(background.size()));
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make-assets: %s\n", e.what());
