@@ -49,14 +49,19 @@ protected:
     }
     void TearDown() override {
         form.reset();
+        resources.reset();
         SetDesktop(nullptr);
         DefaultPaintFlags = 0x060F;
     }
     void Create(const std::vector<std::string>& pictures) {
-        auto resources = OnlyPictures(pictures);
+        form.reset();
+        resources.reset();  // overrides nest: the previous one must go first
+        resources = OnlyPictures(pictures);
         form = CreateForm1();
         desktop.Calls.clear();
     }
+    // Lives as long as the form, so that clicks load the replaced pictures too.
+    std::unique_ptr<TResourceTableOverride> resources;
     TPoint CentreOf(const TControl& c) { return {c.Left + c.Width / 2, c.Top + c.Height / 2}; }
     void ClickDoor(int door) { form->MouseDown(TMouseButton::Left, CentreOf(*form->LabelOf(door))); }
 
