@@ -4,6 +4,10 @@
 #include "platform/MainThread.h"
 
 void BindMainThread() {}
-bool ServeMainThreadQueue() { return false; }
+bool ServeMainThreadQueue() {
+    return false;
+}
 void SetMainThreadWakeup(std::function<void()>) {}
-bool TakeQuitRequest(int*) { return false; }
+bool TakeQuitRequest(int*) {
+    return false;
+}
