@@ -107,6 +107,47 @@ class Display:
         self.xdotool("click", button)
 
 
+def send_close_request(display_name, window):
+    """Asks a window to close the way a window manager does: a WM_DELETE_WINDOW client
+    message, spoken in the X11 protocol over the display's local socket."""
+    import socket
+    import struct
+
+    def pad(data):
+        return data + b"\0" * (-len(data) % 4)
+
+    number = display_name.lstrip(":").split(".")[0]
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as conn:
+        conn.connect("/tmp/.X11-unix/X" + number)
+        conn.sendall(struct.pack("<BxHHHHxx", ord("l"), 11, 0, 0, 0))
+        head = recv_exact(conn, 8)
+        check(head[0] == 1, "the X server refused the connection")
+        recv_exact(conn, 4 * struct.unpack_from("<H", head, 6)[0])
+
+        def intern(name):
+            data = pad(name.encode())
+            conn.sendall(struct.pack("<BBHHxx", 16, 0, 2 + len(data) // 4, len(name)) + data)
+            reply = recv_exact(conn, 32)
+            check(reply[0] == 1, "InternAtom failed")
+            return struct.unpack_from("<I", reply, 8)[0]
+
+        protocols, delete = intern("WM_PROTOCOLS"), intern("WM_DELETE_WINDOW")
+        event = struct.pack("<BBHII5I", 33, 32, 0, window, protocols, delete, 0, 0, 0, 0)
+        conn.sendall(struct.pack("<BBHII", 25, 0, 11, window, 0) + event)
+        # A round trip (GetInputFocus) makes sure the server has taken the event.
+        conn.sendall(struct.pack("<BxH", 43, 1))
+        check(recv_exact(conn, 32)[0] == 1, "the close request was refused")
+
+
+def recv_exact(conn, count):
+    data = b""
+    while len(data) < count:
+        chunk = conn.recv(count - len(data))
+        check(chunk, "the X server closed the connection")
+        data += chunk
+    return data
+
+
 class Image:
     """A binary PPM (P6, maxval 255)."""
 
@@ -369,6 +410,25 @@ def scenario_popup(display, program, source_dir, screenshot_file):
         calendar.close()
 
 
+def scenario_close(display, program, source_dir, screenshot_file):
+    calendar = Calendar(display, program, source_dir, "2026-12-24 12:00:00")
+    try:
+        if has_pictures(source_dir):
+            # With a few animations running, closing must still end the program promptly.
+            for door in (1, 12, 24):
+                calendar.click_door(door)
+                time.sleep(0.3)
+            check(not display.windows("^Wintrelor$"), "opening the doors showed a box")
+        send_close_request(display.name, calendar.window)
+        try:
+            status = calendar.process.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end when its window was closed")
+        check(status == 0, "the program ended with status %d" % status)
+    finally:
+        calendar.close()
+
+
 def scenario_no_display(display, program, source_dir, screenshot_file):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
     for extra in ({}, {"DISPLAY": ":4711"}):  # none at all, and one nobody serves
@@ -384,6 +444,7 @@ SCENARIOS = {
     "door_open_december": scenario_door_open_december,
     "door_sound": scenario_door_sound,
     "popup": scenario_popup,
+    "close": scenario_close,
     "no_display": scenario_no_display,
 }
 
