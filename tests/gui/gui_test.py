@@ -26,7 +26,7 @@ LABELS = [
 ]
 CAPTION = re.compile(r"^ {8}Wintrelor von \S+$")
 SCREEN = (1024, 768)
-TIMEOUT = 15.0
+TIMEOUT = 30.0  # generous: the machine may be busy building
 
 
 class Failure(Exception):
@@ -291,13 +291,31 @@ def box_differs(before, after, geometry):
     return changed > w * h // 4
 
 
+def wait_until_drawn(display, before, box, what):
+    """Waits until the box's area of the screen differs from the screenshot before it."""
+    geometry = display.geometry(box)
+    display.wait_for(what + " to be drawn", lambda: box_differs(before, display.screenshot(), geometry))
+    return geometry
+
+
+def wait_for_number(display, calendar, door):
+    display.wait_for("the number of door %d" % door,
+                     lambda: yellow_count(calendar.label_region(display.screenshot(), door)) >= 8)
+
+
 def scenario_startup(display, program, source_dir, screenshot_file):
     calendar = Calendar(display, program, source_dir, "2026-11-20 12:00:00")
     try:
-        shot = display.screenshot()
-        for door in range(1, 25):
-            count = yellow_count(calendar.label_region(shot, door))
-            check(count >= 8, "door %d shows %d yellow pixels at its label" % (door, count))
+        def all_numbers_shown():
+            shot = display.screenshot()
+            return shot if all(yellow_count(calendar.label_region(shot, door)) >= 8 for door in range(1, 25)) else None
+
+        try:
+            shot = display.wait_for("all 24 numbers", all_numbers_shown)
+        except Failure:
+            shot = display.screenshot()
+            missing = [door for door in range(1, 25) if yellow_count(calendar.label_region(shot, door)) < 8]
+            raise Failure("no yellow number at the labels of doors %s" % missing)
         # The background covers the client area: not one flat colour.
         colours = set(shot.region(calendar.x, calendar.y, 800, 500)[::97])
         check(len(colours) > 50, "the client area looks flat (%d colours)" % len(colours))
@@ -314,17 +332,14 @@ def scenario_door_too_early(display, program, source_dir, screenshot_file):
         before = display.screenshot()
         calendar.click_door(5)
         box = calendar.wait_for_box()
-        time.sleep(0.3)
-        geometry = display.geometry(box)
-        after = display.screenshot()
-        check(box_differs(before, after, geometry), "the message box is not drawn on the screen")
+        geometry = wait_until_drawn(display, before, box, "the message box")
         # Centred on the screen, whatever the window's position.
         centre = (geometry[0] + geometry[2] // 2, geometry[1] + geometry[3] // 2)
         check(abs(centre[0] - SCREEN[0] // 2) <= 2 and abs(centre[1] - SCREEN[1] // 2) <= 2,
               "the box is not centred on the screen: %r" % (geometry,))
         calendar.close_box_with("Return")
         # The door stays closed; a second click opens the box again, which Esc closes.
-        check(yellow_count(calendar.label_region(display.screenshot(), 5)) >= 8, "door 5 lost its number")
+        wait_for_number(display, calendar, 5)
         calendar.click_door(5)
         calendar.wait_for_box()
         calendar.close_box_with("Escape")
@@ -341,18 +356,14 @@ def scenario_door_open_december(display, program, source_dir, screenshot_file):
         calendar.click_door(1)
         if not has_picture:
             # Without the picture the door cannot open: the error box names the resource.
-            box = calendar.wait_for_box()
-            time.sleep(0.3)
-            check(box_differs(before, display.screenshot(), display.geometry(box)), "the error box is not drawn")
+            wait_until_drawn(display, before, calendar.wait_for_box(), "the error box")
             calendar.close_box_with("Return")
-            check(yellow_count(calendar.label_region(display.screenshot(), 1)) >= 8, "door 1 lost its number")
+            wait_for_number(display, calendar, 1)
             return
-        time.sleep(0.5)
-        check(not display.windows("^Wintrelor$"), "opening door 1 showed a box")
-        left, top, _, _ = LABELS[0]
         slot = (calendar.x + 88, calendar.y + 120, 33, 41)  # Image3
+        display.wait_for("door 1 to open", lambda: display.screenshot().region(*slot) != before.region(*slot))
         first = display.screenshot()
-        check(first.region(*slot) != before.region(*slot), "door 1 did not change when opened")
+        check(not display.windows("^Wintrelor$"), "opening door 1 showed a box")
         # The picture plays: its slot keeps changing.
         changed = display.wait_for("the picture of door 1 to animate",
                                    lambda: display.screenshot().region(*slot) != first.region(*slot), timeout=5)
