@@ -141,21 +141,27 @@ TPoint QtDesktop::MeasureText(const TFontSpec& font, const std::string& text) {
 void QtDesktop::DrawText(const TSurface& surface, const TRect& clip, TPoint at, const TFontSpec& font, COLORREF color,
                          const std::string& text) {
     if (surface.Pixels == nullptr || surface.Width <= 0 || surface.Height <= 0) return;
-    const QRect clipRect =
-        QRect(clip.Left, clip.Top, clip.Width(), clip.Height()) & QRect(0, 0, surface.Width, surface.Height);
-    if (clipRect.isEmpty()) return;
+    const QFont qfont = FontOf(font);
+    const QFontMetrics metrics(qfont);
+    const QString qtext = FromUtf8(text);
+    // Only the text's own box (with a little room for antialiased edges) is touched.
+    constexpr int kMargin = 2;
+    const QRect textBox(at.X - kMargin, at.Y - kMargin, metrics.horizontalAdvance(qtext) + 2 * kMargin,
+                        metrics.height() + 2 * kMargin);
+    const QRect area =
+        QRect(clip.Left, clip.Top, clip.Width(), clip.Height()) & QRect(0, 0, surface.Width, surface.Height) & textBox;
+    if (area.isEmpty()) return;
     QImage image = WrapSurface(surface);
     {
         QPainter painter(&image);
-        painter.setClipRect(clipRect);
-        const QFont qfont = FontOf(font);
+        painter.setClipRect(area);
         painter.setFont(qfont);
         painter.setPen(QColor(RedOf(color), GreenOf(color), BlueOf(color)));
-        painter.drawText(QPoint(at.X, at.Y + QFontMetrics(qfont).ascent()), FromUtf8(text));
+        painter.drawText(QPoint(at.X, at.Y + metrics.ascent()), qtext);
     }
     // Qt fills the fourth byte with 0xFF; the store keeps it 0, as every other writer does.
-    for (int y = clipRect.top(); y <= clipRect.bottom(); ++y) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
         std::uint32_t* row = surface.Pixels + static_cast<std::ptrdiff_t>(y) * surface.Width;
-        for (int x = clipRect.left(); x <= clipRect.right(); ++x) row[x] &= 0x00FFFFFFu;
+        for (int x = area.left(); x <= area.right(); ++x) row[x] &= 0x00FFFFFFu;
     }
 }
