@@ -29,10 +29,14 @@ Bytes Palette16() {
     }
     return p;
 }
-QRgb Colour(int i) { return qRgb(16 * i, 255 - 16 * i, i); }
+QRgb Colour(int i) {
+    return qRgb(16 * i, 255 - 16 * i, i);
+}
 
 // The colour index of pixel (x, y), counted from the top row.
-int IndexAt(int x, int y) { return (x + 3 * y) % 16; }
+int IndexAt(int x, int y) {
+    return (x + 3 * y) % 16;
+}
 
 Bytes InfoHeader(int width, int height, int bits) {
     Bytes h;

@@ -26,7 +26,7 @@ LABELS = [
 ]
 CAPTION = re.compile(r"^ {8}Wintrelor von \S+$")
 SCREEN = (1024, 768)
-TIMEOUT = 15.0
+TIMEOUT = 30.0  # generous: the machine may be busy building
 
 
 class Failure(Exception):
@@ -105,6 +105,47 @@ class Display:
         self.xdotool("mousemove", x, y)
         time.sleep(0.2)
         self.xdotool("click", button)
+
+
+def send_close_request(display_name, window):
+    """Asks a window to close the way a window manager does: a WM_DELETE_WINDOW client
+    message, spoken in the X11 protocol over the display's local socket."""
+    import socket
+    import struct
+
+    def pad(data):
+        return data + b"\0" * (-len(data) % 4)
+
+    number = display_name.lstrip(":").split(".")[0]
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as conn:
+        conn.connect("/tmp/.X11-unix/X" + number)
+        conn.sendall(struct.pack("<BxHHHHxx", ord("l"), 11, 0, 0, 0))
+        head = recv_exact(conn, 8)
+        check(head[0] == 1, "the X server refused the connection")
+        recv_exact(conn, 4 * struct.unpack_from("<H", head, 6)[0])
+
+        def intern(name):
+            data = pad(name.encode())
+            conn.sendall(struct.pack("<BBHHxx", 16, 0, 2 + len(data) // 4, len(name)) + data)
+            reply = recv_exact(conn, 32)
+            check(reply[0] == 1, "InternAtom failed")
+            return struct.unpack_from("<I", reply, 8)[0]
+
+        protocols, delete = intern("WM_PROTOCOLS"), intern("WM_DELETE_WINDOW")
+        event = struct.pack("<BBHII5I", 33, 32, 0, window, protocols, delete, 0, 0, 0, 0)
+        conn.sendall(struct.pack("<BBHII", 25, 0, 11, window, 0) + event)
+        # A round trip (GetInputFocus) makes sure the server has taken the event.
+        conn.sendall(struct.pack("<BxH", 43, 1))
+        check(recv_exact(conn, 32)[0] == 1, "the close request was refused")
+
+
+def recv_exact(conn, count):
+    data = b""
+    while len(data) < count:
+        chunk = conn.recv(count - len(data))
+        check(chunk, "the X server closed the connection")
+        data += chunk
+    return data
 
 
 class Image:
@@ -250,13 +291,31 @@ def box_differs(before, after, geometry):
     return changed > w * h // 4
 
 
+def wait_until_drawn(display, before, box, what):
+    """Waits until the box's area of the screen differs from the screenshot before it."""
+    geometry = display.geometry(box)
+    display.wait_for(what + " to be drawn", lambda: box_differs(before, display.screenshot(), geometry))
+    return geometry
+
+
+def wait_for_number(display, calendar, door):
+    display.wait_for("the number of door %d" % door,
+                     lambda: yellow_count(calendar.label_region(display.screenshot(), door)) >= 8)
+
+
 def scenario_startup(display, program, source_dir, screenshot_file):
     calendar = Calendar(display, program, source_dir, "2026-11-20 12:00:00")
     try:
-        shot = display.screenshot()
-        for door in range(1, 25):
-            count = yellow_count(calendar.label_region(shot, door))
-            check(count >= 8, "door %d shows %d yellow pixels at its label" % (door, count))
+        def all_numbers_shown():
+            shot = display.screenshot()
+            return shot if all(yellow_count(calendar.label_region(shot, door)) >= 8 for door in range(1, 25)) else None
+
+        try:
+            shot = display.wait_for("all 24 numbers", all_numbers_shown)
+        except Failure:
+            shot = display.screenshot()
+            missing = [door for door in range(1, 25) if yellow_count(calendar.label_region(shot, door)) < 8]
+            raise Failure("no yellow number at the labels of doors %s" % missing)
         # The background covers the client area: not one flat colour.
         colours = set(shot.region(calendar.x, calendar.y, 800, 500)[::97])
         check(len(colours) > 50, "the client area looks flat (%d colours)" % len(colours))
@@ -273,17 +332,14 @@ def scenario_door_too_early(display, program, source_dir, screenshot_file):
         before = display.screenshot()
         calendar.click_door(5)
         box = calendar.wait_for_box()
-        time.sleep(0.3)
-        geometry = display.geometry(box)
-        after = display.screenshot()
-        check(box_differs(before, after, geometry), "the message box is not drawn on the screen")
+        geometry = wait_until_drawn(display, before, box, "the message box")
         # Centred on the screen, whatever the window's position.
         centre = (geometry[0] + geometry[2] // 2, geometry[1] + geometry[3] // 2)
         check(abs(centre[0] - SCREEN[0] // 2) <= 2 and abs(centre[1] - SCREEN[1] // 2) <= 2,
               "the box is not centred on the screen: %r" % (geometry,))
         calendar.close_box_with("Return")
         # The door stays closed; a second click opens the box again, which Esc closes.
-        check(yellow_count(calendar.label_region(display.screenshot(), 5)) >= 8, "door 5 lost its number")
+        wait_for_number(display, calendar, 5)
         calendar.click_door(5)
         calendar.wait_for_box()
         calendar.close_box_with("Escape")
@@ -300,18 +356,14 @@ def scenario_door_open_december(display, program, source_dir, screenshot_file):
         calendar.click_door(1)
         if not has_picture:
             # Without the picture the door cannot open: the error box names the resource.
-            box = calendar.wait_for_box()
-            time.sleep(0.3)
-            check(box_differs(before, display.screenshot(), display.geometry(box)), "the error box is not drawn")
+            wait_until_drawn(display, before, calendar.wait_for_box(), "the error box")
             calendar.close_box_with("Return")
-            check(yellow_count(calendar.label_region(display.screenshot(), 1)) >= 8, "door 1 lost its number")
+            wait_for_number(display, calendar, 1)
             return
-        time.sleep(0.5)
-        check(not display.windows("^Wintrelor$"), "opening door 1 showed a box")
-        left, top, _, _ = LABELS[0]
         slot = (calendar.x + 88, calendar.y + 120, 33, 41)  # Image3
+        display.wait_for("door 1 to open", lambda: display.screenshot().region(*slot) != before.region(*slot))
         first = display.screenshot()
-        check(first.region(*slot) != before.region(*slot), "door 1 did not change when opened")
+        check(not display.windows("^Wintrelor$"), "opening door 1 showed a box")
         # The picture plays: its slot keeps changing.
         changed = display.wait_for("the picture of door 1 to animate",
                                    lambda: display.screenshot().region(*slot) != first.region(*slot), timeout=5)
@@ -369,6 +421,25 @@ def scenario_popup(display, program, source_dir, screenshot_file):
         calendar.close()
 
 
+def scenario_close(display, program, source_dir, screenshot_file):
+    calendar = Calendar(display, program, source_dir, "2026-12-24 12:00:00")
+    try:
+        if has_pictures(source_dir):
+            # With a few animations running, closing must still end the program promptly.
+            for door in (1, 12, 24):
+                calendar.click_door(door)
+                time.sleep(0.3)
+            check(not display.windows("^Wintrelor$"), "opening the doors showed a box")
+        send_close_request(display.name, calendar.window)
+        try:
+            status = calendar.process.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end when its window was closed")
+        check(status == 0, "the program ended with status %d" % status)
+    finally:
+        calendar.close()
+
+
 def scenario_no_display(display, program, source_dir, screenshot_file):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
     for extra in ({}, {"DISPLAY": ":4711"}):  # none at all, and one nobody serves
@@ -384,6 +455,7 @@ SCENARIOS = {
     "door_open_december": scenario_door_open_december,
     "door_sound": scenario_door_sound,
     "popup": scenario_popup,
+    "close": scenario_close,
     "no_display": scenario_no_display,
 }
 

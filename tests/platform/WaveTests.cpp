@@ -18,7 +18,9 @@ void PutU32(Bytes& b, std::uint32_t v) {
     PutU16(b, v & 0xFFFF);
     PutU16(b, v >> 16);
 }
-void PutTag(Bytes& b, const std::string& tag) { b.insert(b.end(), tag.begin(), tag.end()); }
+void PutTag(Bytes& b, const std::string& tag) {
+    b.insert(b.end(), tag.begin(), tag.end());
+}
 
 // One chunk: id, size, body, pad byte when the size is odd.
 Bytes Chunk(const std::string& id, const Bytes& body) {
@@ -55,7 +57,9 @@ Bytes Riff(const std::vector<Bytes>& chunks, const std::string& form = "WAVE") {
 
 const Bytes kSamples = {0x80, 0x90, 0xA0, 0x90, 0x80, 0x70, 0x60};  // odd count: padded chunk
 
-Bytes ValidMono8() { return Riff({Chunk("fmt ", FmtBody(1, 1, 22050, 8)), Chunk("data", kSamples)}); }
+Bytes ValidMono8() {
+    return Riff({Chunk("fmt ", FmtBody(1, 1, 22050, 8)), Chunk("data", kSamples)});
+}
 
 }  // namespace
 

@@ -22,13 +22,17 @@ using Bytes = std::span<const std::uint8_t>;
 constexpr int kMaxSide = 1024;  // far above any glyph or icon; guards the allocation
 constexpr std::uint32_t kBiRgb = 0;
 
-std::uint16_t U16(Bytes b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
+std::uint16_t U16(Bytes b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
 std::uint32_t U32(Bytes b, std::size_t at) {
     return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
            (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
-std::size_t RowBytes(int width, int bits) { return ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4; }
+std::size_t RowBytes(int width, int bits) {
+    return ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4;
+}
 
 struct TDibHeader {
     int Width = 0;
@@ -83,11 +87,21 @@ std::optional<QImage> ReadPixels(const TDibHeader& h, Bytes palette, Bytes pixel
         for (int x = 0; x < h.Width; ++x) {
             const auto ux = static_cast<std::size_t>(x);
             switch (h.Bits) {
-                case 1: out[x] = paletteColour((row[ux / 8] >> (7 - ux % 8)) & 1); break;
-                case 4: out[x] = paletteColour((row[ux / 2] >> (ux % 2 ? 0 : 4)) & 0xF); break;
-                case 8: out[x] = paletteColour(row[ux]); break;
-                case 24: out[x] = qRgb(row[ux * 3 + 2], row[ux * 3 + 1], row[ux * 3]); break;
-                default: out[x] = qRgb(row[ux * 4 + 2], row[ux * 4 + 1], row[ux * 4]); break;
+                case 1:
+                    out[x] = paletteColour((row[ux / 8] >> (7 - ux % 8)) & 1);
+                    break;
+                case 4:
+                    out[x] = paletteColour((row[ux / 2] >> (ux % 2 ? 0 : 4)) & 0xF);
+                    break;
+                case 8:
+                    out[x] = paletteColour(row[ux]);
+                    break;
+                case 24:
+                    out[x] = qRgb(row[ux * 3 + 2], row[ux * 3 + 1], row[ux * 3]);
+                    break;
+                default:
+                    out[x] = qRgb(row[ux * 4 + 2], row[ux * 4 + 1], row[ux * 4]);
+                    break;
             }
         }
     }
@@ -137,7 +151,8 @@ QImage DecodeIcoEntry(Bytes entry) {
                 const Bytes row = pixels.subspan(RowBytes(h->Width, 32) * static_cast<std::size_t>(y));
                 auto* out = reinterpret_cast<QRgb*>(image->scanLine(h->Height - 1 - y));
                 for (int x = 0; x < h->Width; ++x) {
-                    out[x] = (out[x] & 0x00FFFFFFu) | (static_cast<QRgb>(row[static_cast<std::size_t>(x) * 4 + 3]) << 24);
+                    out[x] =
+                        (out[x] & 0x00FFFFFFu) | (static_cast<QRgb>(row[static_cast<std::size_t>(x) * 4 + 3]) << 24);
                 }
             }
             return *image;

@@ -25,4 +25,6 @@ void InstallEventLoopWakeup() {
     });
 }
 
-void RemoveEventLoopWakeup() { SetMainThreadWakeup({}); }
+void RemoveEventLoopWakeup() {
+    SetMainThreadWakeup({});
+}

@@ -24,7 +24,9 @@
 
 namespace {
 
-QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString FromUtf8(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 // A box centred on the screen rather than over its parent. Qt places a dialog before
 // showing it, so the centring happens in showEvent, once the box knows its size.
@@ -55,7 +57,9 @@ QtDesktop::QtDesktop() : sound_(std::make_unique<SoundPlayer>()) {}
 
 QtDesktop::~QtDesktop() = default;
 
-void QtDesktop::SetWindow(QWidget* window) { window_ = window; }
+void QtDesktop::SetWindow(QWidget* window) {
+    window_ = window;
+}
 
 void QtDesktop::ShowBox(const std::string& title, const std::string& text, bool error) {
     ScreenCentredMessageBox box(window_.data());
@@ -72,9 +76,13 @@ void QtDesktop::ShowBox(const std::string& title, const std::string& text, bool 
     box.exec();
 }
 
-void QtDesktop::ShowMessage(const std::string& title, const std::string& text) { ShowBox(title, text, false); }
+void QtDesktop::ShowMessage(const std::string& title, const std::string& text) {
+    ShowBox(title, text, false);
+}
 
-void QtDesktop::ShowError(const std::string& title, const std::string& text) { ShowBox(title, text, true); }
+void QtDesktop::ShowError(const std::string& title, const std::string& text) {
+    ShowBox(title, text, true);
+}
 
 void QtDesktop::ShowPopup(TForm& /*form*/, TPopupMenu& menu, TPoint clientPos) {
     QMenu qmenu(window_.data());
@@ -85,7 +93,8 @@ void QtDesktop::ShowPopup(TForm& /*form*/, TPopupMenu& menu, TPoint clientPos) {
         if (!glyph.isNull()) action->setIcon(QIcon(QPixmap::fromImage(glyph)));
         actions.emplace_back(action, item.get());
     }
-    const QPoint at = window_ ? window_->mapToGlobal(QPoint(clientPos.X, clientPos.Y)) : QPoint(clientPos.X, clientPos.Y);
+    const QPoint at =
+        window_ ? window_->mapToGlobal(QPoint(clientPos.X, clientPos.Y)) : QPoint(clientPos.X, clientPos.Y);
     QAction* chosen = qmenu.exec(at);
     if (chosen == nullptr) return;
     for (const auto& [action, item] : actions) {
@@ -129,24 +138,30 @@ TPoint QtDesktop::MeasureText(const TFontSpec& font, const std::string& text) {
     return TPoint{static_cast<int>(metrics.horizontalAdvance(FromUtf8(text))), static_cast<int>(metrics.height())};
 }
 
-void QtDesktop::DrawText(const TSurface& surface, const TRect& clip, TPoint at, const TFontSpec& font,
-                         COLORREF color, const std::string& text) {
+void QtDesktop::DrawText(const TSurface& surface, const TRect& clip, TPoint at, const TFontSpec& font, COLORREF color,
+                         const std::string& text) {
     if (surface.Pixels == nullptr || surface.Width <= 0 || surface.Height <= 0) return;
-    const QRect clipRect = QRect(clip.Left, clip.Top, clip.Width(), clip.Height()) &
-                           QRect(0, 0, surface.Width, surface.Height);
-    if (clipRect.isEmpty()) return;
+    const QFont qfont = FontOf(font);
+    const QFontMetrics metrics(qfont);
+    const QString qtext = FromUtf8(text);
+    // Only the text's own box (with a little room for antialiased edges) is touched.
+    constexpr int kMargin = 2;
+    const QRect textBox(at.X - kMargin, at.Y - kMargin, metrics.horizontalAdvance(qtext) + 2 * kMargin,
+                        metrics.height() + 2 * kMargin);
+    const QRect area =
+        QRect(clip.Left, clip.Top, clip.Width(), clip.Height()) & QRect(0, 0, surface.Width, surface.Height) & textBox;
+    if (area.isEmpty()) return;
     QImage image = WrapSurface(surface);
     {
         QPainter painter(&image);
-        painter.setClipRect(clipRect);
-        const QFont qfont = FontOf(font);
+        painter.setClipRect(area);
         painter.setFont(qfont);
         painter.setPen(QColor(RedOf(color), GreenOf(color), BlueOf(color)));
-        painter.drawText(QPoint(at.X, at.Y + QFontMetrics(qfont).ascent()), FromUtf8(text));
+        painter.drawText(QPoint(at.X, at.Y + metrics.ascent()), qtext);
     }
     // Qt fills the fourth byte with 0xFF; the store keeps it 0, as every other writer does.
-    for (int y = clipRect.top(); y <= clipRect.bottom(); ++y) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
         std::uint32_t* row = surface.Pixels + static_cast<std::ptrdiff_t>(y) * surface.Width;
-        for (int x = clipRect.left(); x <= clipRect.right(); ++x) row[x] &= 0x00FFFFFFu;
+        for (int x = area.left(); x <= area.right(); ++x) row[x] &= 0x00FFFFFFu;
     }
 }

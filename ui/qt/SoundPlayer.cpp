@@ -30,7 +30,9 @@ QByteArray WidenToInt16(const QByteArray& unsigned8) {
 
 SoundPlayer::SoundPlayer() = default;
 
-SoundPlayer::~SoundPlayer() { Stop(); }
+SoundPlayer::~SoundPlayer() {
+    Stop();
+}
 
 void SoundPlayer::Stop() {
     if (sink_) {
@@ -48,8 +50,8 @@ void SoundPlayer::Play(const TWaveSound& sound) {
     if (device.isNull()) return;
 
     QAudioFormat format = FormatOf(sound.Format);
-    samples_ = QByteArray(reinterpret_cast<const char*>(sound.Samples.data()),
-                          static_cast<qsizetype>(sound.Samples.size()));
+    samples_ =
+        QByteArray(reinterpret_cast<const char*>(sound.Samples.data()), static_cast<qsizetype>(sound.Samples.size()));
     if (!device.isFormatSupported(format) && format.sampleFormat() == QAudioFormat::UInt8) {
         format.setSampleFormat(QAudioFormat::Int16);
         samples_ = WidenToInt16(samples_);

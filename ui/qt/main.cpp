@@ -23,9 +23,8 @@ int main(int argc, char** argv) {
     Application.Title = "Wintrelor";
     QApplication::setApplicationName(QString::fromStdString(Application.Title));
     std::unique_ptr<TForm1> form = CreateForm1();
-    auto window = std::make_unique<CalendarWindow>(*form, [](const std::exception& e) {
-        Application.HandleException(e);
-    });
+    auto window =
+        std::make_unique<CalendarWindow>(*form, [](const std::exception& e) { Application.HandleException(e); });
     desktop.SetWindow(window.get());
     window->ShowCentred();
     const int exitCode = QApplication::exec();
