@@ -256,8 +256,3 @@ void TGIFPainter::ReleaseResources() {
     Underlay.reset();
     WakeEvent.reset();
 }
-
-// The picture's cache code asks a painter to stop without knowing the painter's class.
-void RequestPainterStop(TGIFPainter& painter) {
-    painter.RequestStop();
-}
