@@ -147,7 +147,9 @@ void ExpectSameAfterRoundTrip(TGIFImage& original) {
         EXPECT_EQ(std::memcmp(&a.DescriptorRecord, &b.DescriptorRecord, 10), 0) << "frame " << i;
         EXPECT_EQ(IndicesOf(a), IndicesOf(b)) << "frame " << i;
         EXPECT_EQ(a.LocalMap->Count(), b.LocalMap->Count());
-        EXPECT_EQ(std::memcmp(a.LocalMap->Data(), b.LocalMap->Data(), 3u * a.LocalMap->Count()), 0);
+        if (a.LocalMap->Count() > 0) {
+            EXPECT_EQ(std::memcmp(a.LocalMap->Data(), b.LocalMap->Data(), 3u * a.LocalMap->Count()), 0);
+        }
         ASSERT_EQ(a.ExtensionItems->EntryCount(), b.ExtensionItems->EntryCount());
         for (int k = 0; k < a.ExtensionItems->EntryCount(); ++k) {
             TMemoryStream x, y;

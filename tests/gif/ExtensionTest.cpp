@@ -122,7 +122,7 @@ TEST(Extensions, CommentsAndPlainText) {
     loaded = WithExtension(text);
     auto* plain = dynamic_cast<TGIFTextExtension*>(loaded->Picture->FrameAt(0)->ExtensionItems->ExtensionAt(0));
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->TextRecord.GridWidth, 3);
+    EXPECT_EQ(static_cast<int>(plain->TextRecord.GridWidth), 3);  // a packed field: compare a copy
     EXPECT_EQ(plain->TextRecord.BackgroundIndex, 8);
     EXPECT_THAT(plain->TextLines, ElementsAre("hi"));
     TMemoryStream written;
