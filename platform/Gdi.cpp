@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/GdiBits.h"
 #include "platform/GdiRegistry.h"
 
 namespace gdi {
@@ -13,9 +14,9 @@ namespace gdi {
 namespace {
 // The 16 colours of the standard VGA palette, in their usual order.
 constexpr PALETTEENTRY kSystemColors[16] = {
-    {0, 0, 0, 0},       {128, 0, 0, 0},   {0, 128, 0, 0},   {128, 128, 0, 0}, {0, 0, 128, 0},   {128, 0, 128, 0},
-    {0, 128, 128, 0},   {192, 192, 192, 0}, {128, 128, 128, 0}, {255, 0, 0, 0}, {0, 255, 0, 0},   {255, 255, 0, 0},
-    {0, 0, 255, 0},     {255, 0, 255, 0}, {0, 255, 255, 0}, {255, 255, 255, 0},
+    {0, 0, 0, 0},     {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},   {0, 0, 128, 0}, {128, 0, 128, 0},
+    {0, 128, 128, 0}, {192, 192, 192, 0}, {128, 128, 128, 0}, {255, 0, 0, 0},     {0, 255, 0, 0}, {255, 255, 0, 0},
+    {0, 0, 255, 0},   {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0},
 };
 }  // namespace
 
@@ -129,8 +130,8 @@ std::atomic<bool> ntFamily{true};
 std::atomic<int> displayBits{32};
 std::atomic<int> displayPlanes{1};
 
-int StrideFor(int width, int bitsPerPixel) {
-    return static_cast<int>(((static_cast<std::int64_t>(width) * bitsPerPixel + 31) / 32) * 4);
+std::int64_t StrideFor(int width, int bitsPerPixel) {
+    return ((static_cast<std::int64_t>(width) * bitsPerPixel + 31) / 32) * 4;
 }
 
 DCObject* FindDC(Registry& registry, HDC dc) {
@@ -145,9 +146,10 @@ HBITMAP AddBitmap(Registry& registry, int width, int height, int bitsPerPixel) {
         lastError = kErrorInvalidParameter;
         return 0;
     }
-    const int stride = StrideFor(width, bitsPerPixel);
-    const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
-    if (bytes / static_cast<std::size_t>(height) != static_cast<std::size_t>(stride) || bytes > kMaxBitmapBytes) {
+    const std::int64_t stride = StrideFor(width, bitsPerPixel);
+    // Both factors are below 2^32, so the product cannot overflow 64 bits.
+    const auto bytes = static_cast<std::uint64_t>(stride) * static_cast<std::uint64_t>(height);
+    if (bytes > kMaxBitmapBytes) {
         lastError = kErrorNotEnoughMemory;
         return 0;
     }
@@ -155,7 +157,7 @@ HBITMAP AddBitmap(Registry& registry, int width, int height, int bitsPerPixel) {
     bitmap.Width = width;
     bitmap.Height = height;
     bitmap.BitsPerPixel = bitsPerPixel;
-    bitmap.Stride = stride;
+    bitmap.Stride = static_cast<int>(stride);
     try {
         bitmap.Bits.assign(bytes, 0);
     } catch (const std::bad_alloc&) {
@@ -255,7 +257,9 @@ int GetObjectA(HGDIOBJ h, int size, void* buffer) {
     return 2;
 }
 
-HPALETTE GetStockPalette() { return Registry::Instance().StockPalette; }
+HPALETTE GetStockPalette() {
+    return Registry::Instance().StockPalette;
+}
 
 HBITMAP CreateBitmap(int width, int height, std::uint32_t planes, std::uint32_t bitsPerPixel, const void* bits) {
     if (planes != 1) {
@@ -581,16 +585,24 @@ bool PatBltFill(HDC dc, const TRect& r, HBRUSH brush) {
 
 // --- system ----------------------------------------------------------------
 
-bool IsNTFamily() { return ntFamily.load(); }
-void SetNTFamilyForTests(bool value) { ntFamily.store(value); }
+bool IsNTFamily() {
+    return ntFamily.load();
+}
+void SetNTFamilyForTests(bool value) {
+    ntFamily.store(value);
+}
 
 void SetDisplayFormat(int bitsPerPixel, int planes) {
     displayBits.store(bitsPerPixel);
     displayPlanes.store(planes);
 }
 
-std::uint32_t GetLastError() { return lastError; }
-void SetLastError(std::uint32_t code) { lastError = code; }
+std::uint32_t GetLastError() {
+    return lastError;
+}
+void SetLastError(std::uint32_t code) {
+    lastError = code;
+}
 
 std::string FormatSystemMessage(std::uint32_t code) {
     switch (code) {
@@ -618,4 +630,48 @@ std::size_t LiveGdiObjects(TGdiKind kind) {
 std::size_t LiveGdiObjects() {
     return LiveGdiObjects(TGdiKind::Palette) + LiveGdiObjects(TGdiKind::Bitmap) + LiveGdiObjects(TGdiKind::DC) +
            LiveGdiObjects(TGdiKind::Brush);
+}
+
+// --- direct access for the picture framework -----------------------------------
+
+bool gdi::AccessBitmapBits(HBITMAP handle, BitmapBits& bits) {
+    Registry& registry = Registry::Instance();
+    std::lock_guard lock(registry.Lock);
+    auto* bitmap = registry.Get<BitmapObject>(handle);
+    if (bitmap == nullptr || handle == registry.StockBitmap) return false;
+    bits = BitmapBits{bitmap->Bits.data(), bitmap->Stride, bitmap->Width, bitmap->Height, bitmap->BitsPerPixel};
+    return true;
+}
+
+std::vector<COLORREF> gdi::BitmapColorTable(HBITMAP handle) {
+    Registry& registry = Registry::Instance();
+    std::lock_guard lock(registry.Lock);
+    const auto* bitmap = registry.Get<BitmapObject>(handle);
+    return bitmap == nullptr ? std::vector<COLORREF>{} : bitmap->ColorTable;
+}
+
+bool gdi::SetBitmapColorTable(HBITMAP handle, const std::vector<COLORREF>& table) {
+    Registry& registry = Registry::Instance();
+    std::lock_guard lock(registry.Lock);
+    auto* bitmap = registry.Get<BitmapObject>(handle);
+    if (bitmap == nullptr || bitmap->BitsPerPixel != 8) return false;
+    bitmap->ColorTable.assign(table.begin(),
+                              table.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(256, table.size())));
+    return true;
+}
+
+HBITMAP gdi::DuplicateBitmap(HBITMAP handle) {
+    Registry& registry = Registry::Instance();
+    std::lock_guard lock(registry.Lock);
+    const auto* bitmap = registry.Get<BitmapObject>(handle);
+    if (bitmap == nullptr) return 0;
+    BitmapObject copy;
+    try {
+        copy = *bitmap;
+    } catch (const std::bad_alloc&) {
+        lastError = kErrorNotEnoughMemory;
+        return 0;
+    }
+    copy.SelectedInto = 0;
+    return registry.Add(GdiObject{std::move(copy), false});
 }

@@ -41,7 +41,7 @@ struct PixelStore {
     int BitsPerPixel = 32;
     int OffsetX = 0;  // DC coordinates + offset = pixel coordinates
     int OffsetY = 0;
-    TRect Clip;       // where the destination may be written, pixel coordinates
+    TRect Clip;  // where the destination may be written, pixel coordinates
     std::array<COLORREF, 256> Table{};
     int TableSize = 0;
 
@@ -78,8 +78,12 @@ void StoreOf(Registry& registry, const DCObject& dc, PixelStore& store) {
     if (store.BitsPerPixel == 8) store.TableSize = ResolveColorTable(registry, *bitmap, &dc, store.Table);
 }
 
-bool UsesSource(std::uint8_t rop) { return ((rop >> 2) & 0x33) != (rop & 0x33); }
-bool UsesDest(std::uint8_t rop) { return ((rop >> 1) & 0x55) != (rop & 0x55); }
+bool UsesSource(std::uint8_t rop) {
+    return ((rop >> 2) & 0x33) != (rop & 0x33);
+}
+bool UsesDest(std::uint8_t rop) {
+    return ((rop >> 1) & 0x55) != (rop & 0x55);
+}
 
 // Raw values of a source row: bits, indices or colours, as the store holds them.
 void FetchRow(const PixelStore& store, int y, const int* xs, int n, std::uint32_t* out) {
@@ -186,12 +190,14 @@ private:
 class SourceConverter {
 public:
     SourceConverter(const PixelStore& source, const DCObject& sourceDC, const PixelStore& dest, const DCObject& destDC)
-        : sourceBits_(source.BitsPerPixel), dest_(DomainOf(dest.BitsPerPixel)), sourceBk_(sourceDC.BkColor),
+        : sourceBits_(source.BitsPerPixel),
+          dest_(DomainOf(dest.BitsPerPixel)),
+          sourceBk_(sourceDC.BkColor),
           nearest_(dest.Table, dest.TableSize) {
         if (sourceBits_ == 1) {
             const COLORREF colors[2] = {destDC.TextColor, destDC.BkColor};
             for (int i = 0; i < 2; ++i) {
-                lut_[i] = dest_ == Domain::Color ? colors[i]
+                lut_[i] = dest_ == Domain::Color  ? colors[i]
                           : dest_ == Domain::Mono ? static_cast<std::uint32_t>(i)
                                                   : nearest_(colors[i]);
             }
@@ -199,7 +205,7 @@ public:
             const bool sameTable = dest_ == Domain::Index && source.Table == dest.Table;
             for (int i = 0; i < 256; ++i) {
                 const COLORREF c = source.Table[i];
-                lut_[i] = dest_ == Domain::Color ? c
+                lut_[i] = dest_ == Domain::Color  ? c
                           : dest_ == Domain::Mono ? (c == sourceBk_ ? 1u : 0u)
                           : sameTable             ? static_cast<std::uint32_t>(i)
                                                   : nearest_(c);
@@ -321,11 +327,13 @@ bool Blit(Registry& registry, const BlitRequest& request) {
     if (dest.Bits == nullptr) return true;
     const std::int64_t px64 = std::int64_t{request.X} + dest.OffsetX;
     const std::int64_t py64 = std::int64_t{request.Y} + dest.OffsetY;
-    const TRect area{static_cast<int>(std::max<std::int64_t>(px64, dest.Clip.Left)),
-                     static_cast<int>(std::max<std::int64_t>(py64, dest.Clip.Top)),
-                     static_cast<int>(std::min<std::int64_t>(px64 + request.W, dest.Clip.Right)),
-                     static_cast<int>(std::min<std::int64_t>(py64 + request.H, dest.Clip.Bottom))};
-    if (area.IsEmpty()) return true;
+    const std::int64_t left = std::max<std::int64_t>(px64, dest.Clip.Left);
+    const std::int64_t top = std::max<std::int64_t>(py64, dest.Clip.Top);
+    const std::int64_t right = std::min<std::int64_t>(px64 + request.W, dest.Clip.Right);
+    const std::int64_t bottom = std::min<std::int64_t>(py64 + request.H, dest.Clip.Bottom);
+    if (left >= right || top >= bottom) return true;
+    // Inside the clip, so every edge fits an int.
+    const TRect area{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
 
     int x0 = area.Left;
     int x1 = area.Right;
@@ -360,8 +368,8 @@ bool Blit(Registry& registry, const BlitRequest& request) {
     }
     const std::uint32_t pattern = PatternValue(dest, patternColor);
 
-    const bool plainCopy = needSource && mask == nullptr && fore == 0xCC && request.SW == request.W &&
-                           CanCopyRows(source, dest);
+    const bool plainCopy =
+        needSource && mask == nullptr && fore == 0xCC && request.SW == request.W && CanCopyRows(source, dest);
     std::vector<std::uint32_t> s(static_cast<std::size_t>(n)), d(static_cast<std::size_t>(n)),
         out(static_cast<std::size_t>(n)), outBack;
     if (mask != nullptr) outBack.resize(static_cast<std::size_t>(n));
@@ -393,9 +401,11 @@ bool Blit(Registry& registry, const BlitRequest& request) {
             const std::int64_t my = request.MY + (y - py64);
             for (int i = 0; i < n; ++i) {
                 const std::int64_t mx = request.MX + (x0 + i - px64);
-                const bool bit = my >= 0 && my < mask->Height && mx >= 0 && mx < mask->Width &&
-                                 ((mask->Bits[static_cast<std::size_t>(my) * mask->Stride + static_cast<std::size_t>(mx >> 3)] >>
-                                   (7 - (mx & 7))) & 1) != 0;
+                const bool bit =
+                    my >= 0 && my < mask->Height && mx >= 0 && mx < mask->Width &&
+                    ((mask->Bits[static_cast<std::size_t>(my) * mask->Stride + static_cast<std::size_t>(mx >> 3)] >>
+                      (7 - (mx & 7))) &
+                     1) != 0;
                 if (!bit) out[static_cast<std::size_t>(i)] = outBack[static_cast<std::size_t>(i)];
             }
         }

@@ -126,6 +126,10 @@ public:
     void SetHeight(int h);
     void SetSize(int w, int h);
     void Assign(const TBitmap* source);  // deep copy; nullptr empties
+    // The bitmap's own storage of pixel row `row` (0 = top), laid out as the pixel format says:
+    // 1 bit (MSB leftmost, 1 = white), 8-bit indices, 24-bit red-green-blue bytes, 32-bit COLORREF.
+    // EInvalidGraphicOperation "Bereichsüberschreitung bei Zeilenindex" outside the rows.
+    std::uint8_t* ScanLine(int row);
 
     void DrawPicture(TCanvas& canvas, const TRect& rect) override;  // stretch, opaque
     bool IsEmptyPicture() const override;

@@ -1,0 +1,20 @@
+#include "app/SlotPictures.h"
+
+#include <memory>
+
+#include "gif/GIFImage.h"
+#include "platform/Controls.h"
+#include "platform/Resources.h"
+
+void PrepareSlotPictures() {
+    DefaultPaintFlags |= gpDirectPaint;
+}
+
+void LoadSlotPicture(const std::string& name, TImage& slot) {
+    // Declared in this order so that, on every path, the loaded picture is freed
+    // before the stream it was read from.
+    const auto stream = std::make_unique<TResourceStream>(name, "GIF");
+    const auto picture = std::make_unique<TGIFImage>();
+    picture->LoadFromStream(*stream);
+    slot.Picture.Assign(picture.get());
+}

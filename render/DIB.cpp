@@ -1,0 +1,204 @@
+#include "render/DIB.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "gif/GIFImage.h"
+#include "platform/Exceptions.h"
+#include "platform/Stream.h"
+
+namespace {
+
+constexpr std::uint32_t kHeaderBytes = 40;
+constexpr std::uint32_t kColorTableBytes = 256 * 4;
+constexpr std::uint32_t kFileHeaderBytes = 14;
+// Larger pixel blocks are refused as out of memory: the commit needs them twice more.
+constexpr std::uint64_t kMaxPixelBlockBytes = std::uint64_t{512} << 20;
+
+void Put16(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void Put32(std::uint8_t* p, std::uint32_t v) {
+    Put16(p, v);
+    Put16(p + 2, v >> 16);
+}
+std::int32_t Get32(const std::uint8_t* p) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                                     (static_cast<std::uint32_t>(p[2]) << 16) |
+                                     (static_cast<std::uint32_t>(p[3]) << 24));
+}
+
+int BitsOf(TPixelFormat format) {
+    return format == TPixelFormat::pf8bit ? 8 : 24;
+}
+
+// The DIB row stride without the int result of RowBytes, which very wide rows would overflow.
+std::uint64_t Stride(std::int32_t width, int bits) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(width)) * static_cast<std::uint64_t>(bits) + 31) /
+           32 * 4;
+}
+
+}  // namespace
+
+// --- TDIBReader ----------------------------------------------------------------
+
+TDIBReader::TDIBReader(TBitmap* bitmap, TPixelFormat format) : TDIB(bitmap, format) {
+    ForceBitmapFormat(*bitmap, format);
+}
+
+std::uint8_t* TDIBReader::RowAddress(int row) {
+    return TargetBitmap->ScanLine(row);
+}
+
+// --- TDIBWriter ----------------------------------------------------------------
+
+TDIBWriter::TDIBWriter(TBitmap* bitmap, TPixelFormat format, int width, int height, HPALETTE palette)
+    : TDIB(bitmap, format), SourcePalette(palette), DIBHeight(height), DIBWidth(width) {
+    if (format != TPixelFormat::pf8bit && format != TPixelFormat::pf24bit) RaiseGIFError("Unsupported PixelFormat");
+    // A negative width has no meaning in a DIB and would make the row size negative.
+    if (width <= 0 || height == 0) RaiseGIFError("Invalid image dimensions");
+}
+
+TDIBWriter::~TDIBWriter() noexcept(false) {
+    if (std::uncaught_exceptions() > uncaughtAtCreation_) {
+        // Another error is already on its way; the target bitmap is being given up.
+        try {
+            CommitDIB();
+        } catch (...) {
+        }
+        DropDIB();
+        return;
+    }
+    struct DropOnExit {
+        TDIBWriter& Writer;
+        ~DropOnExit() { Writer.DropDIB(); }
+    } drop{*this};
+    CommitDIB();
+}
+
+std::uint8_t* TDIBWriter::RowAddress(int row) {
+    EnsureDIB();
+    if (!PixelBlock) RaiseGIFError("Image has no DIB");
+    const std::int32_t headerHeight = Get32(InfoBlock.get() + 8);
+    const std::int32_t rows = headerHeight < 0 ? -headerHeight : headerHeight;
+    if (row < 0 || row >= rows) throw EInvalidGraphicOperation("Bereichsüberschreitung bei Zeilenindex");
+    // Drawing here is synchronous, so no pending drawing needs flushing before rows are handed out.
+    const int headerBits = InfoBlock[14] | (InfoBlock[15] << 8);
+    const std::int32_t physicalRow = headerHeight > 0 ? headerHeight - 1 - row : row;
+    return PixelBlock.get() + static_cast<std::size_t>(physicalRow) *
+                                  static_cast<std::size_t>(Stride(Get32(InfoBlock.get() + 4), headerBits));
+}
+
+void TDIBWriter::EnsureDIB() {
+    if (!PixelBlock) BuildDIB();
+}
+
+void TDIBWriter::BuildDIB() {
+    DropDIB();
+    try {
+        const int bits = BitsOf(DIBFormat);
+        InfoBlockSize = bits == 8 ? kHeaderBytes + kColorTableBytes : kHeaderBytes;
+        InfoBlock = std::make_unique<std::uint8_t[]>(InfoBlockSize);  // zeroed: resolution fields stay 0
+        std::uint8_t* header = InfoBlock.get();
+        Put32(header, kHeaderBytes);
+        Put32(header + 4, static_cast<std::uint32_t>(DIBWidth));
+        Put32(header + 8, static_cast<std::uint32_t>(DIBHeight));
+        Put16(header + 12, 1);
+        Put16(header + 14, static_cast<std::uint32_t>(bits));
+        if (bits == 8) {
+            std::uint16_t count = 0;
+            if (SourcePalette == 0 || GetObjectA(SourcePalette, sizeof count, &count) == 0) count = 0;
+            // The table holds 256 entries; a larger palette is cut off there.
+            const std::uint32_t n = count > 256 ? 256 : count;
+            if (n > 0) {
+                const std::uint32_t copied =
+                    GetPaletteEntries(SourcePalette, 0, n, reinterpret_cast<PALETTEENTRY*>(header + kHeaderBytes));
+                PaletteToQuads(header + kHeaderBytes, static_cast<int>(copied));
+            }
+            Put32(header + 32, 256);
+            Put32(header + 36, n);
+        }
+
+        const std::uint64_t size =
+            Stride(DIBWidth, bits) * static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(DIBHeight)));
+        std::uint8_t* pixels = size <= kMaxPixelBlockBytes ? new (std::nothrow) std::uint8_t[size] : nullptr;
+        if (pixels == nullptr) throw EOutOfMemory("Failed to allocate memory for GIF DIB");
+        PixelBlock.reset(pixels);
+        PixelBlockSize = static_cast<std::uint32_t>(size);
+    } catch (...) {
+        DropDIB();
+        throw;
+    }
+}
+
+void TDIBWriter::DropDIB() {
+    InfoBlock.reset();
+    PixelBlock.reset();
+}
+
+void TDIBWriter::CommitDIB() {
+    if (!PixelBlock) return;
+    const std::uint32_t fileSize = kFileHeaderBytes + InfoBlockSize + PixelBlockSize;
+    TMemoryStream stream;
+    stream.SetSize(fileSize);
+    std::uint8_t fileHeader[kFileHeaderBytes] = {};
+    Put16(fileHeader, 0x4D42);  // "BM"
+    Put32(fileHeader + 2, fileSize);
+    Put32(fileHeader + 10, kFileHeaderBytes + InfoBlockSize);
+    stream.WriteBuffer(fileHeader, kFileHeaderBytes);
+    stream.WriteBuffer(InfoBlock.get(), InfoBlockSize);
+    stream.WriteBuffer(PixelBlock.get(), PixelBlockSize);
+    stream.SetPosition(0);
+    TargetBitmap->LoadFromStream(stream);
+}
+
+// --- unit routines ---------------------------------------------------------------
+
+HPALETTE MakeWebPalette() {
+    PALETTEENTRY entries[216];
+    for (int r = 0; r < 6; ++r) {
+        for (int g = 0; g < 6; ++g) {
+            for (int b = 0; b < 6; ++b) {
+                entries[36 * r + 6 * g + b] =
+                    PALETTEENTRY{static_cast<std::uint8_t>(51 * r), static_cast<std::uint8_t>(51 * g),
+                                 static_cast<std::uint8_t>(51 * b), 0};
+            }
+        }
+    }
+    return CreatePalette(0x300, entries, 216);
+}
+
+void PaletteToQuads(void* entries, int n) {
+    auto* bytes = static_cast<std::uint8_t*>(entries);
+    for (int i = n - 1; i >= 0; --i) {
+        std::uint8_t* entry = bytes + 4 * i;
+        const std::uint8_t red = entry[0];
+        entry[0] = entry[2];
+        entry[2] = red;
+        entry[3] = 0;
+    }
+}
+
+HGDIOBJ CheckGdiHandle(HGDIOBJ value) {
+    if (value != 0) return value;
+    const std::uint32_t code = GetLastError();
+    std::string text = code != 0 ? FormatSystemMessage(code) : std::string();
+    if (text.size() > 256) text.resize(256);
+    if (text.empty()) throw EOutOfResources();
+    throw EOutOfResources(text);
+}
+
+int RowBytes(int count, int bits, int alignment) {
+    const std::int64_t total = static_cast<std::int64_t>(count) * bits + alignment - 1;
+    return static_cast<int>((total & ~static_cast<std::int64_t>(alignment - 1)) / 8);
+}
+
+TPixelFormat BitmapFormatOf(const TBitmap& bitmap) {
+    return bitmap.PixelFormat();
+}
+
+void ForceBitmapFormat(TBitmap& bitmap, TPixelFormat format) {
+    bitmap.SetPixelFormat(format);
+}

@@ -1,0 +1,169 @@
+// Off-screen buffers of a painter and painting a frame through them with its
+// disposal method.
+#include <algorithm>
+
+#include "render/Painter.h"
+
+namespace {
+
+// The platform's default system colours (index = the low byte of a system colour value).
+constexpr COLORREF SystemColors[] = {
+    0xC8D0D4, 0xA56E3A, 0x6A240A, 0x808080, 0xC8D0D4, 0xFFFFFF, 0x000000, 0x000000, 0x000000, 0xFFFFFF,
+    0xC8D0D4, 0xC8D0D4, 0x808080, 0x6A240A, 0xFFFFFF, 0xC8D0D4, 0x808080, 0x808080, 0x000000, 0xC8D0D4,
+    0xFFFFFF, 0x404040, 0xC8D0D4, 0x000000, 0xE1FFFF, 0xB5B5B5, 0x800000, 0xF0CAA6, 0xC0C0C0,
+};
+constexpr COLORREF SystemWindowColor = 0x80000005;
+
+// A system colour (high byte 0x80) is resolved; any other value keeps its RGB part.
+COLORREF PlainRGB(COLORREF color) {
+    if ((color & 0xFF000000u) == 0x80000000u) {
+        const std::size_t index = color & 0xFF;
+        return index < std::size(SystemColors) ? SystemColors[index] : 0;
+    }
+    return color & 0x00FFFFFFu;
+}
+
+std::unique_ptr<TBitmap> MakeBuffer(int width, int height) {
+    auto buffer = std::make_unique<TBitmap>();
+    buffer->SetPixelFormat(TPixelFormat::pf32bit);
+    buffer->SetSize(width, height);
+    buffer->Canvas().CopyMode = SRCCOPY;
+    return buffer;
+}
+
+// Tile positions of a frame over a buffer: its offset, stepping by the picture's size.
+// A picture without width or height gives one position, not an endless row.
+template <class Fn>
+void ForEachTile(const TGIFImage& picture, const TGIFSubImage& frame, int width, int height, Fn fn) {
+    const int stepX = std::max(picture.PictureWidth(), 1);
+    const int stepY = std::max(picture.PictureHeight(), 1);
+    for (int x = frame.FrameLeft(); x < width; x += stepX) {
+        for (int y = frame.FrameTop(); y < height; y += stepY) {
+            fn(MakeRect(x, y, frame.FrameWidth(), frame.FrameHeight()));
+        }
+    }
+}
+
+}  // namespace
+
+void TGIFPainter::PrepareBuffers() {
+    TGIFImage& picture = *PaintedPicture;
+    if (picture.BackgroundFillColor != NoBackgroundFillColor) {
+        FillColor = PlainRGB(picture.BackgroundFillColor);
+    } else if (picture.GlobalColors() && picture.GlobalColors()->Count() > 0) {
+        FillColor = picture.ScreenBackgroundColor();
+    } else {
+        FillColor = PlainRGB(SystemWindowColor);
+    }
+
+    bool restoresBackground = (PaintFlags & gpClearOnLoop) != 0;
+    bool restoresPrevious = false;
+    for (int i = 0; i < picture.FrameCount(); ++i) {
+        if (const TGIFGraphicControlExtension* control = picture.FrameAt(i)->ControlBlock) {
+            restoresBackground |= control->DisposalMethod() == 2;
+            restoresPrevious |= control->DisposalMethod() == 3;
+        }
+    }
+
+    const int width = TargetRect.Width();
+    const int height = TargetRect.Height();
+    const TRect full{0, 0, width, height};
+    if (restoresBackground && (PaintFlags & gpTransparent)) {
+        Underlay = MakeBuffer(width, height);
+        Underlay->Canvas().CopyRect(full, *TargetCanvas, TargetRect);
+    }
+    if (restoresBackground || restoresPrevious) {
+        ComposeBuffer = MakeBuffer(width, height);
+        ComposeBuffer->Canvas().SetBrushColor(FillColor);
+        ComposeBuffer->Canvas().CopyRect(full, *TargetCanvas, TargetRect);
+        ScratchBuffer = MakeBuffer(width, height);
+        ScratchBuffer->Canvas().SetBrushColor(FillColor);
+    }
+}
+
+void TGIFPainter::PaintBuffered() {
+    if ((PaintFlags & gpValidateCanvas) && GetObjectType(WatchedDC) != OBJ_DC) {
+        Terminate();
+        return;
+    }
+    TGIFImage* picture = PaintedPicture;
+    if (!picture) return;
+    TGIFSubImage& frame = *picture->FrameAt(CurrentFrame);
+    const bool clearFirst = (PaintFlags & gpClearOnLoop) && CurrentFrame == 0;
+    const TRect full{0, 0, TargetRect.Width(), TargetRect.Height()};
+
+    // The surface the frame is drawn on, and whether it is then copied to the target.
+    TCanvas* surface = nullptr;
+    TRect surfaceRect = full;
+    bool copyOut = false;
+    bool scratchFromCompose = false;
+    if (ThisDisposal <= 2) {
+        surface = &ComposeBuffer->Canvas();
+        copyOut = true;
+    } else if (ThisDisposal == 3) {
+        if (LastDisposal <= 1) {
+            // The target shows exactly ComposeBuffer: draw straight onto it.
+            surface = TargetCanvas;
+            surfaceRect = TargetRect;
+        } else if (LastDisposal <= 3) {
+            surface = &ScratchBuffer->Canvas();
+            copyOut = true;
+            scratchFromCompose = true;
+        }
+    }
+
+    HDC surfaceDC = 0;
+    HPALETTE replaced = 0;
+    if (surface) {
+        HPALETTE palette = frame.QueryFramePalette();
+        surfaceDC = surface->Handle();
+        replaced = SelectPalette(surfaceDC, palette ? palette : GetStockPalette(), false);
+        RealizePalette(surfaceDC);
+    }
+    try {
+        if (clearFirst) ClearFrameArea();
+        if (scratchFromCompose) ScratchBuffer->Canvas().CopyRect(full, ComposeBuffer->Canvas(), full);
+        if (surface) {
+            frame.DrawFrame(*surface, surfaceRect, (PaintFlags & gpTransparent) != 0, (PaintFlags & gpTile) != 0);
+        }
+        if (copyOut) {
+            TargetCanvas->CopyMode = SRCCOPY;
+            TargetCanvas->CopyRect(TargetRect, *surface, surfaceRect);
+        }
+    } catch (...) {
+        if (replaced) SelectPalette(surfaceDC, replaced, false);
+        throw;
+    }
+    if (replaced) SelectPalette(surfaceDC, replaced, false);
+    if (ThisDisposal == 2) ClearFrameArea();
+    HasPainted = true;
+}
+
+void TGIFPainter::ClearFrameArea() {
+    TGIFImage* picture = PaintedPicture;
+    if (!picture || !ComposeBuffer) return;
+    TGIFSubImage& frame = *picture->FrameAt(CurrentFrame);
+    const int width = TargetRect.Width();
+    const int height = TargetRect.Height();
+    const TRect full{0, 0, width, height};
+    const bool tile = (PaintFlags & gpTile) != 0;
+    TCanvas& compose = ComposeBuffer->Canvas();
+
+    if (PaintFlags & gpTransparent) {
+        // Back to what lay under the picture when the painter was made.
+        if (!Underlay) return;
+        auto restore = [&](const TRect& area) { compose.CopyRect(area, Underlay->Canvas(), area); };
+        if (tile) {
+            ForEachTile(*picture, frame, width, height, restore);
+        } else {
+            restore(frame.ScaleFrameRect(full));
+        }
+        return;
+    }
+    auto fill = [&](const TRect& area) { compose.FillRect(area); };
+    if (tile && frame.FrameWidth() != picture->PictureWidth() && frame.FrameHeight() != picture->PictureHeight()) {
+        ForEachTile(*picture, frame, width, height, fill);
+    } else {
+        fill(frame.ScaleFrameRect(full));
+    }
+}

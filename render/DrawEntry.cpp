@@ -1,0 +1,191 @@
+// The picture's draw entry and the registry of its painters. Everything here runs on
+// the main thread; every wait keeps serving the painters' hand-overs, or a painter
+// could never reach the state that is waited for.
+#include <algorithm>
+#include <mutex>
+
+#include "gif/GIFImage.h"
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
+#include "render/Painter.h"
+
+namespace {
+
+// Serves hand-overs until none is pending. Answers false when a quit request was met
+// (its exit code in *code).
+bool ServePending(int* code) {
+    while (ServeOneHandOver()) {
+        if (TakeQuitRequest(code)) return false;
+    }
+    return true;
+}
+
+// A painter that can be waited for: asynchronous, and not the one whose step the main
+// thread is running right now (that one cannot end before we return to it).
+bool Awaitable(const TGIFPainter& painter) {
+    return (painter.PaintFlags & gpAsync) && !painter.StepRunning();
+}
+
+struct ClearOnExit {
+    bool& flag;
+    ~ClearOnExit() { flag = false; }
+};
+
+}  // namespace
+
+void TGIFImage::DrawPicture(TCanvas& canvas, const TRect& rect) {
+    if (DrawActive || FrameCount() == 0) return;
+    DrawActive = true;
+    ClearOnExit clearActive{DrawActive};
+
+    if (FrameCount() == 1 || !(PaintFlags & gpAnimate)) {
+        FrameAt(0)->DrawFrame(canvas, rect, (PaintFlags & gpTransparent) != 0, (PaintFlags & gpTile) != 0);
+        return;
+    }
+    if (CachedBitmap && !(PaintFlags & gpDirectPaint)) {
+        DrawCachedBitmap(canvas, rect, *CachedBitmap);
+        return;
+    }
+
+    std::lock_guard<std::recursive_mutex> lock(PainterList.Lock);
+    if (CurrentPainter && CurrentPainter->TargetCanvas == &canvas && EqualRect(CurrentPainter->TargetRect, rect)) {
+        return;  // that painter keeps drawing
+    }
+    StopCurrentPainter();
+    // Still named: a quit request ended the wait before the old painter was gone.
+    if (CurrentPainter) return;
+
+    TCanvas* painterCanvas = &canvas;
+    TRect painterRect = rect;
+    if (!(PaintFlags & gpDirectPaint)) {
+        TBitmap* cached = PrepareCachedBitmap();
+        painterCanvas = &cached->Canvas();
+        painterRect = TRect{0, 0, PictureWidth(), PictureHeight()};
+        // The painter starts from what the canvas shows.
+        painterCanvas->CopyRect(painterRect, canvas, rect);
+    }
+    StartPainter(&CurrentPainter, *painterCanvas, PaintFlags, painterRect);
+    if (!CurrentPainter) return;
+    CurrentPainter->Launch();
+    if (PaintFlags & gpDirectPaint) return;
+
+    // Wait for the first frame.
+    while (CurrentPainter && !CurrentPainter->Terminated() && !CurrentPainter->HasPainted) {
+        if (!ServeOneHandOver()) Sleep(0);
+        int code = 0;
+        if (TakeQuitRequest(&code)) {
+            PostQuitRequest(code);
+            return;
+        }
+    }
+    TBitmap* bitmap = CachedBitmap ? CachedBitmap.get() : ObtainCachedBitmap();
+    if (bitmap) DrawCachedBitmap(canvas, rect, *bitmap);
+}
+
+TGIFPainter* TGIFImage::StartPainter(TGIFPainter** slot, TCanvas& canvas, TGIFPaintFlags flags, const TRect& rect) {
+    if (IsEmptyPicture() || rect.IsEmpty()) {
+        if (slot) *slot = nullptr;
+        return nullptr;
+    }
+    if (FrameCount() == 1) flags &= static_cast<TGIFPaintFlags>(~(gpAsync | gpAnimate));
+
+    auto* painter = new TGIFPainter(this, canvas, rect, flags, slot);
+    {
+        std::lock_guard<std::recursive_mutex> lock(PainterList.Lock);
+        PainterList.Items.push_back(painter);
+    }
+    painter->StartPaintHandler = StartPaintHandler;
+    painter->PaintHandler = PaintHandler;
+    painter->AfterPaintHandler = AfterPaintHandler;
+    painter->LoopHandler = LoopHandler;
+    painter->EndPaintHandler = EndPaintHandler;
+
+    if (flags & gpAsync) {
+        painter->SetPriority(PainterPriority);
+        return painter;
+    }
+    painter->RunAnimation();  // frees the painter at its end
+    if (slot) *slot = nullptr;
+    return nullptr;
+}
+
+void TGIFImage::StopCurrentPainter() {
+    for (;;) {
+        {
+            std::lock_guard<std::recursive_mutex> lock(PainterList.Lock);
+            if (!CurrentPainter) break;
+            CurrentPainter->RequestStop();
+            if (!Awaitable(*CurrentPainter)) break;
+        }
+        int code = 0;
+        if (!ServePending(&code)) {
+            PostQuitRequest(code);
+            return;  // CachedBitmap stays
+        }
+        Sleep(0);
+    }
+    FreeCachedBitmap();
+}
+
+void TGIFImage::StopPainters() {
+    try {
+        for (;;) {
+            std::size_t waitFor = 0;
+            {
+                std::lock_guard<std::recursive_mutex> lock(PainterList.Lock);
+                auto& items = PainterList.Items;
+                for (auto it = items.rbegin(); it != items.rend(); ++it) {
+                    (*it)->RequestStop();
+                    if (Awaitable(**it)) ++waitFor;
+                }
+            }
+            // Synchronous painters run further up this thread's calls and end when we return.
+            if (waitFor == 0) break;
+            int code = 0;
+            if (!ServePending(&code)) {
+                KillAsyncPainters();
+                break;
+            }
+            Sleep(0);
+        }
+    } catch (...) {
+        FreeCachedBitmap();
+        throw;
+    }
+    FreeCachedBitmap();
+}
+
+void TGIFImage::KillAsyncPainters() {
+    std::lock_guard<std::recursive_mutex> lock(PainterList.Lock);
+    auto& items = PainterList.Items;
+    for (std::size_t i = items.size(); i-- > 0;) {
+        TGIFPainter* painter = items[i];
+        if (!(painter->PaintFlags & gpAsync)) continue;
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+        // Nothing may keep naming a painter that is about to disappear.
+        if (CurrentPainter == painter) CurrentPainter = nullptr;
+        if (painter->OwnerSlot && *painter->OwnerSlot == painter) *painter->OwnerSlot = nullptr;
+        if (painter->Kill()) delete painter;
+    }
+}
+
+void TGIFImage::DetachPainters() {
+    std::lock_guard<std::recursive_mutex> lock(PainterList.Lock);
+    for (TGIFPainter* painter : PainterList.Items) painter->PaintedPicture = nullptr;
+}
+
+void TGIFImage::DrawCachedBitmap(TCanvas& canvas, const TRect& rect, TBitmap& bitmap) {
+    if (!(PaintFlags & gpTile)) {
+        canvas.StretchDraw(rect, bitmap);
+        return;
+    }
+    const int width = PictureWidth();
+    const int height = PictureHeight();
+    // A picture without size has nothing to repeat (and would never step on).
+    if (width <= 0 || height <= 0) return;
+    for (int x = rect.Left; x < rect.Right; x += width) {
+        for (int y = rect.Top; y < rect.Bottom; y += height) {
+            canvas.StretchDraw(TRect{x, y, x + width, y + height}, bitmap);
+        }
+    }
+}

@@ -1,0 +1,81 @@
+// Drawing one frame onto a canvas: placed and scaled like the logical screen, or
+// tiled at natural size, with or without its transparent colour.
+#include "gif/GIFImage.h"
+#include "render/Blit.h"
+#include "render/DIB.h"
+
+namespace {
+
+// Calls draw(left, top) for every tile: column by column, each top to bottom. A picture
+// with no width or height has no tile spacing; it gets one tile in that direction
+// rather than an endless loop.
+template <typename Draw>
+void ForEachTile(const TGIFSubImage& frame, const TRect& rect, Draw draw) {
+    const int stepX = frame.OwnerPicture->PictureWidth();
+    const int stepY = frame.OwnerPicture->PictureHeight();
+    for (int left = rect.Left + frame.FrameLeft(); left < rect.Right; left += stepX) {
+        for (int top = rect.Top + frame.FrameTop(); top < rect.Bottom; top += stepY) {
+            draw(left, top);
+            if (stepY <= 0) break;
+        }
+        if (stepX <= 0) break;
+    }
+}
+
+}  // namespace
+
+void TGIFSubImage::DrawFrame(TCanvas& canvas, const TRect& rect, bool transparent, bool tile) {
+    StretchFrame(canvas, tile ? rect : ScaleFrameRect(rect), transparent, tile);
+}
+
+// Each edge is scaled on its own so that neighbouring frames meet without gaps.
+TRect TGIFSubImage::ScaleFrameRect(const TRect& rect) const {
+    const int destWidth = rect.Width();
+    const int destHeight = rect.Height();
+    const int pictureWidth = OwnerPicture->PictureWidth();
+    const int pictureHeight = OwnerPicture->PictureHeight();
+    return TRect{rect.Left + MulDiv(FrameLeft(), destWidth, pictureWidth),
+                 rect.Top + MulDiv(FrameTop(), destHeight, pictureHeight),
+                 rect.Left + MulDiv(FrameLeft() + FrameWidth(), destWidth, pictureWidth),
+                 rect.Top + MulDiv(FrameTop() + FrameHeight(), destHeight, pictureHeight)};
+}
+
+void TGIFSubImage::StretchFrame(TCanvas& canvas, const TRect& rect, bool transparent, bool tile) {
+    if (transparent && HasTransparency && MaskReady()) {
+        TBitmap* bitmap = ObtainBitmap();
+        if (bitmap == nullptr) return;
+        const HDC sourceDC = bitmap->Canvas().Handle();
+        const HDC destDC = canvas.Handle();
+        const HDC maskDC = CheckGdiHandle(CreateCompatibleDC(0));
+        const HGDIOBJ replaced = SelectObject(maskDC, MaskHandle);
+        try {
+            if (!tile) {
+                MaskedStretchBlit(destDC, rect.Left, rect.Top, rect.Width(), rect.Height(), sourceDC, 0, 0,
+                                  FrameWidth(), FrameHeight(), maskDC, 0, 0);
+            } else {
+                ForEachTile(*this, rect, [&](int left, int top) {
+                    MaskedStretchBlit(destDC, left, top, FrameWidth(), FrameHeight(), sourceDC, 0, 0, FrameWidth(),
+                                      FrameHeight(), maskDC, 0, 0);
+                });
+            }
+            canvas.Changed();
+        } catch (...) {
+            SelectObject(maskDC, replaced);
+            DeleteDC(maskDC);
+            throw;
+        }
+        SelectObject(maskDC, replaced);
+        DeleteDC(maskDC);
+        return;
+    }
+
+    TBitmap* bitmap = ObtainBitmap();
+    if (bitmap == nullptr) return;
+    if (!tile) {
+        canvas.StretchDraw(rect, *bitmap);
+    } else {
+        ForEachTile(*this, rect, [&](int left, int top) {
+            canvas.StretchDraw(MakeRect(left, top, FrameWidth(), FrameHeight()), *bitmap);
+        });
+    }
+}

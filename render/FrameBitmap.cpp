@@ -1,0 +1,314 @@
+// Turning a frame's colour indices into a cached 8-bit bitmap, its transparency mask
+// and its palette; and the picture-level bitmap that shows frame 0.
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "gif/GIFImage.h"
+#include "render/DIB.h"
+#include "render/Dither.h"
+#include "render/Painter.h"
+
+namespace {
+
+const std::string kRendering = "Rendering...";
+constexpr int kProgressRowInterval = 32;
+
+// The monochrome mask in the layout CreateBitmap takes: rows of 16-bit words, top row
+// first, leftmost pixel in the most significant bit, 1 = transparent.
+class TMaskBits {
+public:
+    TMaskBits(int width, int height)
+        : width_(width), height_(height), rowBytes_(((width + 15) / 16) * 2), bits_(rowBytes_ * height, 0) {}
+
+    std::uint8_t* Row(int y) { return bits_.data() + static_cast<std::size_t>(y) * rowBytes_; }
+
+    // Sets the bit of every pixel of the row that holds key; answers whether any did.
+    bool MarkRow(int y, const std::uint8_t* indices, std::uint8_t key) {
+        const std::uint8_t* hit = static_cast<const std::uint8_t*>(std::memchr(indices, key, width_));
+        if (hit == nullptr) return false;
+        std::uint8_t* row = Row(y);
+        for (int x = static_cast<int>(hit - indices); x < width_; ++x) {
+            if (indices[x] == key) row[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
+        }
+        return true;
+    }
+
+    HBITMAP CreateMask() const { return CheckGdiHandle(CreateBitmap(width_, height_, 1, 1, bits_.data())); }
+
+private:
+    int width_;
+    int height_;
+    int rowBytes_;
+    std::vector<std::uint8_t> bits_;
+};
+
+// Copy of a palette for a bitmap that will own it.
+HPALETTE DuplicatePalette(HPALETTE palette) {
+    const int count = PaletteEntryCount(palette);
+    if (count <= 0) return 0;
+    std::vector<PALETTEENTRY> entries(count);
+    GetPaletteEntries(palette, 0, count, entries.data());
+    return CheckGdiHandle(CreatePalette(0x300, entries.data(), count));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The frame
+
+TBitmap* TGIFSubImage::ObtainBitmap() {
+    if (FrameBitmap) return FrameBitmap.get();
+    if (IsEmptyFrame()) return nullptr;
+    TGIFImage& picture = *OwnerPicture;
+    const auto reportEnd = [&](std::uint8_t percent) {
+        picture.ReportProgress(this, TProgressStage::psEnding, percent, picture.PaletteModified, TRect{}, kRendering);
+        if (picture.PaletteModified) picture.SignalChange(this);
+    };
+    try {
+        try {
+            picture.ReportProgress(this, TProgressStage::psStarting, 0, false, TRect{}, kRendering);
+            FrameBitmap = picture.DitherWanted() ? RenderDitheredBitmap() : RenderPlainBitmap();
+        } catch (...) {
+            reportEnd(0);
+            throw;
+        }
+        reportEnd(100);
+    } catch (const EAbort&) {
+        // A progress receiver cancelled: no bitmap, and no error for the caller.
+        ReleaseBitmap();
+        return nullptr;
+    }
+    return FrameBitmap.get();
+}
+
+std::unique_ptr<TBitmap> TGIFSubImage::RenderPlainBitmap() {
+    auto bitmap = std::make_unique<TBitmap>();
+    const int width = FrameWidth();
+    const int height = FrameHeight();
+    TGIFImage& picture = *OwnerPicture;
+    {
+        TDIBWriter writer(bitmap.get(), TPixelFormat::pf8bit, width, height, QueryFramePalette());
+        // A frame whose first control block went away keeps its flag but has no key.
+        const bool buildingMask = MaskStale && HasTransparency && ControlBlock != nullptr;
+        MaskStale = false;
+        const std::uint8_t transparentKey = buildingMask ? ControlBlock->TransparentIndex() : 0;
+        std::optional<TMaskBits> mask;
+        if (buildingMask) mask.emplace(width, height);
+        bool anyTransparent = false;
+
+        for (int y = 0; y < height; ++y) {
+            if (y % kProgressRowInterval == 0) {
+                picture.ReportProgress(this, TProgressStage::psRunning,
+                                       static_cast<std::uint8_t>(MulDiv(y, 100, height)), false, TRect{}, kRendering);
+            }
+            const std::uint8_t* indices = IndexBuffer.get() + static_cast<std::size_t>(y) * width;
+            std::memcpy(writer.RowAddress(y), indices, width);
+            if (mask && mask->MarkRow(y, indices, transparentKey)) anyTransparent = true;
+        }
+        if (anyTransparent) {
+            if (MaskHandle != 0) DeleteObject(MaskHandle);
+            MaskHandle = mask->CreateMask();
+        }
+    }
+    return bitmap;
+}
+
+std::unique_ptr<TBitmap> TGIFSubImage::RenderDitheredBitmap() {
+    auto bitmap = std::make_unique<TBitmap>();
+    const int width = FrameWidth();
+    const int height = FrameHeight();
+    TGIFImage& picture = *OwnerPicture;
+
+    // Without any colour table there are no true colours to dither from; every index
+    // then counts as black. Indices past the end of a table count as black too.
+    std::array<TGIFColor, 256> colors{};
+    const TGIFColorMap* map = EffectiveMap();
+    const int colorCount = std::min(map->Count(), 256);
+    std::copy_n(map->Data(), colorCount, colors.begin());
+
+    {
+        TDIBWriter writer(bitmap.get(), TPixelFormat::pf8bit, width, height, QueryFramePalette());
+        const bool buildingMask = MaskStale && HasTransparency && ControlBlock != nullptr;
+        MaskStale = false;
+        const int transparentKey = buildingMask ? ControlBlock->TransparentIndex() : -1;
+        // What a transparent pixel shows when the frame is drawn without its mask.
+        const std::uint8_t fill = buildingMask ? NearestWebIndex(colors[transparentKey]) : 0;
+        std::optional<TMaskBits> mask;
+        if (buildingMask) mask.emplace(width, height);
+        bool anyTransparent = false;
+        TWebDitherer ditherer(width, colors);
+
+        for (int y = 0; y < height; ++y) {
+            if (y % kProgressRowInterval == 0) {
+                picture.ReportProgress(this, TProgressStage::psRunning,
+                                       static_cast<std::uint8_t>(MulDiv(y, 100, height)), false, TRect{}, kRendering);
+            }
+            const std::uint8_t* indices = IndexBuffer.get() + static_cast<std::size_t>(y) * width;
+            auto* out = static_cast<std::uint8_t*>(writer.RowAddress(y));
+            if (buildingMask) std::memset(out, fill, width);
+            if (ditherer.DitherRow(indices, out, transparentKey, mask ? mask->Row(y) : nullptr)) {
+                anyTransparent = true;
+            }
+        }
+        if (anyTransparent) {
+            if (MaskHandle != 0) DeleteObject(MaskHandle);
+            MaskHandle = mask->CreateMask();
+        }
+    }
+    return bitmap;
+}
+
+void TGIFSubImage::ReleaseBitmap() {
+    FrameBitmap.reset();
+}
+
+void TGIFSubImage::RenewBitmap() {
+    ReleaseBitmap();
+    FrameBitmap = std::make_unique<TBitmap>();
+}
+
+void TGIFSubImage::ReleaseMask() {
+    if (MaskHandle != 0) DeleteObject(MaskHandle);
+    MaskHandle = 0;
+    MaskStale = true;
+}
+
+bool TGIFSubImage::MaskReady() {
+    if (MaskStale && HasTransparency) {
+        ReleaseBitmap();
+        ObtainBitmap();
+    }
+    return MaskHandle != 0;
+}
+
+HPALETTE TGIFSubImage::QueryFramePalette() {
+    if (FrameBitmap && FrameBitmap->Palette() != 0) return FrameBitmap->Palette();
+    if (FramePaletteHandle != 0) return FramePaletteHandle;
+    if (OwnerPicture->DitherWanted()) {
+        FramePaletteHandle = MakeWebPalette();
+        return FramePaletteHandle;
+    }
+    if (LocalMap->Count() > 0) {
+        FramePaletteHandle = LocalMap->ExportSystemPalette();
+        return FramePaletteHandle;
+    }
+    return OwnerPicture->QueryPicturePalette();
+}
+
+void TGIFSubImage::ReplaceFramePalette(HPALETTE palette) {
+    if (palette == FramePaletteHandle) return;
+    if (FramePaletteHandle != 0) DeleteObject(FramePaletteHandle);
+    const bool bitmapOutdated = FrameBitmap && FrameBitmap->Palette() != palette;
+    FramePaletteHandle = palette;
+    if (bitmapOutdated) {
+        ReleaseBitmap();
+        if (OwnerPicture != nullptr) {
+            OwnerPicture->PaletteModified = true;
+            OwnerPicture->SignalChange(this);
+        }
+    }
+}
+
+std::uint8_t TGIFSubImage::PixelAt(int x, int y) {
+    if (x < 0 || x > FrameWidth() - 1) RaiseGIFError("Invalid pixel coordinates");
+    return IndexRow(y)[x];
+}
+
+std::uint8_t* TGIFSubImage::IndexRow(int y) {
+    if (y < 0 || y > FrameHeight() - 1) RaiseGIFError("Invalid pixel coordinates");
+    EnsurePixels();
+    return IndexBuffer.get() + static_cast<std::size_t>(y) * FrameWidth();
+}
+
+void TGIFSubImage::CopyTo(TPersistent& dest) const {
+    if (auto* bitmap = dynamic_cast<TBitmap*>(&dest)) {
+        // The bitmap cache is not part of the frame's value; building it is allowed here.
+        bitmap->Assign(const_cast<TGIFSubImage*>(this)->ObtainBitmap());
+        return;
+    }
+    TGIFItem::CopyTo(dest);
+}
+
+// ---------------------------------------------------------------------------
+// The picture
+
+namespace {
+
+std::unique_ptr<TBitmap> NewCachedBitmap(TGIFImage& picture) {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->OnChange = [&picture](TPersistent* sender) { picture.SignalChange(sender); };
+    return bitmap;
+}
+
+}  // namespace
+
+TBitmap* TGIFImage::ObtainCachedBitmap() {
+    if (IsEmptyPicture()) return nullptr;
+    if (CachedBitmap) return CachedBitmap.get();
+    CachedBitmap = NewCachedBitmap(*this);
+    try {
+        TGIFSubImage* first = FrameAt(0);
+        if (first->FrameWidth() == PictureWidth() && first->FrameHeight() == PictureHeight()) {
+            CachedBitmap->Assign(first->ObtainBitmap());
+            return CachedBitmap.get();
+        }
+        CachedBitmap->SetPalette(DuplicatePalette(QueryPicturePalette()));
+        CachedBitmap->SetHeight(PictureHeight());
+        CachedBitmap->SetWidth(PictureWidth());
+        TCanvas& canvas = CachedBitmap->Canvas();
+        first->DrawFrame(canvas, canvas.ClipRect(), false, false);
+    } catch (...) {
+        // A half-built picture bitmap would be taken for a finished one later.
+        CachedBitmap.reset();
+        throw;
+    }
+    return CachedBitmap.get();
+}
+
+TBitmap* TGIFImage::PrepareCachedBitmap() {
+    if (CachedBitmap) return CachedBitmap.get();
+    auto bitmap = NewCachedBitmap(*this);
+    bitmap->SetPalette(DuplicatePalette(QueryPicturePalette()));
+    bitmap->SetHeight(PictureHeight());
+    bitmap->SetWidth(PictureWidth());
+    CachedBitmap = std::move(bitmap);
+    return CachedBitmap.get();
+}
+
+void TGIFImage::FreeCachedBitmap() {
+    if (CurrentPainter != nullptr) CurrentPainter->RequestStop();
+    CachedBitmap.reset();
+}
+
+HPALETTE TGIFImage::QueryPicturePalette() {
+    // Frame 0 without colours asks back here: that is the picture without any table.
+    if (PaletteQueryActive) RaiseGIFError("No global or local color table defined");
+    PaletteQueryActive = true;
+    struct TGuard {
+        bool& Flag;
+        ~TGuard() { Flag = false; }
+    } guard{PaletteQueryActive};
+
+    if (CachedBitmap && CachedBitmap->Palette() != 0) return CachedBitmap->Palette();
+    if (PicturePaletteHandle != 0) return PicturePaletteHandle;
+    if (DitherWanted()) {
+        PicturePaletteHandle = MakeWebPalette();
+        return PicturePaletteHandle;
+    }
+    if (GlobalColors()->Count() > 0) {
+        PicturePaletteHandle = GlobalColors()->ExportSystemPalette();
+        return PicturePaletteHandle;
+    }
+    if (FrameCount() > 0) return FrameAt(0)->QueryFramePalette();
+    return 0;
+}
+
+void TGIFImage::CopyTo(TPersistent& dest) const {
+    if (auto* bitmap = dynamic_cast<TBitmap*>(&dest)) {
+        bitmap->Assign(const_cast<TGIFImage*>(this)->ObtainCachedBitmap());
+        return;
+    }
+    TGraphic::CopyTo(dest);
+}

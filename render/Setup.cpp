@@ -1,0 +1,50 @@
+// The engine's one-time set-up and shut-down: the GIF picture kind, the display test
+// for automatic dithering, and the idle dummy thread.
+#include <memory>
+
+#include "gif/GIFImage.h"
+#include "platform/Graphics.h"
+#include "platform/Thread.h"
+
+namespace {
+
+const std::string kGIFImageClass = "TGIFImage";
+const std::string kGIFImageDescription = "GIF Image";
+
+std::unique_ptr<TGIFImage> NewGIFImage() {
+    return std::make_unique<TGIFImage>();
+}
+
+bool MeasureDisplayNeedsDither() {
+    const HDC screen = GetDC(0);
+    struct TRelease {
+        HDC DC;
+        ~TRelease() { ReleaseDC(0, DC); }
+    } release{screen};
+    return GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES) <= 8;
+}
+
+// A platform thread is created suspended; this one is never resumed, so its body
+// never runs.
+class TDummyThread final : public TThread {
+protected:
+    void Execute() override {}
+};
+
+std::unique_ptr<TDummyThread> DummyThreadObject;
+
+}  // namespace
+
+void InitializeGIFEngine() {
+    RegisterFileFormat("GIF", kGIFImageDescription, kGIFImageClass, NewGIFImage);
+    GIFClipboardFormat = RegisterClipboardFormatA(kGIFImageDescription);
+    RegisterClipboardFormatClass(GIFClipboardFormat, kGIFImageClass, NewGIFImage);
+    DisplayNeedsDither = MeasureDisplayNeedsDither();
+    DummyThreadObject = std::make_unique<TDummyThread>();
+}
+
+void FinalizeGIFEngine() {
+    FreeExtensionRegistries();
+    UnregisterGraphicClass(kGIFImageClass);
+    DummyThreadObject.reset();
+}

@@ -1,0 +1,486 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the wintrelor program on a virtual X display.
+
+Each scenario starts its own Xvfb (on a display number Xvfb picks itself), runs the
+program under faketime on a chosen date, drives it with xdotool and checks
+screenshots region by region.
+
+usage: gui_test.py PROGRAM SOURCE_DIR SCENARIO [--screenshot FILE]
+"""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+# Door labels: (left, top, width, height) in client coordinates, door 1 first.
+LABELS = [
+    (96, 128, 11, 18), (320, 312, 11, 18), (80, 16, 11, 18), (344, 200, 11, 18), (704, 440, 11, 18),
+    (160, 384, 11, 18), (624, 272, 11, 18), (249, 432, 11, 18), (40, 432, 11, 18), (744, 296, 22, 18),
+    (16, 296, 22, 18), (160, 152, 22, 18), (144, 312, 22, 18), (680, 56, 22, 18), (240, 160, 22, 18),
+    (760, 384, 22, 18), (280, 224, 22, 18), (617, 222, 22, 18), (384, 424, 22, 18), (520, 312, 22, 18),
+    (320, 56, 22, 18), (528, 456, 22, 18), (577, 127, 22, 18), (424, 272, 22, 18),
+]
+CAPTION = re.compile(r"^ {8}Wintrelor von \S+$")
+SCREEN = (1024, 768)
+TIMEOUT = 30.0  # generous: the machine may be busy building
+
+
+class Failure(Exception):
+    pass
+
+
+class Skip(Exception):
+    pass
+
+
+SKIPPED = 77  # CTest's SKIP_RETURN_CODE
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Display:
+    """An Xvfb server of our own, and the tools pointed at it."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise Failure("Xvfb did not start")
+                number += chunk
+        self.name = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.name)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.env.pop("QT_QPA_PLATFORM", None)
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait(timeout=10)
+
+    def xdotool(self, *args, check_rc=True):
+        result = subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True, text=True)
+        if check_rc and result.returncode != 0:
+            raise Failure("xdotool %s failed: %s" % (" ".join(map(str, args)), result.stderr.strip()))
+        return result.stdout
+
+    def windows(self, name_regex, only_visible=True):
+        args = ["search"] + (["--onlyvisible"] if only_visible else []) + ["--name", name_regex]
+        return [int(w) for w in self.xdotool(*args, check_rc=False).split()]
+
+    def visible_windows(self):
+        return set(self.windows(".*"))
+
+    def geometry(self, window):
+        values = dict(line.split("=", 1) for line in self.xdotool("getwindowgeometry", "--shell", window).split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def wait_for(self, what, probe, timeout=TIMEOUT):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = probe()
+            if found:
+                return found
+            time.sleep(0.1)
+        raise Failure("timed out waiting for " + what)
+
+    def screenshot(self):
+        ppm = subprocess.run(["import", "-display", self.name, "-window", "root", "-depth", "8", "ppm:-"],
+                             capture_output=True, check=True).stdout
+        return Image(ppm)
+
+    def click(self, x, y, button=1):
+        self.xdotool("mousemove", x, y)
+        time.sleep(0.2)
+        self.xdotool("click", button)
+
+
+def send_close_request(display_name, window):
+    """Asks a window to close the way a window manager does: a WM_DELETE_WINDOW client
+    message, spoken in the X11 protocol over the display's local socket."""
+    import socket
+    import struct
+
+    def pad(data):
+        return data + b"\0" * (-len(data) % 4)
+
+    number = display_name.lstrip(":").split(".")[0]
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as conn:
+        conn.connect("/tmp/.X11-unix/X" + number)
+        conn.sendall(struct.pack("<BxHHHHxx", ord("l"), 11, 0, 0, 0))
+        head = recv_exact(conn, 8)
+        check(head[0] == 1, "the X server refused the connection")
+        recv_exact(conn, 4 * struct.unpack_from("<H", head, 6)[0])
+
+        def intern(name):
+            data = pad(name.encode())
+            conn.sendall(struct.pack("<BBHHxx", 16, 0, 2 + len(data) // 4, len(name)) + data)
+            reply = recv_exact(conn, 32)
+            check(reply[0] == 1, "InternAtom failed")
+            return struct.unpack_from("<I", reply, 8)[0]
+
+        protocols, delete = intern("WM_PROTOCOLS"), intern("WM_DELETE_WINDOW")
+        event = struct.pack("<BBHII5I", 33, 32, 0, window, protocols, delete, 0, 0, 0, 0)
+        conn.sendall(struct.pack("<BBHII", 25, 0, 11, window, 0) + event)
+        # A round trip (GetInputFocus) makes sure the server has taken the event.
+        conn.sendall(struct.pack("<BxH", 43, 1))
+        check(recv_exact(conn, 32)[0] == 1, "the close request was refused")
+
+
+def recv_exact(conn, count):
+    data = b""
+    while len(data) < count:
+        chunk = conn.recv(count - len(data))
+        check(chunk, "the X server closed the connection")
+        data += chunk
+    return data
+
+
+class Image:
+    """A binary PPM (P6, maxval 255)."""
+
+    def __init__(self, ppm):
+        fields = []
+        pos = 0
+        while len(fields) < 4:
+            match = re.compile(rb"\s*(#[^\n]*\n\s*)*(\S+)").match(ppm, pos)
+            fields.append(match.group(2))
+            pos = match.end()
+        check(fields[0] == b"P6" and fields[3] == b"255", "unexpected screenshot format")
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.data = ppm[pos + 1:]
+
+    def pixel(self, x, y):
+        at = 3 * (y * self.width + x)
+        return tuple(self.data[at:at + 3])
+
+    def region(self, x, y, w, h):
+        return [self.pixel(i, j) for j in range(y, y + h) for i in range(x, x + w)]
+
+
+def has_pictures(source_dir):
+    """Whether the tree carries the animated pictures (door 1's and the decorative one)."""
+    gif_dir = os.path.join(source_dir, "assets", "GIF")
+    names = {n.upper() for n in os.listdir(gif_dir)} if os.path.isdir(gif_dir) else set()
+    return {"BILD1.GIF", "BILD2.GIF"} <= names
+
+
+def yellow_count(pixels):
+    return sum(1 for r, g, b in pixels if r > 200 and g > 200 and b < 80)
+
+
+class Calendar:
+    """The program on its display, started on a given local date."""
+
+    def __init__(self, display, program, source_dir, date, sound_server=None):
+        self.display = display
+        self.own_runtime = sound_server is None
+        self.runtime = tempfile.mkdtemp(prefix="wintrelor-gui-") if self.own_runtime else sound_server.runtime
+        # The date is fake, the clocks that time the animations are not.
+        env = dict(display.env, XDG_RUNTIME_DIR=self.runtime, HOME=self.runtime, FAKETIME_DONT_FAKE_MONOTONIC="1")
+        if sound_server is None:
+            # No sound server: the door sound stays silent, as it must without a device.
+            env["PULSE_SERVER"] = "unix:" + os.path.join(self.runtime, "no-pulse")
+        # faketime runs the program as its child: a session of their own lets us end both.
+        self.process = subprocess.Popen(["faketime", date, program], env=env, start_new_session=True,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Start-up errors are boxed before the window shows. The only one expected is the
+        # decorative picture missing from a tree that has no pictures yet.
+        display.wait_for("the calendar window or a box",
+                         lambda: display.windows("Wintrelor von") or display.windows("^Wintrelor$"))
+        if display.windows("^Wintrelor$"):
+            check(not has_pictures(source_dir), "start-up reported an error")
+            self.close_box_with("Return")
+        windows = display.wait_for("the calendar window", lambda: display.windows("Wintrelor von"))
+        check(len(windows) == 1, "expected one calendar window, found %d" % len(windows))
+        self.window = windows[0]
+        title = display.xdotool("getwindowname", self.window).rstrip("\n")
+        check(CAPTION.match(title), "unexpected caption %r" % title)
+        self.x, self.y, width, height = display.geometry(self.window)
+        check((width, height) == (800, 500), "client area is %dx%d, not 800x500" % (width, height))
+        time.sleep(1.0)  # first paint and the start-up animation
+
+    def close(self):
+        try:
+            os.killpg(self.process.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait()
+        if self.own_runtime:
+            shutil.rmtree(self.runtime, ignore_errors=True)
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def label_region(self, shot, door, margin=1):
+        left, top, w, h = LABELS[door - 1]
+        return shot.region(self.x + left - margin, self.y + top - margin, w + 2 * margin, h + 2 * margin)
+
+    def click_door(self, door, button=1):
+        left, top, w, h = LABELS[door - 1]
+        self.display.click(self.x + left + w // 2, self.y + top + h // 2, button)
+
+    def wait_for_box(self):
+        return self.display.wait_for("a box titled Wintrelor", lambda: self.display.windows("^Wintrelor$"))[0]
+
+    def close_box_with(self, key):
+        self.display.xdotool("key", key)
+        self.display.wait_for("the box to close", lambda: not self.display.windows("^Wintrelor$"))
+        time.sleep(0.3)
+
+
+class SoundServer:
+    """A PulseAudio server of our own with one null sink, whose monitor we can record."""
+
+    SINK = "wintrelor_test"
+
+    def __init__(self):
+        self.runtime = tempfile.mkdtemp(prefix="wintrelor-sound-")
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, HOME=self.runtime)
+        self.env.pop("PULSE_SERVER", None)
+        self.process = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+             "-L", "module-null-sink sink_name=" + self.SINK, "-L", "module-native-protocol-unix"],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        socket = os.path.join(self.runtime, "pulse", "native")
+        deadline = time.monotonic() + TIMEOUT
+        while not os.path.exists(socket):
+            check(self.process.poll() is None and time.monotonic() < deadline, "the sound server did not start")
+            time.sleep(0.1)
+
+    def record(self, seconds, action):
+        """Runs action while recording the sink; answers the 8-bit mono samples heard."""
+        path = os.path.join(self.runtime, "heard.raw")
+        with open(path, "wb") as out:
+            recorder = subprocess.Popen(["parec", "-d", self.SINK + ".monitor", "--format=u8", "--channels=1",
+                                         "--rate=22050", "--raw", "--latency-msec=20"],
+                                        env=self.env, stdout=out, stderr=subprocess.DEVNULL)
+            time.sleep(0.7)
+            action()
+            time.sleep(seconds)
+            recorder.terminate()
+            recorder.wait(timeout=10)
+        with open(path, "rb") as heard:
+            return heard.read()
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+def box_differs(before, after, geometry):
+    x, y, w, h = geometry
+    changed = sum(1 for a, b in zip(before.region(x, y, w, h), after.region(x, y, w, h)) if a != b)
+    return changed > w * h // 4
+
+
+def wait_until_drawn(display, before, box, what):
+    """Waits until the box's area of the screen differs from the screenshot before it."""
+    geometry = display.geometry(box)
+    display.wait_for(what + " to be drawn", lambda: box_differs(before, display.screenshot(), geometry))
+    return geometry
+
+
+def wait_for_number(display, calendar, door):
+    display.wait_for("the number of door %d" % door,
+                     lambda: yellow_count(calendar.label_region(display.screenshot(), door)) >= 8)
+
+
+def scenario_startup(display, program, source_dir, screenshot_file):
+    calendar = Calendar(display, program, source_dir, "2026-11-20 12:00:00")
+    try:
+        def all_numbers_shown():
+            shot = display.screenshot()
+            return shot if all(yellow_count(calendar.label_region(shot, door)) >= 8 for door in range(1, 25)) else None
+
+        try:
+            shot = display.wait_for("all 24 numbers", all_numbers_shown)
+        except Failure:
+            shot = display.screenshot()
+            missing = [door for door in range(1, 25) if yellow_count(calendar.label_region(shot, door)) < 8]
+            raise Failure("no yellow number at the labels of doors %s" % missing)
+        # The background covers the client area: not one flat colour.
+        colours = set(shot.region(calendar.x, calendar.y, 800, 500)[::97])
+        check(len(colours) > 50, "the client area looks flat (%d colours)" % len(colours))
+        if screenshot_file:
+            subprocess.run(["import", "-display", display.name, "-window", str(calendar.window), screenshot_file],
+                           check=True)
+    finally:
+        calendar.close()
+
+
+def scenario_door_too_early(display, program, source_dir, screenshot_file):
+    calendar = Calendar(display, program, source_dir, "2026-11-20 12:00:00")
+    try:
+        before = display.screenshot()
+        calendar.click_door(5)
+        box = calendar.wait_for_box()
+        geometry = wait_until_drawn(display, before, box, "the message box")
+        # Centred on the screen, whatever the window's position.
+        centre = (geometry[0] + geometry[2] // 2, geometry[1] + geometry[3] // 2)
+        check(abs(centre[0] - SCREEN[0] // 2) <= 2 and abs(centre[1] - SCREEN[1] // 2) <= 2,
+              "the box is not centred on the screen: %r" % (geometry,))
+        calendar.close_box_with("Return")
+        # The door stays closed; a second click opens the box again, which Esc closes.
+        wait_for_number(display, calendar, 5)
+        calendar.click_door(5)
+        calendar.wait_for_box()
+        calendar.close_box_with("Escape")
+        check(calendar.alive(), "the program ended")
+    finally:
+        calendar.close()
+
+
+def scenario_door_open_december(display, program, source_dir, screenshot_file):
+    calendar = Calendar(display, program, source_dir, "2026-12-01 12:00:00")
+    try:
+        has_picture = has_pictures(source_dir)
+        before = display.screenshot()
+        calendar.click_door(1)
+        if not has_picture:
+            # Without the picture the door cannot open: the error box names the resource.
+            wait_until_drawn(display, before, calendar.wait_for_box(), "the error box")
+            calendar.close_box_with("Return")
+            wait_for_number(display, calendar, 1)
+            return
+        slot = (calendar.x + 88, calendar.y + 120, 33, 41)  # Image3
+        display.wait_for("door 1 to open", lambda: display.screenshot().region(*slot) != before.region(*slot))
+        first = display.screenshot()
+        check(not display.windows("^Wintrelor$"), "opening door 1 showed a box")
+        # The picture plays: its slot keeps changing.
+        changed = display.wait_for("the picture of door 1 to animate",
+                                   lambda: display.screenshot().region(*slot) != first.region(*slot), timeout=5)
+        check(changed, "door 1 does not animate")
+        check(calendar.alive(), "the program ended")
+    finally:
+        calendar.close()
+
+
+def scenario_door_sound(display, program, source_dir, screenshot_file):
+    if not has_pictures(source_dir):
+        raise Skip("no pictures in the tree, so no door opens")
+    if not (shutil.which("pulseaudio") and shutil.which("parec")):
+        raise Skip("pulseaudio or parec missing")
+    server = SoundServer()
+    try:
+        calendar = Calendar(display, program, source_dir, "2026-12-05 12:00:00", sound_server=server)
+        try:
+            samples = server.record(1.5, lambda: calendar.click_door(1))
+            # The door sound is about 0.2 s of audible samples; silence is 128 (unsigned 8 bit).
+            loud = sum(1 for b in samples if abs(b - 128) > 3)
+            check(loud > 1000, "opening door 1 played %d audible samples" % loud)
+            check(calendar.alive(), "the program ended")
+        finally:
+            calendar.close()
+    finally:
+        server.close()
+
+
+def scenario_popup(display, program, source_dir, screenshot_file):
+    calendar = Calendar(display, program, source_dir, "2026-11-20 12:00:00")
+    try:
+        # A right click on a door number opens the menu, not the door.
+        existing = display.visible_windows()
+        calendar.click_door(12, button=3)
+        popup = display.wait_for("the popup menu", lambda: display.visible_windows() - existing)
+        check(len(popup) == 1, "expected one popup window, got %d" % len(popup))
+        px, py, pw, ph = display.geometry(popup.pop())
+        left, top, w, h = LABELS[11]
+        check((px, py) == (calendar.x + left + w // 2, calendar.y + top + h // 2),
+              "the menu is not at the pointer: %d,%d" % (px, py))
+        check(pw > 0 and ph > 0, "the menu is empty")
+        check(not display.windows("^Wintrelor$"), "the right click opened the door")
+        display.xdotool("key", "Escape")
+        display.wait_for("the menu to close", lambda: display.visible_windows() == existing)
+        # From the keyboard it opens at the client area's top-left corner.
+        display.xdotool("mousemove", calendar.x + 400, calendar.y + 250)
+        display.xdotool("key", "Menu")
+        popup = display.wait_for("the keyboard popup menu", lambda: display.visible_windows() - existing)
+        px, py, _, _ = display.geometry(popup.pop())
+        check((px, py) == (calendar.x, calendar.y), "the keyboard menu is at %d,%d" % (px, py))
+        display.xdotool("key", "Escape")
+        check(calendar.alive(), "the program ended")
+    finally:
+        calendar.close()
+
+
+def scenario_close(display, program, source_dir, screenshot_file):
+    calendar = Calendar(display, program, source_dir, "2026-12-24 12:00:00")
+    try:
+        if has_pictures(source_dir):
+            # With a few animations running, closing must still end the program promptly.
+            for door in (1, 12, 24):
+                calendar.click_door(door)
+                time.sleep(0.3)
+            check(not display.windows("^Wintrelor$"), "opening the doors showed a box")
+        send_close_request(display.name, calendar.window)
+        try:
+            status = calendar.process.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end when its window was closed")
+        check(status == 0, "the program ended with status %d" % status)
+    finally:
+        calendar.close()
+
+
+def scenario_no_display(display, program, source_dir, screenshot_file):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    for extra in ({}, {"DISPLAY": ":4711"}):  # none at all, and one nobody serves
+        result = subprocess.run([program], env=dict(env, **extra), capture_output=True, text=True, timeout=30)
+        check(result.returncode == 1, "exit status %d without a display" % result.returncode)
+        check(result.stderr == "wintrelor: no display available (set DISPLAY)\n",
+              "unexpected output without a display: %r" % result.stderr)
+
+
+SCENARIOS = {
+    "startup": scenario_startup,
+    "door_too_early": scenario_door_too_early,
+    "door_open_december": scenario_door_open_december,
+    "door_sound": scenario_door_sound,
+    "popup": scenario_popup,
+    "close": scenario_close,
+    "no_display": scenario_no_display,
+}
+
+
+def main(argv):
+    if len(argv) < 4 or argv[3] not in SCENARIOS:
+        print(__doc__ + "scenarios: " + ", ".join(SCENARIOS), file=sys.stderr)
+        return 2
+    program, source_dir, name = os.path.abspath(argv[1]), argv[2], argv[3]
+    screenshot_file = argv[5] if len(argv) > 5 and argv[4] == "--screenshot" else None
+    display = None if name == "no_display" else Display()
+    try:
+        SCENARIOS[name](display, program, source_dir, screenshot_file)
+    except Failure as failure:
+        print("FAIL %s: %s" % (name, failure), file=sys.stderr)
+        return 1
+    except Skip as reason:
+        print("SKIP %s: %s" % (name, reason))
+        return SKIPPED
+    finally:
+        if display:
+            display.close()
+    print("PASS " + name)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

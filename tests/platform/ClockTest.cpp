@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/Clock.h"
+
+namespace {
+
+TEST(VirtualClock, SleepEndsExactlyWhenTimeReachesTheDeadline) {
+    TVirtualClock clock(500);
+    std::atomic<bool> woke{false};
+    std::thread sleeper([&] {
+        clock.Sleep(120);
+        woke = true;
+    });
+    ASSERT_TRUE(clock.WaitForBlocked(1));
+    EXPECT_EQ(clock.NextDeadline(), 620u);
+    clock.Advance(119);
+    // Still blocked: the one waiter has not reached its deadline.
+    ASSERT_TRUE(clock.WaitForBlocked(1));
+    EXPECT_FALSE(woke);
+    clock.Advance(1);
+    sleeper.join();
+    EXPECT_TRUE(woke);
+    EXPECT_EQ(clock.Milliseconds(), 620u);
+    EXPECT_EQ(clock.WaitLog(), std::vector<int>{120});
+}
+
+TEST(VirtualClock, SleepZeroOnlyYields) {
+    TVirtualClock clock;
+    clock.Sleep(0);
+    clock.Sleep(-5);
+    EXPECT_TRUE(clock.WaitLog().empty());
+    EXPECT_EQ(clock.BlockedWaiters(), 0u);
+}
+
+TEST(VirtualClock, EventWaitTimesOutOrIsWokenAndResetsItself) {
+    TVirtualClock clock;
+    auto event = clock.CreateEvent();
+    // Signalled before the wait: consumed at once, no wait logged.
+    event->SetEvent();
+    EXPECT_TRUE(event->WaitFor(100));
+    EXPECT_FALSE(event->WaitFor(0));  // auto-reset
+
+    std::atomic<int> result{-1};
+    std::thread waiter([&] { result = event->WaitFor(300) ? 1 : 0; });
+    ASSERT_TRUE(clock.WaitForBlocked(1));
+    clock.AdvanceToNextDeadline();
+    waiter.join();
+    EXPECT_EQ(result, 0);
+
+    std::thread forever([&] { result = event->WaitFor(-1) ? 1 : 0; });
+    ASSERT_TRUE(clock.WaitForBlocked(1));
+    EXPECT_FALSE(clock.NextDeadline().has_value());
+    EXPECT_FALSE(clock.AdvanceToNextDeadline());
+    event->SetEvent();
+    forever.join();
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(clock.TakeWaitLog(), (std::vector<int>{300, -1}));
+    EXPECT_TRUE(clock.WaitLog().empty());
+}
+
+TEST(VirtualClock, DeadlinesSurviveTheTickCountWrapping) {
+    TVirtualClock clock(0xFFFFFFF0u);
+    std::thread sleeper([&] { clock.Sleep(40); });
+    ASSERT_TRUE(clock.WaitForBlocked(1));
+    EXPECT_EQ(clock.NextDeadline(), 0x18u);
+    clock.Advance(20);
+    ASSERT_TRUE(clock.WaitForBlocked(1));
+    clock.Advance(20);
+    sleeper.join();
+    EXPECT_EQ(clock.Milliseconds(), 0x18u);
+}
+
+TEST(VirtualClock, AutoAdvanceJumpsWhenEveryParticipantWaits) {
+    TVirtualClock clock(0);
+    clock.SetAutoAdvance(1);
+    clock.Sleep(250);  // returns without any other thread moving time
+    EXPECT_EQ(clock.Milliseconds(), 250u);
+    auto event = clock.CreateEvent();
+    EXPECT_FALSE(event->WaitFor(40));
+    EXPECT_EQ(clock.Milliseconds(), 290u);
+}
+
+TEST(CurrentClock, InstalledClockServesTheFreeFunctionsUntilRemoved) {
+    TVirtualClock clock(4242);
+    SetCurrentClock(&clock);
+    EXPECT_EQ(timeGetTime(), 4242u);
+    auto event = CreateWakeEvent();
+    event->SetEvent();
+    EXPECT_TRUE(event->WaitFor(-1));
+    SetCurrentClock(nullptr);
+    EXPECT_EQ(&CurrentClock(), &CurrentClock());
+    EXPECT_NE(dynamic_cast<TRealClock*>(&CurrentClock()), nullptr);
+}
+
+TEST(RealClock, EventAnswersSignalledAndTimeoutWithoutWaitingLong) {
+    TRealClock clock;
+    auto event = clock.CreateEvent();
+    EXPECT_FALSE(event->WaitFor(0));
+    event->SetEvent();
+    EXPECT_TRUE(event->WaitFor(-1));
+    EXPECT_FALSE(event->WaitFor(1));
+    std::thread setter([&] { event->SetEvent(); });
+    EXPECT_TRUE(event->WaitFor(-1));
+    setter.join();
+}
+
+}  // namespace

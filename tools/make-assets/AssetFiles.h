@@ -1,0 +1,15 @@
+// Writing one asset file: assets/<TYPE>/<NAME>.<ext>.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+void WriteAssetFile(const std::filesystem::path& assetsDir, const std::string& type, const std::string& fileName,
+                    const std::vector<std::uint8_t>& bytes);
+
+// Little-endian helpers for the file formats the tool writes.
+void PutLE16(std::vector<std::uint8_t>& out, std::uint32_t value);
+void PutLE32(std::vector<std::uint8_t>& out, std::uint32_t value);
+void PutText(std::vector<std::uint8_t>& out, const char* text);  // without its terminating zero

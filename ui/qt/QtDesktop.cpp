@@ -1,0 +1,167 @@
+#include "ui/qt/QtDesktop.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+#include <QWidget>
+
+#include "platform/Controls.h"
+#include "platform/Resources.h"
+#include "platform/Wave.h"
+#include "ui/qt/DibImage.h"
+#include "ui/qt/SoundPlayer.h"
+
+namespace {
+
+QString FromUtf8(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// A box centred on the screen rather than over its parent. Qt places a dialog before
+// showing it, so the centring happens in showEvent, once the box knows its size.
+class ScreenCentredMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+        if (screen == nullptr) return;
+        const QRect area = screen->availableGeometry();
+        const QSize size = frameGeometry().size().expandedTo(this->size());
+        move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+    }
+};
+
+// The window store is 0x00BBGGRR per pixel, in memory R, G, B, 0: Qt's RGBX8888.
+QImage WrapSurface(const TSurface& surface) {
+    return QImage(reinterpret_cast<uchar*>(surface.Pixels), surface.Width, surface.Height, surface.Width * 4,
+                  QImage::Format_RGBX8888);
+}
+
+}  // namespace
+
+QtDesktop::QtDesktop() : sound_(std::make_unique<SoundPlayer>()) {}
+
+QtDesktop::~QtDesktop() = default;
+
+void QtDesktop::SetWindow(QWidget* window) {
+    window_ = window;
+}
+
+void QtDesktop::ShowBox(const std::string& title, const std::string& text, bool error) {
+    ScreenCentredMessageBox box(window_.data());
+    box.setWindowTitle(FromUtf8(title));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(FromUtf8(text));
+    box.setIcon(error ? QMessageBox::Critical : QMessageBox::NoIcon);
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);  // Enter
+    box.setEscapeButton(ok);   // Esc
+    // Modal over the whole program; exec() runs a nested event loop, so repaints and
+    // the hand-overs of the animations go on while the box is up.
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void QtDesktop::ShowMessage(const std::string& title, const std::string& text) {
+    ShowBox(title, text, false);
+}
+
+void QtDesktop::ShowError(const std::string& title, const std::string& text) {
+    ShowBox(title, text, true);
+}
+
+void QtDesktop::ShowPopup(TForm& /*form*/, TPopupMenu& menu, TPoint clientPos) {
+    QMenu qmenu(window_.data());
+    std::vector<std::pair<QAction*, TMenuItem*>> actions;
+    for (const auto& item : menu.Items) {
+        QAction* action = qmenu.addAction(FromUtf8(item->Caption));
+        const QImage glyph = WithBottomLeftColourTransparent(DecodeBmpFile(item->GlyphBmp));
+        if (!glyph.isNull()) action->setIcon(QIcon(QPixmap::fromImage(glyph)));
+        actions.emplace_back(action, item.get());
+    }
+    const QPoint at =
+        window_ ? window_->mapToGlobal(QPoint(clientPos.X, clientPos.Y)) : QPoint(clientPos.X, clientPos.Y);
+    QAction* chosen = qmenu.exec(at);
+    if (chosen == nullptr) return;
+    for (const auto& [action, item] : actions) {
+        // Run the handler after the menu has closed, outside Qt's signal machinery, so an
+        // error reaches the caller's error handling like any other handler's.
+        if (action == chosen && item->OnClick) item->OnClick();
+    }
+}
+
+void QtDesktop::PlaySoundResource(const std::string& name) {
+    try {
+        sound_->Play(ParseWave(FindResource(name, "WAVE")));
+    } catch (const std::exception&) {
+        // A missing sound stays silent, like a sound that cannot be played.
+        sound_->Stop();
+    }
+}
+
+void QtDesktop::OpenURL(const std::string& url) {
+    // The result is not looked at: a missing browser must not bother the user.
+    QDesktopServices::openUrl(QUrl(FromUtf8(url)));
+}
+
+void QtDesktop::Invalidate(const TRect& rect) {
+    if (!window_ || rect.IsEmpty()) return;
+    // Logical coordinates: on a dense screen Qt scales the repainted area with the window.
+    window_->update(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()));
+}
+
+QFont QtDesktop::FontOf(const TFontSpec& spec) {
+    QFont font(FromUtf8(spec.Name));
+    font.setPixelSize(spec.PixelHeight);
+    font.setBold(spec.Bold);
+    return font;
+}
+
+TPoint QtDesktop::MeasureText(const TFontSpec& font, const std::string& text) {
+    // Whole pixels covered by the text's cell, from the exact metrics: rounding ascent and
+    // descent separately would make the box a pixel taller than the glyphs need.
+    const QFontMetricsF metrics(FontOf(font));
+    return TPoint{static_cast<int>(metrics.horizontalAdvance(FromUtf8(text))), static_cast<int>(metrics.height())};
+}
+
+void QtDesktop::DrawText(const TSurface& surface, const TRect& clip, TPoint at, const TFontSpec& font, COLORREF color,
+                         const std::string& text) {
+    if (surface.Pixels == nullptr || surface.Width <= 0 || surface.Height <= 0) return;
+    const QFont qfont = FontOf(font);
+    const QFontMetrics metrics(qfont);
+    const QString qtext = FromUtf8(text);
+    // Only the text's own box (with a little room for antialiased edges) is touched.
+    constexpr int kMargin = 2;
+    const QRect textBox(at.X - kMargin, at.Y - kMargin, metrics.horizontalAdvance(qtext) + 2 * kMargin,
+                        metrics.height() + 2 * kMargin);
+    const QRect area =
+        QRect(clip.Left, clip.Top, clip.Width(), clip.Height()) & QRect(0, 0, surface.Width, surface.Height) & textBox;
+    if (area.isEmpty()) return;
+    QImage image = WrapSurface(surface);
+    {
+        QPainter painter(&image);
+        painter.setClipRect(area);
+        painter.setFont(qfont);
+        painter.setPen(QColor(RedOf(color), GreenOf(color), BlueOf(color)));
+        painter.drawText(QPoint(at.X, at.Y + metrics.ascent()), qtext);
+    }
+    // Qt fills the fourth byte with 0xFF; the store keeps it 0, as every other writer does.
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        std::uint32_t* row = surface.Pixels + static_cast<std::ptrdiff_t>(y) * surface.Width;
+        for (int x = area.left(); x <= area.right(); ++x) row[x] &= 0x00FFFFFFu;
+    }
+}

@@ -1,0 +1,39 @@
+// wintrelor: the advent calendar on a Qt desktop.
+#include <QApplication>
+
+#include "app/Application.h"
+#include "app/Unit1.h"
+#include "gif/GIFImage.h"
+#include "platform/MainThread.h"
+#include "ui/qt/CalendarWindow.h"
+#include "ui/qt/DisplayCheck.h"
+#include "ui/qt/EventLoopWakeup.h"
+#include "ui/qt/QtDesktop.h"
+
+int main(int argc, char** argv) {
+    std::unique_ptr<QApplication> app = CreateApplicationOrExplain(argc, argv);
+    if (!app) return 1;
+    QtDesktop desktop;
+    SetDesktop(&desktop);
+    BindMainThread();
+    InstallEventLoopWakeup();
+    InitializeGIFEngine();
+
+    Application.Initialize();
+    Application.Title = "Wintrelor";
+    QApplication::setApplicationName(QString::fromStdString(Application.Title));
+    std::unique_ptr<TForm1> form = CreateForm1();
+    auto window =
+        std::make_unique<CalendarWindow>(*form, [](const std::exception& e) { Application.HandleException(e); });
+    desktop.SetWindow(window.get());
+    window->ShowCentred();
+    const int exitCode = QApplication::exec();
+
+    desktop.SetWindow(nullptr);
+    window.reset();
+    form.reset();
+    FinalizeGIFEngine();
+    RemoveEventLoopWakeup();
+    SetDesktop(nullptr);
+    return exitCode;
+}
