@@ -147,7 +147,9 @@ void TLZWDecoder::SkipToTerminator() {
 }
 
 // An expansion longer than the stack can only come from a cycle in the table.
-void TLZWDecoder::StackOverflow() { RaiseGIFError("Circular decoder table entry"); }
+void TLZWDecoder::StackOverflow() {
+    RaiseGIFError("Circular decoder table entry");
+}
 
 // Clear and end codes. Answers a negative value or leaves one index on the stack.
 int TLZWDecoder::ExpandSpecial(int code) {
@@ -245,7 +247,8 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
         int Count;
         std::uint8_t Fill;
         ~TRestoreAhead() {
-            if (Written < Count) std::memset(Out + Written, Fill, static_cast<std::size_t>(std::min(7, Count - Written)));
+            if (Written < Count)
+                std::memset(Out + Written, Fill, static_cast<std::size_t>(std::min(7, Count - Written)));
         }
     } restore{out, written, count, fill_};
     if (clearPending_ && written < count) {
@@ -288,9 +291,10 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
         prefixOf[nextFree] = static_cast<std::uint16_t>(priorCode);
         suffixOf[nextFree] = static_cast<std::uint8_t>(firstIndex);
         lengthOf[nextFree] = static_cast<std::uint16_t>(priorLength + 1);
-        stringOf[nextFree] = priorLength < 8 ? stringOf[priorCode] | (std::uint64_t{static_cast<std::uint8_t>(firstIndex)}
-                                                                      << (8 * priorLength))
-                                             : 0;
+        stringOf[nextFree] =
+            priorLength < 8
+                ? stringOf[priorCode] | (std::uint64_t{static_cast<std::uint8_t>(firstIndex)} << (8 * priorLength))
+                : 0;
         ++nextFree;
         if (nextFree >= widthLimit && widthLimit < kTableSize) {
             widthLimit *= 2;
@@ -406,8 +410,8 @@ void FillPixels(TLZWDecoder& decoder, std::uint8_t* pixels, int width, int heigh
 
 }  // namespace
 
-void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced,
-                    std::uint8_t fill, const TLZWWarning& warn) {
+void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced, std::uint8_t fill,
+                    const TLZWWarning& warn) {
     if (width > 0 && height > 0) std::memset(pixels, fill, static_cast<std::size_t>(width) * height);
     std::uint8_t minCodeSize = 0;
     if (!TryReadByte(stream, minCodeSize)) return;

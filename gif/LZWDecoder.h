@@ -17,8 +17,8 @@ using TLZWWarning = std::function<void(const std::string& message)>;
 // reach keep the fill value. Raises
 // GIFException for a minimum code size above 11, a circular table entry, or a
 // sub-block that cannot be read in full; reports lesser damage through warn.
-void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced,
-                    std::uint8_t fill, const TLZWWarning& warn);
+void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced, std::uint8_t fill,
+                    const TLZWWarning& warn);
 
 // The decoder's state for one frame. NextIndex is the step-by-step definition;
 // FillRun delivers the same values many at a time.

@@ -58,11 +58,11 @@ TEST(Copy, ReportsProgressAndChangesAndDropsTheReceivers) {
     source.PaintFlags = 0x064F;
     source.BackgroundFillColor = 0x123456;
     copy.CopyFrom(&source);
-    EXPECT_THAT(progress, ElementsAre(std::make_pair(TProgressStage::psStarting, 0),
-                                      std::make_pair(TProgressStage::psRunning, 33),
-                                      std::make_pair(TProgressStage::psRunning, 67),
-                                      std::make_pair(TProgressStage::psRunning, 100),
-                                      std::make_pair(TProgressStage::psEnding, 100)));
+    EXPECT_THAT(
+        progress,
+        ElementsAre(std::make_pair(TProgressStage::psStarting, 0), std::make_pair(TProgressStage::psRunning, 33),
+                    std::make_pair(TProgressStage::psRunning, 67), std::make_pair(TProgressStage::psRunning, 100),
+                    std::make_pair(TProgressStage::psEnding, 100)));
     EXPECT_EQ(changes, 3);
     EXPECT_FALSE(copy.WarningHandler);
     EXPECT_FALSE(copy.OnProgress);
@@ -172,7 +172,7 @@ TEST(RoundTrip, BuiltPicturesOfEverySize) {
         int Width, Height, Colors;
         bool Noisy, Interlaced;
     };
-    const Case cases[] = {{1, 1, 2, true, false},      {3, 7, 4, true, true},       {64, 64, 16, false, false},
+    const Case cases[] = {{1, 1, 2, true, false},       {3, 7, 4, true, true},       {64, 64, 16, false, false},
                           {300, 200, 256, true, false}, {257, 129, 256, true, true}, {1000, 100, 2, false, false},
                           {128, 128, 32, true, false}};
     for (const Case& c : cases) {
@@ -183,8 +183,8 @@ TEST(RoundTrip, BuiltPicturesOfEverySize) {
         frame->SetFrameRect(0, 0, c.Width, c.Height);
         if (c.Interlaced) frame->DescriptorRecord.DescriptorFlags = 0x40;
         for (std::uint32_t p = 0; p < frame->IndexBufferSize; ++p)
-            frame->IndexBuffer[p] = static_cast<std::uint8_t>(
-                c.Noisy ? random() % static_cast<unsigned>(c.Colors) : (p / 97) % static_cast<unsigned>(c.Colors));
+            frame->IndexBuffer[p] = static_cast<std::uint8_t>(c.Noisy ? random() % static_cast<unsigned>(c.Colors)
+                                                                      : (p / 97) % static_cast<unsigned>(c.Colors));
         ExpectSameAfterRoundTrip(picture);
     }
 }
