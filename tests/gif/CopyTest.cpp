@@ -106,6 +106,32 @@ TEST(Copy, IsIndependentOfTheSource) {
     EXPECT_EQ(copy.FrameAt(3)->ExtensionItems->EntryCount(), 0);
 }
 
+// Found by fuzzing: a 10-byte application block whose peeked eleventh byte makes
+// "NETSCAPE2.0" is kept as unknown data, but written back as a looping block; the
+// copy's re-reading then fails. It must fail cleanly.
+TEST(Copy, ExtensionThatReadsDifferentlyWhenWrittenEndsTheCopyCleanly) {
+    Bytes block{0x21, 0xFF, 10, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    block.insert(block.end(), 48, 0x07);  // '0' was also the length of this sub-block
+    block.insert(block.end(), {2, 1, 5, 0});
+    auto loaded = Load(GifBuilder().Header(1, 1).Raw(block).Image(0, 0, 1, 1, {1}).Trailer().Build());
+    ASSERT_EQ(loaded->Error, "");
+    std::vector<int> ends;
+    loaded->Picture->OnProgress = [&](TPersistent*, TProgressStage stage, std::uint8_t percent, bool, const TRect&,
+                                      const std::string&) {
+        if (stage == TProgressStage::psEnding) ends.push_back(percent);
+    };
+    TGIFImage copy;
+    try {
+        copy.CopyFrom(loaded->Picture.get());
+        FAIL() << "no error";
+    } catch (const GIFException& e) {
+        EXPECT_STREQ(e.what(), "Invalid GIF data");
+    }
+    EXPECT_EQ(copy.FrameCount(), 0);
+    EXPECT_THAT(ends, ElementsAre(0));
+    EXPECT_FALSE(copy.OnProgress);
+}
+
 TEST(Copy, PictureSizeSetters) {
     auto loaded = Load(ThreeFrames());
     TGIFImage& picture = *loaded->Picture;
