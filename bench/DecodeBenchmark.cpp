@@ -30,8 +30,8 @@ Input Make(int width, int height, int frames, int colors, bool interlaced, bool 
         if (interlaced) frame->DescriptorRecord.DescriptorFlags = 0x40;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                frame->IndexBuffer[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(
-                    noisy ? random() % colors : ((x / 4 + y / 3 + f) % colors));
+                frame->IndexBuffer[static_cast<std::size_t>(y) * width + x] =
+                    static_cast<std::uint8_t>(noisy ? random() % colors : ((x / 4 + y / 3 + f) % colors));
         input.Pixels += static_cast<std::int64_t>(width) * height;
     }
     TMemoryStream out;
@@ -71,7 +71,8 @@ struct Reader {
 
 int ReadFromMemory(GifFileType* gif, GifByteType* out, int count) {
     auto* reader = static_cast<Reader*>(gif->UserData);
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), reader->Data->size() - reader->Position);
+    const std::size_t n =
+        std::min<std::size_t>(static_cast<std::size_t>(count), reader->Data->size() - reader->Position);
     std::memcpy(out, reader->Data->data() + reader->Position, n);
     reader->Position += n;
     return static_cast<int>(n);

@@ -22,6 +22,26 @@
 
 static_assert(std::endian::native == std::endian::little, "codes are fetched with little-endian loads");
 
+struct TLZWDecoder::TTables {
+    std::uint16_t PrefixOf[kTableSize];
+    std::uint8_t SuffixOf[kTableSize];
+    std::uint16_t LengthOf[kTableSize];
+    std::uint64_t StringOf[kTableSize];
+    // Slots from here on may differ from their cleared state (unknown at first).
+    int DirtyEnd = kTableSize;
+    bool InUse = false;
+};
+
+namespace {
+thread_local std::unique_ptr<TLZWDecoder::TTables> spareTables;
+}  // namespace
+
+TLZWDecoder::~TLZWDecoder() {
+    tables_->DirtyEnd = std::max(tables_->DirtyEnd, nextFree_);
+    tables_->InUse = false;
+    if (ownTables_) delete tables_;
+}
+
 TLZWDecoder::TLZWDecoder(TStream& stream, int minCodeSize, std::uint8_t fill, const TLZWWarning& warn)
     : stream_(stream),
       warn_(warn),
@@ -33,20 +53,43 @@ TLZWDecoder::TLZWDecoder(TStream& stream, int minCodeSize, std::uint8_t fill, co
       widthLimit_(2 * clearCode_),
       nextFree_(clearCode_ + 2) {
     std::memset(byteWindow_, 0, sizeof byteWindow_);
+    // A warning handler may load another picture while this one decodes: that
+    // nested decoder gets tables of its own.
+    if (!spareTables) spareTables = std::make_unique<TTables>();
+    if (spareTables->InUse) {
+        tables_ = new TTables;
+        ownTables_ = true;
+    } else {
+        tables_ = spareTables.get();
+    }
+    tables_->InUse = true;
+    prefixOf_ = tables_->PrefixOf;
+    suffixOf_ = tables_->SuffixOf;
+    lengthOf_ = tables_->LengthOf;
+    stringOf_ = tables_->StringOf;
 }
 
 void TLZWDecoder::ResetTable() {
     for (int code = 0; code < clearCode_; ++code) {
         prefixOf_[code] = 0;
         suffixOf_[code] = static_cast<std::uint8_t>(code);
+        lengthOf_[code] = 1;
         stringOf_[code] = static_cast<std::uint8_t>(code);
     }
-    std::fill(stringOf_ + clearCode_, stringOf_ + kTableSize, std::uint64_t{0});
-    std::memset(prefixOf_ + clearCode_, 0, sizeof(prefixOf_[0]) * (kTableSize - clearCode_));
-    std::memset(suffixOf_ + clearCode_, 0, sizeof(suffixOf_[0]) * (kTableSize - clearCode_));
-    // An empty slot expands to two indices: its suffix 0, then literal 0.
-    std::fill(lengthOf_, lengthOf_ + clearCode_, std::uint16_t{1});
-    std::fill(lengthOf_ + clearCode_, lengthOf_ + kTableSize, std::uint16_t{2});
+    // Every slot from the clear code on reads as empty: prefix 0, suffix 0, which
+    // expands to two indices (its suffix 0, then literal 0). Slots beyond those ever
+    // touched are empty already.
+    const int dirtyEnd = std::max(tables_->DirtyEnd, nextFree_);
+    if (dirtyEnd > clearCode_) {
+        const std::size_t n = static_cast<std::size_t>(dirtyEnd - clearCode_);
+        std::memset(prefixOf_ + clearCode_, 0, sizeof(prefixOf_[0]) * n);
+        std::memset(suffixOf_ + clearCode_, 0, sizeof(suffixOf_[0]) * n);
+        std::fill(lengthOf_ + clearCode_, lengthOf_ + dirtyEnd, std::uint16_t{2});
+        std::fill(stringOf_ + clearCode_, stringOf_ + dirtyEnd, std::uint64_t{0});
+    }
+    // Below the clear code the slots hold literals, which a smaller clear code
+    // would have to empty again.
+    tables_->DirtyEnd = clearCode_;
     irregular_ = false;
     codeWidth_ = minCodeSize_ + 1;
     widthLimit_ = 2 * clearCode_;
@@ -104,7 +147,9 @@ void TLZWDecoder::SkipToTerminator() {
 }
 
 // An expansion longer than the stack can only come from a cycle in the table.
-void TLZWDecoder::StackOverflow() { RaiseGIFError("Circular decoder table entry"); }
+void TLZWDecoder::StackOverflow() {
+    RaiseGIFError("Circular decoder table entry");
+}
 
 // Clear and end codes. Answers a negative value or leaves one index on the stack.
 int TLZWDecoder::ExpandSpecial(int code) {
@@ -202,7 +247,8 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
         int Count;
         std::uint8_t Fill;
         ~TRestoreAhead() {
-            if (Written < Count) std::memset(Out + Written, Fill, static_cast<std::size_t>(std::min(7, Count - Written)));
+            if (Written < Count)
+                std::memset(Out + Written, Fill, static_cast<std::size_t>(std::min(7, Count - Written)));
         }
     } restore{out, written, count, fill_};
     if (clearPending_ && written < count) {
@@ -245,9 +291,10 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
         prefixOf[nextFree] = static_cast<std::uint16_t>(priorCode);
         suffixOf[nextFree] = static_cast<std::uint8_t>(firstIndex);
         lengthOf[nextFree] = static_cast<std::uint16_t>(priorLength + 1);
-        stringOf[nextFree] = priorLength < 8 ? stringOf[priorCode] | (std::uint64_t{static_cast<std::uint8_t>(firstIndex)}
-                                                                      << (8 * priorLength))
-                                             : 0;
+        stringOf[nextFree] =
+            priorLength < 8
+                ? stringOf[priorCode] | (std::uint64_t{static_cast<std::uint8_t>(firstIndex)} << (8 * priorLength))
+                : 0;
         ++nextFree;
         if (nextFree >= widthLimit && widthLimit < kTableSize) {
             widthLimit *= 2;
@@ -363,8 +410,8 @@ void FillPixels(TLZWDecoder& decoder, std::uint8_t* pixels, int width, int heigh
 
 }  // namespace
 
-void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced,
-                    std::uint8_t fill, const TLZWWarning& warn) {
+void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced, std::uint8_t fill,
+                    const TLZWWarning& warn) {
     if (width > 0 && height > 0) std::memset(pixels, fill, static_cast<std::size_t>(width) * height);
     std::uint8_t minCodeSize = 0;
     if (!TryReadByte(stream, minCodeSize)) return;

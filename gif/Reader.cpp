@@ -25,7 +25,9 @@ bool IsSignature(const std::uint8_t bytes[6]) {
     return std::toupper(bytes[0]) == 'G' && std::toupper(bytes[1]) == 'I' && std::toupper(bytes[2]) == 'F';
 }
 
-void StepBack(TStream& stream) { stream.Seek(-1, TSeekOrigin::Current); }
+void StepBack(TStream& stream) {
+    stream.Seek(-1, TSeekOrigin::Current);
+}
 
 }  // namespace
 

@@ -2,11 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "GifBuilder.h"
 #include "gif/LZWDecoder.h"
 #include "gif/LZWEncoder.h"
-
-#include <random>
 
 using namespace giftest;
 using ::testing::ElementsAre;
@@ -230,8 +230,10 @@ Outcome Reference(const Bytes& data, int width, int height, bool interlaced) {
             for (int r : rows) {
                 for (int x = 0; x < width && !ended; ++x) {
                     const int v = decoder.NextIndex();
-                    if (v < 0) ended = true;
-                    else o.Pixels[static_cast<std::size_t>(r) * width + x] = static_cast<std::uint8_t>(v);
+                    if (v < 0)
+                        ended = true;
+                    else
+                        o.Pixels[static_cast<std::size_t>(r) * width + x] = static_cast<std::uint8_t>(v);
                 }
                 if (ended) break;
             }
