@@ -24,6 +24,6 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
   echo "== fuzz smoke"
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DWINTRELOR_GUI=OFF -DWINTRELOR_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build-fuzz -j "$jobs"
+  cmake --build build-fuzz -j "$jobs" --target gif_fuzzer
   ctest --test-dir build-fuzz --output-on-failure -L fuzz
 fi
