@@ -1,6 +1,7 @@
 #include "ui/qt/CalendarWindow.h"
 
 #include <QContextMenuEvent>
+#include <QExposeEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -8,9 +9,12 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegion>
 #include <QScreen>
+#include <QWindow>
 
 #include "platform/Controls.h"
+#include "ui/qt/Diagnostics.h"
 #include "ui/qt/DibImage.h"
 
 namespace {
@@ -36,6 +40,10 @@ CalendarWindow::CalendarWindow(TForm& form, ErrorHandler onError)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    // Qt answers an expose from its own copy of the window and never asks us to paint;
+    // watching the native window is the only way to hear of it.
+    create();
+    if (QWindow* native = windowHandle()) native->installEventFilter(this);
 }
 
 void CalendarWindow::ShowCentred() {
@@ -55,7 +63,30 @@ void CalendarWindow::Guarded(F&& f) {
     }
 }
 
+bool CalendarWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle()) {
+        // Qt 6 deprecates the exposed region in favour of paint events, which a widget's
+        // window on X11 never receives.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        const QRegion region = static_cast<QExposeEvent*>(event)->region();
+        QT_WARNING_POP
+        RepaintExposed(region);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CalendarWindow::RepaintExposed(const QRegion& region) {
+    // The first expose shows the window: the form has just painted all of it.
+    if (!painted_) return;
+    for (const QRect& r : region) {
+        Guarded([&] { form_.PaintRect(TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1}); });
+    }
+}
+
 void CalendarWindow::paintEvent(QPaintEvent* event) {
+    painted_ = true;
+    NoteWindowPaint();
     const TSurface store = form_.BackingStore();
     QPainter painter(this);
     if (store.Pixels == nullptr) {

@@ -1,5 +1,7 @@
 // The calendar's one window: shows the form's backing store and passes clicks
-// and the context-menu key on to the form.
+// and the context-menu key on to the form. When the window system says part of the
+// window was uncovered, that part is repainted through the form, so that its picture
+// slots draw again (a finished animation starts over, as a repaint makes it).
 #pragma once
 
 #include <QWidget>
@@ -22,11 +24,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     template <class F>
     void Guarded(F&& f);
+    void RepaintExposed(const QRegion& region);
 
     TForm& form_;
     ErrorHandler onError_;
+    bool painted_ = false;
 };
