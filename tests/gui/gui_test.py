@@ -59,8 +59,10 @@ class Display:
 
     def __init__(self):
         read_end, write_end = os.pipe()
+        # -noreset: otherwise the server resets whenever its last client (an xdotool call)
+        # leaves, and a program that connects during the reset is refused.
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""

@@ -25,6 +25,20 @@ QIcon IconFrom(const std::vector<std::uint8_t>& ico) {
     return icon;
 }
 
+// The store's 0x00BBGGRR pixels as Qt's 0xFFRRGGBB. Qt would convert any other format
+// itself, span by span, handing tall areas to a pool of threads it starts for the
+// purpose: at a hundred frames a second that costs more than the frames.
+void CopyToScreenFormat(const TSurface& store, const QRect& rect, QImage& screen) {
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const std::uint32_t* from = store.Pixels + static_cast<std::ptrdiff_t>(y) * store.Width;
+        auto* to = reinterpret_cast<std::uint32_t*>(screen.scanLine(y));
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const std::uint32_t v = from[x];
+            to[x] = 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
+        }
+    }
+}
+
 }  // namespace
 
 CalendarWindow::CalendarWindow(TForm& form, ErrorHandler onError)
@@ -93,10 +107,20 @@ void CalendarWindow::paintEvent(QPaintEvent* event) {
         painter.fillRect(event->rect(), palette().button());
         return;
     }
-    // Wraps the store without copying it; the store outlives the paint.
-    const QImage image(reinterpret_cast<const uchar*>(store.Pixels), store.Width, store.Height, store.Width * 4,
-                       QImage::Format_RGBX8888);
-    for (const QRect& rect : event->region()) painter.drawImage(rect, image, rect);
+    if (screen_.size() != QSize(store.Width, store.Height))
+        screen_ = QImage(store.Width, store.Height, QImage::Format_RGB32);
+    const QRect bounds(0, 0, store.Width, store.Height);
+    for (const QRect& area : event->region()) {
+        const QRect rect = area & bounds;
+        if (rect.isEmpty()) continue;
+        CopyToScreenFormat(store, rect, screen_);
+        // Only this area's part, wrapped without copying. Qt blits an image of the screen's
+        // own format straight into its backing store, but only under a clip of one rectangle.
+        painter.setClipRect(rect);
+        const QImage part(screen_.constScanLine(rect.top()) + rect.left() * 4, rect.width(), rect.height(),
+                          screen_.bytesPerLine(), QImage::Format_RGB32);
+        painter.drawImage(rect.topLeft(), part);
+    }
 }
 
 void CalendarWindow::mousePressEvent(QMouseEvent* event) {

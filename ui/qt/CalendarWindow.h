@@ -4,6 +4,7 @@
 // slots draw again (a finished animation starts over, as a repaint makes it).
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <exception>
 #include <functional>
@@ -34,4 +35,5 @@ private:
     TForm& form_;
     ErrorHandler onError_;
     bool painted_ = false;
+    QImage screen_;  // the store in the screen's pixel format, refreshed where painted
 };
