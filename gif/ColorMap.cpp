@@ -6,9 +6,13 @@
 #include "gif/GIFImage.h"
 #include "gif/StreamPrimitives.h"
 
-TGIFColor ColorToTriple(COLORREF color) { return TGIFColor{RedOf(color), GreenOf(color), BlueOf(color)}; }
+TGIFColor ColorToTriple(COLORREF color) {
+    return TGIFColor{RedOf(color), GreenOf(color), BlueOf(color)};
+}
 
-COLORREF TripleToColor(const TGIFColor& triple) { return RGBColor(triple.Red, triple.Green, triple.Blue); }
+COLORREF TripleToColor(const TGIFColor& triple) {
+    return RGBColor(triple.Red, triple.Green, triple.Blue);
+}
 
 namespace {
 bool SameTriple(const TGIFColor& a, const TGIFColor& b) {
@@ -152,7 +156,9 @@ HPALETTE TGIFColorMap::ExportSystemPalette() const {
 
 // --- the two owners ----------------------------------------------------------
 
-TGIFGlobalColorMap::~TGIFGlobalColorMap() { ReleaseOnDestroy(); }
+TGIFGlobalColorMap::~TGIFGlobalColorMap() {
+    ReleaseOnDestroy();
+}
 
 void TGIFGlobalColorMap::ReportWarning(std::uint8_t severity, const std::string& message) {
     if (OwnerHeader != nullptr && OwnerHeader->OwnerPicture != nullptr)
@@ -163,7 +169,9 @@ void TGIFGlobalColorMap::NotifyChanged() {
     if (OwnerHeader != nullptr && OwnerHeader->OwnerPicture != nullptr) OwnerHeader->OwnerPicture->ReplacePalette(0);
 }
 
-TGIFLocalColorMap::~TGIFLocalColorMap() { ReleaseOnDestroy(); }
+TGIFLocalColorMap::~TGIFLocalColorMap() {
+    ReleaseOnDestroy();
+}
 
 void TGIFLocalColorMap::ReportWarning(std::uint8_t severity, const std::string& message) {
     if (OwnerFrame != nullptr && OwnerFrame->OwnerPicture != nullptr)

@@ -14,7 +14,9 @@
 
 namespace {
 
-const TGIFExtensionClass* KeepClass(const TGIFExtensionClass* self, TStream&) { return self; }
+const TGIFExtensionClass* KeepClass(const TGIFExtensionClass* self, TStream&) {
+    return self;
+}
 
 // Reads just far enough into an application block to pick its class.
 const TGIFExtensionClass* RefineApplicationClass(const TGIFExtensionClass* self, TStream& stream) {
@@ -88,11 +90,10 @@ void WriteLE16(TStream& stream, std::uint16_t value) {
 
 // --- registries -----------------------------------------------------------------
 
-const TGIFExtensionClass TGIFGraphicControlExtension::ClassInfo{"TGIFGraphicControlExtension", 0xF9,
-                                                                &Make<TGIFGraphicControlExtension>, &KeepClass,
-                                                                nullptr};
-const TGIFExtensionClass TGIFTextExtension::ClassInfo{"TGIFTextExtension", 0x01, &Make<TGIFTextExtension>,
-                                                      &KeepClass, nullptr};
+const TGIFExtensionClass TGIFGraphicControlExtension::ClassInfo{
+    "TGIFGraphicControlExtension", 0xF9, &Make<TGIFGraphicControlExtension>, &KeepClass, nullptr};
+const TGIFExtensionClass TGIFTextExtension::ClassInfo{"TGIFTextExtension", 0x01, &Make<TGIFTextExtension>, &KeepClass,
+                                                      nullptr};
 const TGIFExtensionClass TGIFCommentExtension::ClassInfo{"TGIFCommentExtension", 0xFE, &Make<TGIFCommentExtension>,
                                                          &KeepClass, nullptr};
 const TGIFExtensionClass TGIFApplicationExtension::ClassInfo{
@@ -196,8 +197,8 @@ void TGIFGraphicControlExtension::SetDisposalMethod(std::uint8_t v) {
 }
 
 void TGIFGraphicControlExtension::SetHasTransparentColor(bool v) {
-    ControlRecord.PackedFields = static_cast<std::uint8_t>(v ? (ControlRecord.PackedFields | 1)
-                                                             : (ControlRecord.PackedFields & ~1));
+    ControlRecord.PackedFields =
+        static_cast<std::uint8_t>(v ? (ControlRecord.PackedFields | 1) : (ControlRecord.PackedFields & ~1));
     if (OwnerFrame != nullptr) OwnerFrame->HasTransparency = v;
 }
 
@@ -258,7 +259,9 @@ void TGIFApplicationExtension::ReadAppData(TStream&) {
     RaiseGIFError("Unsupported Application Extension block size");
 }
 
-void TGIFApplicationExtension::WriteAppData(TStream& stream) { WriteOneByte(stream, 0); }
+void TGIFApplicationExtension::WriteAppData(TStream& stream) {
+    WriteOneByte(stream, 0);
+}
 
 void TGIFUnknownAppExtension::ReadAppData(TStream& stream) {
     RawBlocks.clear();

@@ -23,9 +23,13 @@ TGIFSubImage::~TGIFSubImage() {
     FramePaletteHandle = 0;
 }
 
-int TGIFSubImage::ItemVersion() const { return (LocalMap->SortedByUse || ExtensionItems->EntryCount() > 0) ? 2 : 1; }
+int TGIFSubImage::ItemVersion() const {
+    return (LocalMap->SortedByUse || ExtensionItems->EntryCount() > 0) ? 2 : 1;
+}
 
-TRect TGIFSubImage::FrameRect() const { return MakeRect(FrameLeft(), FrameTop(), FrameWidth(), FrameHeight()); }
+TRect TGIFSubImage::FrameRect() const {
+    return MakeRect(FrameLeft(), FrameTop(), FrameWidth(), FrameHeight());
+}
 
 TGIFColorMap* TGIFSubImage::EffectiveMap() {
     if (LocalMap->Count() > 0) return LocalMap.get();
@@ -92,10 +96,18 @@ void TGIFSubImage::SetFrameRect(int left, int top, int width, int height) {
     if (warned) ReportWarning(1, "Image exceeds Logical Screen size");
 }
 
-void TGIFSubImage::SetFrameLeft(int v) { SetFrameRect(v, FrameTop(), FrameWidth(), FrameHeight()); }
-void TGIFSubImage::SetFrameTop(int v) { SetFrameRect(FrameLeft(), v, FrameWidth(), FrameHeight()); }
-void TGIFSubImage::SetFrameWidth(int v) { SetFrameRect(FrameLeft(), FrameTop(), v, FrameHeight()); }
-void TGIFSubImage::SetFrameHeight(int v) { SetFrameRect(FrameLeft(), FrameTop(), FrameWidth(), v); }
+void TGIFSubImage::SetFrameLeft(int v) {
+    SetFrameRect(v, FrameTop(), FrameWidth(), FrameHeight());
+}
+void TGIFSubImage::SetFrameTop(int v) {
+    SetFrameRect(FrameLeft(), v, FrameWidth(), FrameHeight());
+}
+void TGIFSubImage::SetFrameWidth(int v) {
+    SetFrameRect(FrameLeft(), FrameTop(), v, FrameHeight());
+}
+void TGIFSubImage::SetFrameHeight(int v) {
+    SetFrameRect(FrameLeft(), FrameTop(), FrameWidth(), v);
+}
 
 void TGIFSubImage::ClearFrame() {
     ExtensionItems->FreeAll();

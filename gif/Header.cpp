@@ -5,14 +5,18 @@ TGIFHeader::TGIFHeader(TGIFImage* owner) : TGIFItem(owner), GlobalMap(std::make_
     ClearHeader();
 }
 
-TGIFHeader::~TGIFHeader() { GlobalMap.reset(); }
+TGIFHeader::~TGIFHeader() {
+    GlobalMap.reset();
+}
 
 void TGIFHeader::ClearHeader() {
     GlobalMap->ClearColors();
     ScreenDescriptor = TLogicalScreenDescriptor{};
 }
 
-int TGIFHeader::ItemVersion() const { return (GlobalMap->SortedByUse || ScreenDescriptor.AspectByte != 0) ? 2 : 1; }
+int TGIFHeader::ItemVersion() const {
+    return (GlobalMap->SortedByUse || ScreenDescriptor.AspectByte != 0) ? 2 : 1;
+}
 
 void TGIFHeader::CopyFrom(const TPersistent* source) {
     if (const auto* header = dynamic_cast<const TGIFHeader*>(source)) {
@@ -27,7 +31,9 @@ void TGIFHeader::CopyFrom(const TPersistent* source) {
     }
 }
 
-COLORREF TGIFHeader::ScreenBackgroundColor() { return GlobalMap->ColorAt(ScreenDescriptor.BackgroundIndex); }
+COLORREF TGIFHeader::ScreenBackgroundColor() {
+    return GlobalMap->ColorAt(ScreenDescriptor.BackgroundIndex);
+}
 
 // Writer's rule: the flags follow the table actually held. Colour resolution is
 // taken from the table size, since nothing else in the model records it.

@@ -11,12 +11,13 @@
 
 using TLZWWarning = std::function<void(const std::string& message)>;
 
-// Reads the minimum code size byte and the data sub-blocks at the stream's position
-// and writes width x height indices (rows in display order; interlaced data is put
-// into its rows). Pixels the data does not reach keep what the buffer held. Raises
+// Sets every pixel to fill, then reads the minimum code size byte and the data
+// sub-blocks at the stream's position and writes width x height indices (rows in
+// display order; interlaced data is put into its rows). Pixels the data does not
+// reach keep the fill value. Raises
 // GIFException for a minimum code size above 11, a circular table entry, or a
 // sub-block that cannot be read in full; reports lesser damage through warn.
-void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced,
+void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced, std::uint8_t fill,
                     const TLZWWarning& warn);
 
 // The decoder's state for one frame. NextIndex is the step-by-step definition;
@@ -26,8 +27,15 @@ public:
     static constexpr int kTableSize = 4096;
     static constexpr int kStackSize = 8192;
     static constexpr int kMaxMinCodeSize = 11;
+    // The string table lives in storage kept per thread between frames, so that a
+    // clear code only has to reset the slots the previous use touched.
+    struct TTables;
 
-    TLZWDecoder(TStream& stream, int minCodeSize, const TLZWWarning& warn);
+    // fill: what undecoded pixels hold, restored where FillRun wrote ahead.
+    TLZWDecoder(TStream& stream, int minCodeSize, std::uint8_t fill, const TLZWWarning& warn);
+    ~TLZWDecoder();
+    TLZWDecoder(const TLZWDecoder&) = delete;
+    TLZWDecoder& operator=(const TLZWDecoder&) = delete;
 
     // The next index, -1 when the data has run out, -2 at the end code.
     int NextIndex();
@@ -36,7 +44,10 @@ public:
 
 private:
     int Expand();
+    int ExpandValue(int code);
     int ExpandSpecial(int code);
+    void AddEntry();
+    int DrainStack(std::uint8_t* out, int count);
     int TakeCode(int width);
     bool Refill();
     void ResetTable();
@@ -46,6 +57,7 @@ private:
     TStream& stream_;
     const TLZWWarning& warn_;
     int minCodeSize_;
+    std::uint8_t fill_;
     int clearCode_;
     int endCode_;
     int codeWidth_;
@@ -59,9 +71,19 @@ private:
     int bitEnd_ = 0;
     bool terminatorRead_ = false;
     bool clearPending_ = true;
+    // Set when an entry names a prefix at or above its own slot (damaged data only);
+    // until the next clear, lengths can no longer be trusted and the stack is used.
+    bool irregular_ = false;
+    TTables* tables_;
+    bool ownTables_ = false;
+    std::uint16_t* prefixOf_;
     // Only the low eight bits of a suffix ever reach the output, so bytes suffice.
-    std::uint16_t prefixOf_[kTableSize];
-    std::uint8_t suffixOf_[kTableSize];
+    std::uint8_t* suffixOf_;
+    // The number of indices each code expands to, for writing strings in place.
+    std::uint16_t* lengthOf_;
+    // The first (up to) eight indices of each code's expansion, lowest byte first,
+    // so that a short string is written with one 8-byte store.
+    std::uint64_t* stringOf_;
     std::uint8_t indexStack_[kStackSize];
     // 258 bytes: two carried over from the previous sub-block, then up to 255 new
     // ones, plus padding so that a code can be fetched with one 4-byte load.

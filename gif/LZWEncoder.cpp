@@ -88,7 +88,8 @@ void EncodeLZWImage(TStream& stream, const std::uint8_t* indices, std::int64_t c
         int prefix = indices[0];
         for (std::int64_t i = 1; i < count; ++i) {
             const int index = indices[i];
-            const std::uint32_t key = ((static_cast<std::uint32_t>(prefix) << 8) | static_cast<std::uint32_t>(index)) + 1;
+            const std::uint32_t key =
+                ((static_cast<std::uint32_t>(prefix) << 8) | static_cast<std::uint32_t>(index)) + 1;
             std::uint32_t slot = (key * 2654435761u) >> (32 - 13);
             while (table[slot].Key != 0 && table[slot].Key != key) slot = (slot + 1) & (kHashSize - 1);
             if (table[slot].Key == key) {

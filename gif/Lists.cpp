@@ -18,7 +18,9 @@ void TGIFItem::LoadFromNamedFile(const std::string& fileName) {
     LoadFromStream(file);
 }
 
-TGIFList::~TGIFList() { FreeAll(); }
+TGIFList::~TGIFList() {
+    FreeAll();
+}
 
 TGIFItem* TGIFList::EntryAt(int index) const {
     if (index < 0 || index >= EntryCount()) throw EListError(index);
@@ -53,7 +55,9 @@ void TGIFList::SaveToStream(TStream& stream) {
     for (TGIFItem* item : Entries) item->SaveToStream(stream);
 }
 
-TGIFSubImage* TGIFImageList::FrameAt(int index) const { return static_cast<TGIFSubImage*>(EntryAt(index)); }
+TGIFSubImage* TGIFImageList::FrameAt(int index) const {
+    return static_cast<TGIFSubImage*>(EntryAt(index));
+}
 
 TGIFExtension* TGIFExtensionList::ExtensionAt(int index) const {
     return static_cast<TGIFExtension*>(EntryAt(index));

@@ -25,7 +25,9 @@ bool IsSignature(const std::uint8_t bytes[6]) {
     return std::toupper(bytes[0]) == 'G' && std::toupper(bytes[1]) == 'I' && std::toupper(bytes[2]) == 'F';
 }
 
-void StepBack(TStream& stream) { stream.Seek(-1, TSeekOrigin::Current); }
+void StepBack(TStream& stream) {
+    stream.Seek(-1, TSeekOrigin::Current);
+}
 
 }  // namespace
 
@@ -141,7 +143,6 @@ void TGIFSubImage::DecodeImageData(TStream& stream) {
     // Pixels the data never reaches show the transparent colour when there is one.
     const std::uint8_t fill =
         (HasTransparency && ControlBlock != nullptr) ? ControlBlock->TransparentIndex() : std::uint8_t{0};
-    if (IndexBuffer && fill != 0) std::memset(IndexBuffer.get(), fill, IndexBufferSize);
     const TLZWWarning warn = [this](const std::string& message) { ReportWarning(1, message); };
-    DecodeLZWImage(stream, IndexBuffer.get(), FrameWidth(), FrameHeight(), IsInterlaced(), warn);
+    DecodeLZWImage(stream, IndexBuffer.get(), FrameWidth(), FrameHeight(), IsInterlaced(), fill, warn);
 }

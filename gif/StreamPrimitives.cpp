@@ -15,9 +15,13 @@ std::uint8_t ReadOneByte(TStream& stream) {
     return value;
 }
 
-void WriteOneByte(TStream& stream, std::uint8_t value) { stream.Write(&value, 1); }
+void WriteOneByte(TStream& stream, std::uint8_t value) {
+    stream.Write(&value, 1);
+}
 
-bool TryReadByte(TStream& stream, std::uint8_t& value) { return stream.Read(&value, 1) == 1; }
+bool TryReadByte(TStream& stream, std::uint8_t& value) {
+    return stream.Read(&value, 1) == 1;
+}
 
 void ReadSubBlockTexts(TStream& stream, std::vector<std::string>& texts) {
     texts.clear();

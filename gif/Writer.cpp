@@ -68,4 +68,6 @@ void TGIFSubImage::SaveToStream(TStream& stream) {
     EncodeLZWImage(stream, pixels, count, MinCodeSizeFor(EffectiveMap()->Count(), pixels, count));
 }
 
-void TGIFTrailer::SaveToStream(TStream& stream) { WriteOneByte(stream, 0x3B); }
+void TGIFTrailer::SaveToStream(TStream& stream) {
+    WriteOneByte(stream, 0x3B);
+}

@@ -50,11 +50,19 @@ TClock& CurrentClock() {
     return clock ? *clock : theRealClock;
 }
 
-void SetCurrentClock(TClock* clock) { installedClock.store(clock, std::memory_order_release); }
+void SetCurrentClock(TClock* clock) {
+    installedClock.store(clock, std::memory_order_release);
+}
 
-std::uint32_t timeGetTime() { return CurrentClock().Milliseconds(); }
-void Sleep(int ms) { CurrentClock().Sleep(ms); }
-std::unique_ptr<TWaitableEvent> CreateWakeEvent() { return CurrentClock().CreateEvent(); }
+std::uint32_t timeGetTime() {
+    return CurrentClock().Milliseconds();
+}
+void Sleep(int ms) {
+    CurrentClock().Sleep(ms);
+}
+std::unique_ptr<TWaitableEvent> CreateWakeEvent() {
+    return CurrentClock().CreateEvent();
+}
 
 // ---------------------------------------------------------------------------
 
@@ -71,7 +79,9 @@ void TRealClock::Sleep(int ms) {
     }
 }
 
-std::unique_ptr<TWaitableEvent> TRealClock::CreateEvent() { return std::make_unique<RealEvent>(); }
+std::unique_ptr<TWaitableEvent> TRealClock::CreateEvent() {
+    return std::make_unique<RealEvent>();
+}
 
 // ---------------------------------------------------------------------------
 
@@ -118,7 +128,9 @@ void TVirtualClock::Sleep(int ms) {
     BlockUntil(lock, ms, nullptr, [] { return false; });
 }
 
-std::unique_ptr<TWaitableEvent> TVirtualClock::CreateEvent() { return std::make_unique<Event>(*this); }
+std::unique_ptr<TWaitableEvent> TVirtualClock::CreateEvent() {
+    return std::make_unique<Event>(*this);
+}
 
 template <class Pred>
 bool TVirtualClock::BlockUntil(std::unique_lock<std::mutex>& lock, int timeoutMs, Event* source, Pred woken) {

@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/Thread.h"
 
@@ -76,7 +77,7 @@ void Serve(HandOver* item) {
     if (item->Token) item->Token->Running.store(false);
     {
         std::lock_guard<std::mutex> lock(q.Mutex);
-        item->Error = error;
+        item->Error = std::move(error);  // the worker alone owns it from here
         item->Done = true;
     }
     q.Finished.notify_all();
@@ -93,9 +94,13 @@ HandOver* TakeFront() {
 
 }  // namespace
 
-void BindMainThread() { mainThreadId.store(std::this_thread::get_id()); }
+void BindMainThread() {
+    mainThreadId.store(std::this_thread::get_id());
+}
 
-bool IsMainThread() { return mainThreadId.load() == std::this_thread::get_id(); }
+bool IsMainThread() {
+    return mainThreadId.load() == std::this_thread::get_id();
+}
 
 void RunOnMainThread(const std::function<void()>& step, THandOverToken* token) {
     if (IsMainThread()) {

@@ -23,6 +23,9 @@ Graveyard& Yard() {
 }
 
 std::atomic<std::size_t> unjoined{0};
+// Self-freeing threads past their last hand-over and not yet in the graveyard. Counted on
+// the main thread (inside that hand-over), so that JoinFinishedThreads can wait for them.
+std::atomic<std::size_t> leaving{0};
 
 // Nice values for the seven steps. Raising a priority needs privileges we usually lack;
 // the step is still recorded.
@@ -77,7 +80,9 @@ void TThread::ApplyPriority() {
     }
 }
 
-void TThread::Synchronize(const std::function<void()>& step) { RunOnMainThread(step, &token_); }
+void TThread::Synchronize(const std::function<void()>& step) {
+    RunOnMainThread(step, &token_);
+}
 
 void TThread::Run() {
     systemId_.store(static_cast<int>(syscall(SYS_gettid)));
@@ -88,10 +93,16 @@ void TThread::Run() {
         // The body's own error handling decides what it keeps; nothing may escape a thread.
     }
     finished_.store(true);
-    if (OnTerminate && !killed_.load()) {
+    std::size_t counted = 0;  // what this thread added to `leaving`
+    if (!killed_.load() && (OnTerminate || FreeOnTerminate)) {
         try {
-            Synchronize([this] {
-                if (!killed_.load()) OnTerminate(this);
+            Synchronize([this, &counted] {
+                if (killed_.load()) return;
+                if (FreeOnTerminate) {
+                    leaving.fetch_add(1);
+                    ++counted;
+                }
+                if (OnTerminate) OnTerminate(this);
             });
         } catch (...) {
             // Cancelled by a kill, or the step failed: the thread ends either way.
@@ -101,12 +112,14 @@ void TThread::Run() {
     {
         std::lock_guard<std::mutex> lock(stateLock_);
         freeSelf = (FreeOnTerminate && !killed_.load()) || orphaned_;
+        if (orphaned_) ++counted;  // Kill counted it
         if (freeSelf) {
             selfFreeing_ = true;
             std::lock_guard<std::mutex> yardLock(Yard().Mutex);
             Yard().Threads.push_back(std::move(thread_));
         }
     }
+    leaving.fetch_sub(counted);
     if (freeSelf) delete this;
 }
 
@@ -123,6 +136,7 @@ bool TThread::Kill() {
             // free itself once it gets there.
             orphaned_ = true;
             orphan = true;
+            leaving.fetch_add(1);
         }
     }
     CancelHandOver(token_);
@@ -133,6 +147,8 @@ bool TThread::Kill() {
 }
 
 void JoinFinishedThreads() {
+    // Those still on their way out are a few instructions from the graveyard.
+    while (leaving.load() != 0) std::this_thread::yield();
     std::vector<std::thread> done;
     {
         std::lock_guard<std::mutex> lock(Yard().Mutex);
@@ -141,4 +157,6 @@ void JoinFinishedThreads() {
     for (std::thread& t : done) Join(t);
 }
 
-std::size_t UnjoinedThreads() { return unjoined.load(); }
+std::size_t UnjoinedThreads() {
+    return unjoined.load();
+}

@@ -22,7 +22,9 @@ bool ServePending(int* code) {
 
 // A painter that can be waited for: asynchronous, and not the one whose step the main
 // thread is running right now (that one cannot end before we return to it).
-bool Awaitable(const TGIFPainter& painter) { return (painter.PaintFlags & gpAsync) && !painter.StepRunning(); }
+bool Awaitable(const TGIFPainter& painter) {
+    return (painter.PaintFlags & gpAsync) && !painter.StepRunning();
+}
 
 struct ClearOnExit {
     bool& flag;

@@ -200,8 +200,8 @@ int TGIFPainter::FrameDelayOf(TGIFSubImage& frame) const {
 void TGIFPainter::PaintUnbuffered() {
     TGIFImage* picture = PaintedPicture;
     if (!picture) return;
-    picture->FrameAt(CurrentFrame)->DrawFrame(*TargetCanvas, TargetRect, (PaintFlags & gpTransparent) != 0,
-                                              (PaintFlags & gpTile) != 0);
+    picture->FrameAt(CurrentFrame)
+        ->DrawFrame(*TargetCanvas, TargetRect, (PaintFlags & gpTransparent) != 0, (PaintFlags & gpTile) != 0);
     HasPainted = true;
 }
 
@@ -256,6 +256,3 @@ void TGIFPainter::ReleaseResources() {
     Underlay.reset();
     WakeEvent.reset();
 }
-
-// The picture's cache code asks a painter to stop without knowing the painter's class.
-void RequestPainterStop(TGIFPainter& painter) { painter.RequestStop(); }

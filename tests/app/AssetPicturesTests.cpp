@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <ostream>
 #include <vector>
 
 #include "gif/GIFImage.h"
@@ -19,6 +20,9 @@ struct PictureRow {
     int GlobalColors, LocalTables;
     int CommentFrames, CommentBytes;  // frames carrying one comment of that many bytes
 };
+
+// Test listings name the row, not its bytes.
+void PrintTo(const PictureRow& row, std::ostream* os) { *os << row.Name; }
 
 std::vector<int> Repeat(int value, int times) { return std::vector<int>(static_cast<size_t>(times), value); }
 std::vector<int> Join(std::vector<std::vector<int>> parts) {

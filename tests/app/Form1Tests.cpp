@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,9 +34,11 @@ std::unique_ptr<TResourceTableOverride> OnlyPictures(const std::vector<std::stri
     for (const TEmbeddedResource& r : EmbeddedResources()) {
         if (std::string(r.Type) != "GIF") table.push_back(r);
     }
-    static std::vector<std::string> keep;  // the names must outlive the table
-    keep.insert(keep.end(), names.begin(), names.end());
-    for (const std::string& name : names) table.push_back({"GIF", name.c_str(), tinyGIF, sizeof tinyGIF});
+    static std::deque<std::string> keep;  // the names must outlive the table; a deque never moves them
+    for (const std::string& name : names) {
+        keep.push_back(name);
+        table.push_back({"GIF", keep.back().c_str(), tinyGIF, sizeof tinyGIF});
+    }
     return std::make_unique<TResourceTableOverride>(std::move(table));
 }
 

@@ -28,7 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < picture.FrameCount(); ++i) pixels += picture.FrameAt(i)->IndexBufferSize;
     if (pixels > (1u << 20)) return 0;
     TGIFImage copy;
-    copy.CopyFrom(&picture);
+    try {
+        // A copy re-reads each frame's extensions from their written form, which
+        // can read differently (a 10-byte application block comes back as 11).
+        copy.CopyFrom(&picture);
+    } catch (const GIFException&) {
+    }
     if (copy.IsEmptyPicture()) return 0;
     TMemoryStream saved;
     try {

@@ -58,11 +58,11 @@ TEST(Copy, ReportsProgressAndChangesAndDropsTheReceivers) {
     source.PaintFlags = 0x064F;
     source.BackgroundFillColor = 0x123456;
     copy.CopyFrom(&source);
-    EXPECT_THAT(progress, ElementsAre(std::make_pair(TProgressStage::psStarting, 0),
-                                      std::make_pair(TProgressStage::psRunning, 33),
-                                      std::make_pair(TProgressStage::psRunning, 67),
-                                      std::make_pair(TProgressStage::psRunning, 100),
-                                      std::make_pair(TProgressStage::psEnding, 100)));
+    EXPECT_THAT(
+        progress,
+        ElementsAre(std::make_pair(TProgressStage::psStarting, 0), std::make_pair(TProgressStage::psRunning, 33),
+                    std::make_pair(TProgressStage::psRunning, 67), std::make_pair(TProgressStage::psRunning, 100),
+                    std::make_pair(TProgressStage::psEnding, 100)));
     EXPECT_EQ(changes, 3);
     EXPECT_FALSE(copy.WarningHandler);
     EXPECT_FALSE(copy.OnProgress);
@@ -106,6 +106,32 @@ TEST(Copy, IsIndependentOfTheSource) {
     EXPECT_EQ(copy.FrameAt(3)->ExtensionItems->EntryCount(), 0);
 }
 
+// Found by fuzzing: a 10-byte application block whose peeked eleventh byte makes
+// "NETSCAPE2.0" is kept as unknown data, but written back as a looping block; the
+// copy's re-reading then fails. It must fail cleanly.
+TEST(Copy, ExtensionThatReadsDifferentlyWhenWrittenEndsTheCopyCleanly) {
+    Bytes block{0x21, 0xFF, 10, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    block.insert(block.end(), 48, 0x07);  // '0' was also the length of this sub-block
+    block.insert(block.end(), {2, 1, 5, 0});
+    auto loaded = Load(GifBuilder().Header(1, 1).Raw(block).Image(0, 0, 1, 1, {1}).Trailer().Build());
+    ASSERT_EQ(loaded->Error, "");
+    std::vector<int> ends;
+    loaded->Picture->OnProgress = [&](TPersistent*, TProgressStage stage, std::uint8_t percent, bool, const TRect&,
+                                      const std::string&) {
+        if (stage == TProgressStage::psEnding) ends.push_back(percent);
+    };
+    TGIFImage copy;
+    try {
+        copy.CopyFrom(loaded->Picture.get());
+        FAIL() << "no error";
+    } catch (const GIFException& e) {
+        EXPECT_STREQ(e.what(), "Invalid GIF data");
+    }
+    EXPECT_EQ(copy.FrameCount(), 0);
+    EXPECT_THAT(ends, ElementsAre(0));
+    EXPECT_FALSE(copy.OnProgress);
+}
+
 TEST(Copy, PictureSizeSetters) {
     auto loaded = Load(ThreeFrames());
     TGIFImage& picture = *loaded->Picture;
@@ -147,7 +173,9 @@ void ExpectSameAfterRoundTrip(TGIFImage& original) {
         EXPECT_EQ(std::memcmp(&a.DescriptorRecord, &b.DescriptorRecord, 10), 0) << "frame " << i;
         EXPECT_EQ(IndicesOf(a), IndicesOf(b)) << "frame " << i;
         EXPECT_EQ(a.LocalMap->Count(), b.LocalMap->Count());
-        EXPECT_EQ(std::memcmp(a.LocalMap->Data(), b.LocalMap->Data(), 3u * a.LocalMap->Count()), 0);
+        if (a.LocalMap->Count() > 0) {
+            EXPECT_EQ(std::memcmp(a.LocalMap->Data(), b.LocalMap->Data(), 3u * a.LocalMap->Count()), 0);
+        }
         ASSERT_EQ(a.ExtensionItems->EntryCount(), b.ExtensionItems->EntryCount());
         for (int k = 0; k < a.ExtensionItems->EntryCount(); ++k) {
             TMemoryStream x, y;
@@ -170,7 +198,7 @@ TEST(RoundTrip, BuiltPicturesOfEverySize) {
         int Width, Height, Colors;
         bool Noisy, Interlaced;
     };
-    const Case cases[] = {{1, 1, 2, true, false},      {3, 7, 4, true, true},       {64, 64, 16, false, false},
+    const Case cases[] = {{1, 1, 2, true, false},       {3, 7, 4, true, true},       {64, 64, 16, false, false},
                           {300, 200, 256, true, false}, {257, 129, 256, true, true}, {1000, 100, 2, false, false},
                           {128, 128, 32, true, false}};
     for (const Case& c : cases) {
@@ -181,8 +209,8 @@ TEST(RoundTrip, BuiltPicturesOfEverySize) {
         frame->SetFrameRect(0, 0, c.Width, c.Height);
         if (c.Interlaced) frame->DescriptorRecord.DescriptorFlags = 0x40;
         for (std::uint32_t p = 0; p < frame->IndexBufferSize; ++p)
-            frame->IndexBuffer[p] = static_cast<std::uint8_t>(
-                c.Noisy ? random() % static_cast<unsigned>(c.Colors) : (p / 97) % static_cast<unsigned>(c.Colors));
+            frame->IndexBuffer[p] = static_cast<std::uint8_t>(c.Noisy ? random() % static_cast<unsigned>(c.Colors)
+                                                                      : (p / 97) % static_cast<unsigned>(c.Colors));
         ExpectSameAfterRoundTrip(picture);
     }
 }

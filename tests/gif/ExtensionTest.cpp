@@ -26,7 +26,7 @@ TEST(Extensions, GraphicControlFields) {
     EXPECT_TRUE(frame.HasTransparency);
     frame.ControlBlock->SetDisposalMethod(9);
     EXPECT_EQ(frame.ControlBlock->ControlRecord.PackedFields, 0x05);  // 1 << 2, transparency bit kept
-    frame.ControlBlock->SetTransparentIndex(200);  // beyond the 4-entry global map
+    frame.ControlBlock->SetTransparentIndex(200);                     // beyond the 4-entry global map
     EXPECT_EQ(frame.ControlBlock->TransparentIndex(), 0);
     EXPECT_THAT(loaded->Messages(), ElementsAre("Invalid color index"));
     EXPECT_EQ(loaded->Warnings[0].Sender, "TGIFGraphicControlExtension");
@@ -62,10 +62,8 @@ TEST(Extensions, LoopingBlocks) {
         std::uint32_t Buffer;
     };
     const Case cases[] = {
-        {"NETSCAPE2.0", {1, 0, 0}, 0, 0},
-        {"NETSCAPE2.0", {9, 0x10, 0}, 16, 0},  // 9 & 7 = 1
-        {"ANIMEXTS1.0", {1, 5, 0}, 5, 0},
-        {"NETSCAPE2.0", {2, 1, 2, 3, 4}, 0, 0x04030201},
+        {"NETSCAPE2.0", {1, 0, 0}, 0, 0},    {"NETSCAPE2.0", {9, 0x10, 0}, 16, 0},  // 9 & 7 = 1
+        {"ANIMEXTS1.0", {1, 5, 0}, 5, 0},    {"NETSCAPE2.0", {2, 1, 2, 3, 4}, 0, 0x04030201},
         {"NETSCAPE2.0", {3, 7, 7, 7}, 0, 0},  // other kinds are skipped
     };
     for (const Case& c : cases) {
@@ -76,8 +74,7 @@ TEST(Extensions, LoopingBlocks) {
         EXPECT_EQ(loop->LoopCount, c.LoopCount);
         EXPECT_EQ(loop->BufferBytes, c.Buffer);
     }
-    EXPECT_EQ(Load(GifBuilder().Header(1, 1).Application("NETSCAPE2.0", {{1, 5}}).Build())->Error,
-              "Invalid GIF data");
+    EXPECT_EQ(Load(GifBuilder().Header(1, 1).Application("NETSCAPE2.0", {{1, 5}}).Build())->Error, "Invalid GIF data");
 }
 
 TEST(Extensions, ApplicationBlockSizes) {
@@ -122,7 +119,7 @@ TEST(Extensions, CommentsAndPlainText) {
     loaded = WithExtension(text);
     auto* plain = dynamic_cast<TGIFTextExtension*>(loaded->Picture->FrameAt(0)->ExtensionItems->ExtensionAt(0));
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->TextRecord.GridWidth, 3);
+    EXPECT_EQ(static_cast<int>(plain->TextRecord.GridWidth), 3);  // a packed field: compare a copy
     EXPECT_EQ(plain->TextRecord.BackgroundIndex, 8);
     EXPECT_THAT(plain->TextLines, ElementsAre("hi"));
     TMemoryStream written;

@@ -165,10 +165,11 @@ struct Loaded {
         std::string Sender;
         std::string Message;
     };
-    std::unique_ptr<TGIFImage> Picture = std::make_unique<TGIFImage>();
+    // Declared before the picture: freeing the picture may still report warnings.
     std::vector<Warning> Warnings;
     std::string Error;  // the GIFException's message, empty when the load succeeded
     std::int64_t PositionAfter = -1;
+    std::unique_ptr<TGIFImage> Picture = std::make_unique<TGIFImage>();
 
     Loaded() {
         Picture->WarningHandler = [this](TPersistent* sender, std::uint8_t, const std::string& message) {

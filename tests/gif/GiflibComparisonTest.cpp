@@ -22,7 +22,8 @@ struct MemoryReader {
 
 int ReadFromMemory(GifFileType* gif, GifByteType* out, int count) {
     auto* reader = static_cast<MemoryReader*>(gif->UserData);
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), reader->Data->size() - reader->Position);
+    const std::size_t n =
+        std::min<std::size_t>(static_cast<std::size_t>(count), reader->Data->size() - reader->Position);
     std::memcpy(out, reader->Data->data() + reader->Position, n);
     reader->Position += n;
     return static_cast<int>(n);

@@ -2,8 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "GifBuilder.h"
 #include "gif/LZWDecoder.h"
+#include "gif/LZWEncoder.h"
 
 using namespace giftest;
 using ::testing::ElementsAre;
@@ -25,7 +28,7 @@ Decoded Decode(const Bytes& data, int width, int height, bool interlaced = false
     Decoded result;
     result.Pixels.assign(static_cast<std::size_t>(width) * height, 0x77);
     const TLZWWarning warn = [&](const std::string& m) { result.Warnings.push_back(m); };
-    DecodeLZWImage(input, result.Pixels.data(), width, height, interlaced, warn);
+    DecodeLZWImage(input, result.Pixels.data(), width, height, interlaced, 0x77, warn);
     result.Position = input.Position();
     return result;
 }
@@ -91,7 +94,7 @@ TEST(LZWDecoder, SubBlockLongerThanTheStreamIsCut) {
     Bytes pixels(6, 0x77);
     std::vector<std::string> warnings;
     const TLZWWarning warn = [&](const std::string& m) { warnings.push_back(m); };
-    DecodeLZWImage(input, pixels.data(), 6, 1, false, warn);
+    DecodeLZWImage(input, pixels.data(), 6, 1, false, 0x77, warn);
     // The fourth code no longer fits and no further length byte exists: data ended.
     EXPECT_THAT(pixels, ElementsAre(1, 2, 3, 0x77, 0x77, 0x77));
     EXPECT_THAT(warnings, ElementsAre("Premature end of data"));
@@ -122,7 +125,7 @@ TEST(LZWDecoder, MinimumCodeSizeAboveElevenIsRefused) {
     EXPECT_THROW(
         {
             try {
-                DecodeLZWImage(input, pixels.data(), 1, 1, false, warn);
+                DecodeLZWImage(input, pixels.data(), 1, 1, false, 0, warn);
             } catch (const GIFException& e) {
                 EXPECT_STREQ(e.what(), "Invalid LZW minimum code size");
                 throw;
@@ -164,7 +167,7 @@ TEST(LZWDecoder, NoMinimumCodeSizeLeavesTheBufferAlone) {
     TMemoryStream input;
     Bytes pixels(4, 9);
     const TLZWWarning warn = [](const std::string&) { ADD_FAILURE(); };
-    DecodeLZWImage(input, pixels.data(), 2, 2, false, warn);
+    DecodeLZWImage(input, pixels.data(), 2, 2, false, 9, warn);
     EXPECT_THAT(pixels, ElementsAre(9, 9, 9, 9));
 }
 
@@ -181,8 +184,8 @@ TEST(LZWDecoder, NextIndexMatchesFillRun) {
     const TLZWWarning warn = [](const std::string&) {};
     a.Seek(1, TSeekOrigin::Beginning);
     b.Seek(1, TSeekOrigin::Beginning);
-    TLZWDecoder stepwise(a, 3, warn);
-    TLZWDecoder bulk(b, 3, warn);
+    TLZWDecoder stepwise(a, 3, 0, warn);
+    TLZWDecoder bulk(b, 3, 0, warn);
     Bytes one, many(indices.size());
     for (std::size_t i = 0; i < indices.size(); ++i) one.push_back(static_cast<std::uint8_t>(stepwise.NextIndex()));
     EXPECT_EQ(bulk.FillRun(many.data(), static_cast<int>(many.size())), static_cast<int>(many.size()));
@@ -190,6 +193,110 @@ TEST(LZWDecoder, NextIndexMatchesFillRun) {
     EXPECT_EQ(many, indices);
     EXPECT_EQ(stepwise.NextIndex(), -2);
     EXPECT_EQ(bulk.NextIndex(), -2);
+}
+
+}  // namespace
+
+namespace {
+
+// The definition, one index at a time: what FillRun must reproduce exactly.
+struct Outcome {
+    Bytes Pixels;
+    std::vector<std::string> Warnings;
+    std::string Error;
+    std::int64_t Position = 0;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome Reference(const Bytes& data, int width, int height, bool interlaced) {
+    Outcome o;
+    o.Pixels.assign(static_cast<std::size_t>(width) * height, 0x55);
+    TMemoryStream stream(data);
+    const TLZWWarning warn = [&](const std::string& m) { o.Warnings.push_back(m); };
+    try {
+        const int minCodeSize = stream.Size() > 0 ? data[0] : 0;
+        stream.SetPosition(1);
+        TLZWDecoder decoder(stream, minCodeSize, 0x55, warn);
+        std::vector<int> rows;
+        if (interlaced) {
+            for (int start : {0, 4, 2, 1})
+                for (int r = start; r < height; r += (start == 0 ? 8 : start == 4 ? 8 : start == 2 ? 4 : 2))
+                    rows.push_back(r);
+        } else {
+            for (int r = 0; r < height; ++r) rows.push_back(r);
+        }
+        try {
+            bool ended = false;
+            for (int r : rows) {
+                for (int x = 0; x < width && !ended; ++x) {
+                    const int v = decoder.NextIndex();
+                    if (v < 0)
+                        ended = true;
+                    else
+                        o.Pixels[static_cast<std::size_t>(r) * width + x] = static_cast<std::uint8_t>(v);
+                }
+                if (ended) break;
+            }
+        } catch (...) {
+            decoder.NextIndex();
+            throw;
+        }
+        decoder.NextIndex();
+    } catch (const GIFException& e) {
+        o.Error = e.what();
+    }
+    o.Position = stream.Position();
+    return o;
+}
+
+Outcome Fast(const Bytes& data, int width, int height, bool interlaced) {
+    Outcome o;
+    o.Pixels.assign(static_cast<std::size_t>(width) * height, 0x55);
+    TMemoryStream stream(data);
+    const TLZWWarning warn = [&](const std::string& m) { o.Warnings.push_back(m); };
+    try {
+        DecodeLZWImage(stream, o.Pixels.data(), width, height, interlaced, 0x55, warn);
+    } catch (const GIFException& e) {
+        o.Error = e.what();
+    }
+    o.Position = stream.Position();
+    return o;
+}
+
+TEST(LZWDecoder, BulkDecodingMatchesTheDefinitionOnDamagedData) {
+    std::mt19937 random(4711);
+    for (int round = 0; round < 2000; ++round) {
+        const int minCodeSize = 2 + static_cast<int>(random() % 7);
+        const int width = 1 + static_cast<int>(random() % 40);
+        const int height = 1 + static_cast<int>(random() % 40);
+        const bool interlaced = random() % 3 == 0;
+        // Mostly real code streams (damaged in places), some pure noise.
+        Bytes indices(static_cast<std::size_t>(width) * height);
+        for (auto& v : indices) v = static_cast<std::uint8_t>(random() % (random() % 2 ? 2 : (1u << minCodeSize)));
+        TMemoryStream encoded;
+        EncodeLZWImage(encoded, indices.data(), static_cast<std::int64_t>(indices.size()), minCodeSize);
+        Bytes data = encoded.Bytes();
+        const int damage = static_cast<int>(random() % 4);
+        for (int d = 0; d < damage && data.size() > 2; ++d)
+            data[1 + random() % (data.size() - 1)] = static_cast<std::uint8_t>(random());
+        if (round % 5 == 0) {
+            data.assign(1 + random() % 300, 0);
+            for (auto& b : data) b = static_cast<std::uint8_t>(random());
+            data[0] = static_cast<std::uint8_t>(minCodeSize);
+        }
+        if (random() % 4 == 0) data.resize(random() % (data.size() + 1));
+        if (data.empty()) continue;
+        const Outcome reference = Reference(data, width, height, interlaced);
+        const Outcome fast = Fast(data, width, height, interlaced);
+        ASSERT_EQ(fast.Pixels, reference.Pixels) << "round " << round;
+        ASSERT_EQ(fast.Warnings, reference.Warnings) << "round " << round;
+        ASSERT_EQ(fast.Error, reference.Error) << "round " << round;
+        ASSERT_EQ(fast.Position, reference.Position) << "round " << round;
+        // Undamaged, complete and in row order: the indices themselves come back.
+        if (damage == 0 && round % 5 != 0 && !interlaced && data == encoded.Bytes()) {
+            ASSERT_EQ(fast.Pixels, indices) << "round " << round;
+        }
+    }
 }
 
 }  // namespace

@@ -103,9 +103,9 @@ TEST(Model, ClearingAFramePastTheScreenWidensIt) {
     EXPECT_EQ(frame->DescriptorRecord.DescriptorFlags, 0x40);
     EXPECT_TRUE(frame->IsEmptyFrame());
     // Both come from the first step (height 0); the second (width 0) fits already.
-    EXPECT_THAT(recorder.messages, ElementsAre("Image width too small for contained frames",
-                                               "Image height too small for contained frames",
-                                               "Image exceeds Logical Screen size"));
+    EXPECT_THAT(recorder.messages,
+                ElementsAre("Image width too small for contained frames", "Image height too small for contained frames",
+                            "Image exceeds Logical Screen size"));
 }
 
 TEST(Model, FramesLeaveTheirListWhenFreed) {

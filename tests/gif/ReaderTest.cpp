@@ -17,7 +17,7 @@ TEST(Reader, SignatureIsFoundAtTheStartOrFourBytesIn) {
         bool Loads;
     };
     const Case cases[] = {
-        {{}, "GIF89a", true},          {{}, "gif87a", true},          {{}, "GIFxyz", true},
+        {{}, "GIF89a", true},           {{}, "gif87a", true},         {{}, "GIFxyz", true},
         {{1, 2, 3, 4}, "GIF89a", true}, {{1, 2, 3}, "GIF89a", false}, {{1, 2, 3, 4, 5}, "GIF89a", false},
         {{}, "GIX89a", false},
     };
@@ -103,7 +103,8 @@ TEST(Reader, UnknownBlockEndsTheBlocksWithTwoWarnings) {
 }
 
 TEST(Reader, UnknownExtensionFailsAndKeepsCompletedFrames) {
-    const Bytes bytes = GifBuilder().Header(2, 2).Image(0, 0, 2, 2, {0, 1, 2, 3}).Raw({0x21, 0x99, 0}).Trailer().Build();
+    const Bytes bytes =
+        GifBuilder().Header(2, 2).Image(0, 0, 2, 2, {0, 1, 2, 3}).Raw({0x21, 0x99, 0}).Trailer().Build();
     TMemoryStream stream(Bytes(3, 0xAA));
     stream.Seek(0, TSeekOrigin::End);
     stream.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
@@ -142,8 +143,11 @@ TEST(Reader, FramesOutsideTheScreenStayAsRead) {
 
 TEST(Reader, InvalidIntroducerAfterAnExtensionIsAWarning) {
     // The 0x99 ends the extensions; the frame then reads its descriptor from there.
-    const Bytes bytes = GifBuilder().Header(2, 1).Comment({"c"}).Raw({0x99, 0, 0, 0, 0, 2, 0, 1, 0, 0}).Raw(
-                                                                      LiteralData(2, {2, 3}))
+    const Bytes bytes = GifBuilder()
+                            .Header(2, 1)
+                            .Comment({"c"})
+                            .Raw({0x99, 0, 0, 0, 0, 2, 0, 1, 0, 0})
+                            .Raw(LiteralData(2, {2, 3}))
                             .Trailer()
                             .Build();
     const auto loaded = Load(bytes);
@@ -156,7 +160,8 @@ TEST(Reader, InvalidIntroducerAfterAnExtensionIsAWarning) {
 
 TEST(Reader, TransparentFramesFillUndecodedPixelsWithTheTransparentIndex) {
     Bytes data = CodeStream(2, {{4, 3}, {1, 3}, {5, 3}});
-    const auto transparent = Load(GifBuilder().Header(2, 2).Gce(0, true, 0, 3).Descriptor(0, 0, 2, 2).Raw(data).Build());
+    const auto transparent =
+        Load(GifBuilder().Header(2, 2).Gce(0, true, 0, 3).Descriptor(0, 0, 2, 2).Raw(data).Build());
     EXPECT_THAT(IndicesOf(*transparent->Picture->FrameAt(0)), ElementsAre(1, 3, 3, 3));
     const auto opaque = Load(GifBuilder().Header(2, 2).Gce(0, false, 0, 3).Descriptor(0, 0, 2, 2).Raw(data).Build());
     EXPECT_THAT(IndicesOf(*opaque->Picture->FrameAt(0)), ElementsAre(1, 0, 0, 0));
@@ -167,11 +172,8 @@ TEST(Reader, TransparentFramesFillUndecodedPixelsWithTheTransparentIndex) {
 }
 
 TEST(Reader, ProgressReportsEachFrame) {
-    const Bytes bytes = GifBuilder()
-                            .Header(2, 2)
-                            .Image(0, 0, 2, 2, {0, 1, 2, 3})
-                            .Image(0, 0, 2, 2, {3, 2, 1, 0})
-                            .Build();
+    const Bytes bytes =
+        GifBuilder().Header(2, 2).Image(0, 0, 2, 2, {0, 1, 2, 3}).Image(0, 0, 2, 2, {3, 2, 1, 0}).Build();
     TGIFImage picture;
     std::vector<std::tuple<TProgressStage, int, bool, std::string>> seen;
     picture.OnProgress = [&](TPersistent*, TProgressStage stage, std::uint8_t percent, bool redraw, const TRect& r,

@@ -1,5 +1,3 @@
-#include "platform/MainThread.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/MainThread.h"
 #include "platform/Thread.h"
 
 namespace {
@@ -69,14 +68,16 @@ TEST_F(HandOverTest, OnTheMainThreadTheStepRunsDirectly) {
 
 TEST_F(HandOverTest, AnErrorOfTheStepIsRaisedAgainInTheWorker) {
     std::string caught;
+    std::atomic<bool> done{false};
     std::thread worker([&] {
         try {
             RunOnMainThread([] { throw std::out_of_range("frame 7"); });
         } catch (const std::out_of_range& e) {
             caught = e.what();
         }
+        done = true;
     });
-    ASSERT_TRUE(ServeUntil([&] { return !caught.empty(); }));
+    ASSERT_TRUE(ServeUntil([&] { return done.load(); }));
     worker.join();
     EXPECT_EQ(caught, "frame 7");
 }

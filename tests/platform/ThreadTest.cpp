@@ -1,5 +1,3 @@
-#include "platform/Thread.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +6,7 @@
 #include <thread>
 
 #include "platform/Clock.h"
+#include "platform/Thread.h"
 
 namespace {
 

@@ -29,18 +29,18 @@ inline std::unique_ptr<TGIFImage> MakePicture(int width, int height, TGIFPaintFl
     return picture;
 }
 
-inline TGIFSubImage* AddTestFrame(TGIFImage& picture, const TFrameSpec& spec) {
+inline TGIFSubImage* AddTestFrame(TGIFImage& picture, const TFrameSpec& shape) {
     auto* frame = new TGIFSubImage(&picture);
     picture.AddFrame(frame);
-    frame->SetFrameRect(spec.Left, spec.Top, spec.Width, spec.Height);
-    for (COLORREF color : spec.Colors) frame->LocalMap->AppendColor(color);
-    for (std::size_t i = 0; i < spec.Indices.size() && i < frame->IndexBufferSize; ++i) {
-        frame->IndexBuffer[i] = spec.Indices[i];
+    frame->SetFrameRect(shape.Left, shape.Top, shape.Width, shape.Height);
+    for (COLORREF color : shape.Colors) frame->LocalMap->AppendColor(color);
+    for (std::size_t i = 0; i < shape.Indices.size() && i < frame->IndexBufferSize; ++i) {
+        frame->IndexBuffer[i] = shape.Indices[i];
     }
-    if (spec.TransparentIndex >= 0) {
+    if (shape.TransparentIndex >= 0) {
         auto* control = new TGIFGraphicControlExtension(frame);
         frame->ExtensionItems->Append(control);
-        control->SetTransparentIndex(static_cast<std::uint8_t>(spec.TransparentIndex));
+        control->SetTransparentIndex(static_cast<std::uint8_t>(shape.TransparentIndex));
         control->SetHasTransparentColor(true);
     }
     return frame;

@@ -1,5 +1,5 @@
 // gifinfo: what a GIF file holds, as the engine reads it.
-//   gifinfo [--json] [--indices DIR] FILE
+//   gifinfo [--json] [--indices DIR] [--frames DIR] FILE
 // Exit 0 when loaded (warnings allowed), 1 on a GIF error, 2 on usage or file errors.
 #include <cstdio>
 #include <fstream>
@@ -144,19 +144,23 @@ bool WriteIndices(const TGIFImage& picture, const std::string& dir) {
 }
 
 int Usage() {
-    std::cerr << "usage: gifinfo [--json] [--indices DIR] FILE\n";
+    std::cerr << "usage: gifinfo [--json] [--indices DIR] [--frames DIR] FILE\n";
     return 2;
 }
 
 }  // namespace
 
+// Frames.cpp: the composed frames of the first pass as PNG files.
+int WriteComposedFrames(TGIFImage& picture, const std::string& dir, std::string& error);
+
 int main(int argc, char** argv) {
     bool json = false;
-    std::string indicesDir, file;
+    std::string indicesDir, framesDir, file;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--json") json = true;
         else if (arg == "--indices" && i + 1 < argc) indicesDir = argv[++i];
+        else if (arg == "--frames" && i + 1 < argc) framesDir = argv[++i];
         else if (!arg.empty() && arg[0] == '-') return Usage();
         else if (file.empty()) file = arg;
         else return Usage();
@@ -192,5 +196,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!indicesDir.empty() && !WriteIndices(picture, indicesDir)) return 2;
+    if (!framesDir.empty()) {
+        std::string framesError;
+        if (WriteComposedFrames(picture, framesDir, framesError) < 0) {
+            std::cerr << "gifinfo: " << framesError << "\n";
+            return 2;
+        }
+    }
     return 0;
 }

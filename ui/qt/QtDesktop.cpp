@@ -148,10 +148,10 @@ void QtDesktop::ShowPending() {
     sinceShown_.restart();
 }
 
-QFont QtDesktop::FontOf(const TFontSpec& spec) {
-    QFont font(FromUtf8(spec.Name));
-    font.setPixelSize(spec.PixelHeight);
-    font.setBold(spec.Bold);
+QFont QtDesktop::FontOf(const TFontSpec& fontSpec) {
+    QFont font(FromUtf8(fontSpec.Name));
+    font.setPixelSize(fontSpec.PixelHeight);
+    font.setBold(fontSpec.Bold);
     return font;
 }
 

@@ -36,7 +36,7 @@ public:
     void DrawText(const TSurface& surface, const TRect& clip, TPoint at, const TFontSpec& font, COLORREF color,
                   const std::string& text) override;
 
-    static QFont FontOf(const TFontSpec& spec);
+    static QFont FontOf(const TFontSpec& fontSpec);
 
 private:
     void ShowBox(const std::string& title, const std::string& text, bool error);

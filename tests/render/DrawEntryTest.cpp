@@ -1,0 +1,271 @@
+// The picture's draw entry: when a painter is made, kept, replaced or stopped.
+#include "AnimFixtures.h"
+
+namespace anim_test {
+namespace {
+
+constexpr TGIFPaintFlags Direct = gpAsync | gpTransparent | gpAnimate | gpLoop | gpDirectPaint;
+constexpr TGIFPaintFlags Cached = gpAsync | gpTransparent | gpAnimate | gpLoop;
+const TRect Area{2, 2, 6, 6};
+
+class DrawEntryTest : public AnimTest {
+protected:
+    void SetUp() override {
+        AnimTest::SetUp();
+        gdiBefore_ = LiveGdiObjects();
+    }
+    // Every test frees what it made: no painter buffers, bitmaps or DCs stay behind.
+    void TearDown() override {
+        AnimTest::TearDown();
+        EXPECT_EQ(LiveGdiObjects(), gdiBefore_);
+    }
+    std::size_t gdiBefore_ = 0;
+};
+
+TEST_F(DrawEntryTest, AOneFramePictureIsDrawnAtOnceAndNeverGetsAPainter) {
+    for (TGIFPaintFlags flags : {Direct, Cached, TGIFPaintFlags(gpAnimate)}) {
+        SCOPED_TRACE(flags);
+        TestCanvas canvas(8, 8, 0);
+        auto picture = MakeTimedPicture({10}, flags);
+        picture->DrawPicture(canvas.Canvas(), Area);
+        EXPECT_EQ(canvas.At(Area.Left, Area.Top), Palette[1]);
+        EXPECT_EQ(PainterCount(*picture), 0u);
+        EXPECT_EQ(picture->CurrentPainter, nullptr);
+        EXPECT_FALSE(picture->DrawActive);
+    }
+}
+
+TEST_F(DrawEntryTest, WithoutAnimateOnlyFrameZeroIsDrawn) {
+    TestCanvas canvas(8, 8, 0);
+    auto picture = MakeTimedPicture({10, 10, 10}, Direct & ~gpAnimate);
+    picture->DrawPicture(canvas.Canvas(), Area);
+    EXPECT_EQ(canvas.At(Area.Left, Area.Top), Palette[1]);
+    EXPECT_EQ(PainterCount(*picture), 0u);
+}
+
+TEST_F(DrawEntryTest, AnEmptyRectangleStartsNothing) {
+    TestCanvas canvas(8, 8, 0);
+    auto picture = MakeTimedPicture({10, 10}, Direct);
+    picture->DrawPicture(canvas.Canvas(), TRect{3, 2, 3, 6});
+    picture->DrawPicture(canvas.Canvas(), TRect{2, 5, 6, 4});
+    EXPECT_EQ(PainterCount(*picture), 0u);
+    EXPECT_EQ(picture->CurrentPainter, nullptr);
+    EXPECT_EQ(canvas.At(3, 3), 0u);
+}
+
+TEST_F(DrawEntryTest, TheSameCanvasAndRectangleKeepThePainterAnotherCanvasReplacesIt) {
+    TestCanvas canvas(8, 8, 0);
+    TestCanvas other(8, 8, 0);
+    auto picture = MakeTimedPicture({10, 10, 10}, Direct);
+    Watch(*picture);
+    picture->DrawPicture(canvas.Canvas(), Area);
+    ASSERT_TRUE(Settle(*picture));
+    TGIFPainter* first = picture->CurrentPainter;
+    ASSERT_NE(first, nullptr);
+    picture->DrawPicture(canvas.Canvas(), TRect{Area.Left, Area.Top, Area.Right, Area.Bottom});
+    EXPECT_EQ(picture->CurrentPainter, first);
+    EXPECT_EQ(PainterCount(*picture), 1u);
+    EXPECT_EQ(canvas.At(Area.Left, Area.Top), Palette[1]);  // drawn by the painter, not the call
+
+    picture->DrawPicture(other.Canvas(), Area);
+    ASSERT_TRUE(Settle(*picture));
+    EXPECT_EQ(PainterCount(*picture), 1u);
+    EXPECT_EQ(picture->CurrentPainter->TargetCanvas, &other.Canvas());
+    EXPECT_EQ(Count(Event::Start), 2);
+    EXPECT_EQ(other.At(Area.Left, Area.Top), Palette[1]);
+}
+
+TEST_F(DrawEntryTest, AnotherRectangleStopsThePainterAndStartsAgainFromFrameZero) {
+    TestCanvas canvas(8, 8, 0);
+    auto picture = MakeTimedPicture({10, 10, 10, 10}, Direct);
+    Watch(*picture);
+    picture->DrawPicture(canvas.Canvas(), Area);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(Settle(*picture));
+        clock.AdvanceToNextDeadline();
+    }
+    ASSERT_TRUE(Settle(*picture));
+    const std::uint32_t before = clock.Milliseconds();
+    picture->DrawPicture(canvas.Canvas(), TRect{Area.Left, Area.Top, Area.Right + 1, Area.Bottom});
+    ASSERT_TRUE(Settle(*picture));
+    EXPECT_EQ(clock.Milliseconds(), before);  // the stop did not wait out the delay
+    EXPECT_EQ(Frames(Event::AfterPaint), (std::vector<int>{0, 1, 2, 0}));
+    EXPECT_EQ(Count(Event::Start), 2);
+    EXPECT_EQ(Count(Event::End), 0);
+    EXPECT_EQ(PainterCount(*picture), 1u);
+    EXPECT_EQ(picture->CurrentPainter->TargetRect.Right, Area.Right + 1);
+}
+
+TEST_F(DrawEntryTest, AFiniteAnimationPlaysAgainOnTheNextRepaint) {
+    TestCanvas canvas(8, 8, 0);
+    auto picture = MakeTimedPicture({10, 10}, Direct);
+    Watch(*picture);
+    picture->DrawPicture(canvas.Canvas(), Area);
+    ASSERT_TRUE(RunToEnd(*picture));
+    EXPECT_EQ(picture->CurrentPainter, nullptr);
+    EXPECT_EQ(canvas.At(Area.Left, Area.Top), Palette[2]);  // the last frame stays
+    picture->DrawPicture(canvas.Canvas(), Area);
+    ASSERT_TRUE(RunToEnd(*picture));
+    EXPECT_EQ(Frames(Event::AfterPaint), (std::vector<int>{0, 1, 0, 1}));
+    EXPECT_EQ(Count(Event::End), 2);
+}
+
+TEST_F(DrawEntryTest, WithoutDirectPaintTheFirstDrawWaitsForAFrameAndLaterDrawsCopyTheCache) {
+    TestCanvas canvas(8, 8, 0);
+    TestCanvas nested(8, 8, 0);
+    auto picture = MakeTimedPicture({10, 10, 10}, Cached);
+    Watch(*picture);
+    // A repaint dispatched while the draw call waits draws nothing.
+    auto record = picture->PaintHandler;
+    picture->PaintHandler = [&, record](TGIFPainter* p) {
+        record(p);
+        picture->DrawPicture(nested.Canvas(), Area);
+    };
+    picture->DrawPicture(canvas.Canvas(), Area);
+    EXPECT_EQ(Frames(Event::Paint), std::vector<int>{0});
+    ASSERT_NE(picture->CachedBitmap, nullptr);
+    EXPECT_EQ(canvas.At(Area.Left, Area.Top), Palette[1]);
+    EXPECT_EQ(nested.At(Area.Left, Area.Top), 0u);
+    TGIFPainter* painter = picture->CurrentPainter;
+    ASSERT_NE(painter, nullptr);
+    EXPECT_EQ(painter->TargetCanvas, &picture->CachedBitmap->Canvas());
+
+    ASSERT_TRUE(Settle(*picture));
+    clock.AdvanceToNextDeadline();
+    ASSERT_TRUE(Settle(*picture));
+    TestCanvas second(8, 8, 0);
+    picture->DrawPicture(second.Canvas(), MakeRect(0, 0, 8, 8));
+    EXPECT_EQ(picture->CurrentPainter, painter);
+    EXPECT_EQ(second.At(7, 7), Palette[2]);  // the cache shows frame 1 now, stretched
+}
+
+TEST_F(DrawEntryTest, TiledCacheIsRepeatedAtThePictureSize) {
+    TestCanvas canvas(30, 30, 0);
+    auto picture = MakePicture(10, 10, Cached | gpTile);
+    TBitmap bitmap;
+    bitmap.SetSize(10, 10);
+    bitmap.Canvas().SetBrushColor(Palette[2]);
+    bitmap.Canvas().FillRect(TRect{0, 0, 10, 10});
+    SetBitmapPixel(bitmap.Handle(), 0, 0, Palette[4]);
+    picture->DrawCachedBitmap(canvas.Canvas(), TRect{0, 0, 25, 25}, bitmap);
+    int corners = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x)
+            if (canvas.At(x, y) == Palette[4]) {
+                ++corners;
+                EXPECT_TRUE(x % 10 == 0 && y % 10 == 0) << x << ", " << y;
+            }
+    EXPECT_EQ(corners, 9);
+    EXPECT_EQ(canvas.At(29, 29), Palette[2]);  // the last tiles reach past the rectangle
+}
+
+TEST_F(DrawEntryTest, ChangingOrDestroyingAPictureStopsItsPaintersFirst) {
+    auto source = MakeTimedPicture({20, 20}, Direct);
+    TMemoryStream saved;
+    source->SaveToStream(saved);
+    const struct {
+        const char* Name;
+        std::function<void(std::unique_ptr<TGIFImage>&)> Change;
+    } cases[] = {
+        {"destroy", [](std::unique_ptr<TGIFImage>& p) { p.reset(); }},
+        {"clear", [](std::unique_ptr<TGIFImage>& p) { p->ClearPicture(); }},
+        {"load",
+         [&](std::unique_ptr<TGIFImage>& p) {
+             saved.SetPosition(0);
+             p->LoadFromStream(saved);
+         }},
+        {"copy", [&](std::unique_ptr<TGIFImage>& p) { p->CopyFrom(source.get()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        events.clear();
+        TestCanvas canvas(8, 8, 0);
+        auto picture = MakeTimedPicture({5000, 10, 10}, Direct);
+        Watch(*picture);
+        picture->DrawPicture(canvas.Canvas(), Area);
+        ASSERT_TRUE(Settle(*picture));
+        ASSERT_EQ(PainterCount(*picture), 1u);
+        c.Change(picture);
+        if (picture) {
+            EXPECT_EQ(PainterCount(*picture), 0u);
+            EXPECT_EQ(picture->CurrentPainter, nullptr);
+        }
+        // No step of the stopped painter runs any more.
+        while (ServeMainThreadQueue()) {
+        }
+        JoinFinishedThreads();
+        EXPECT_EQ(Frames(Event::AfterPaint), std::vector<int>{0});
+        EXPECT_EQ(Count(Event::End), 0);
+    }
+}
+
+TEST_F(DrawEntryTest, KillAsyncPaintersEndsThemAtOnceEvenWithAStepQueued) {
+    TestCanvas canvas(8, 8, 0);
+    auto picture = MakeTimedPicture({10, 10, 10}, Direct);
+    Watch(*picture);
+    picture->DrawPicture(canvas.Canvas(), Area);
+    ASSERT_TRUE(Settle(*picture));
+    clock.AdvanceToNextDeadline();
+    // The painter now hands over frame 1's paint handler; leave it queued.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!HandOverPending()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), limit);
+        std::this_thread::yield();
+    }
+    const std::size_t threads = UnjoinedThreads();
+    picture->KillAsyncPainters();
+    EXPECT_EQ(UnjoinedThreads(), threads - 1);  // joined, not left behind
+    EXPECT_FALSE(HandOverPending());
+    EXPECT_EQ(PainterCount(*picture), 0u);
+    EXPECT_EQ(picture->CurrentPainter, nullptr);
+    while (ServeMainThreadQueue()) {
+    }
+    EXPECT_EQ(Frames(Event::Paint), std::vector<int>{0});
+    EXPECT_EQ(Count(Event::End), 0);
+}
+
+TEST_F(DrawEntryTest, AQuitRequestMetWhileStoppingKillsThePaintersAndIsNotPostedAgain) {
+    TestCanvas canvas(8, 8, 0);
+    auto picture = MakeTimedPicture({10, 10, 10}, Direct);
+    picture->DrawPicture(canvas.Canvas(), Area);
+    ASSERT_TRUE(Settle(*picture));
+    PostQuitRequest(5);
+    picture->StopPainters();
+    EXPECT_EQ(PainterCount(*picture), 0u);
+    EXPECT_EQ(picture->CurrentPainter, nullptr);
+    while (ServeMainThreadQueue()) {
+    }
+    int code = 0;
+    EXPECT_FALSE(TakeQuitRequest(&code));
+}
+
+TEST_F(DrawEntryTest, AQuitRequestMetWhileWaitingForTheFirstFrameIsPostedAgain) {
+    TestCanvas canvas(8, 8, 0);
+    auto picture = MakeTimedPicture({10, 10, 10}, Cached);
+    PostQuitRequest(7);
+    picture->DrawPicture(canvas.Canvas(), Area);
+    EXPECT_EQ(canvas.At(Area.Left, Area.Top), 0u);  // nothing drawn
+    EXPECT_FALSE(picture->DrawActive);
+    int code = 0;
+    ASSERT_TRUE(ServeUntil([&] { return TakeQuitRequest(&code); }));
+    EXPECT_EQ(code, 7);
+}
+
+TEST_F(DrawEntryTest, AHandlerThatClearsThePictureDoesNotWaitForItsOwnPainter) {
+    TestCanvas canvas(8, 8, 0);
+    auto picture = MakeTimedPicture({10, 10, 10}, Direct);
+    Watch(*picture);
+    auto record = picture->AfterPaintHandler;
+    picture->AfterPaintHandler = [&, record](TGIFPainter* p) {
+        record(p);
+        if (p->CurrentFrame == 1) picture->ClearPicture();
+    };
+    picture->DrawPicture(canvas.Canvas(), Area);
+    ASSERT_TRUE(RunToEnd(*picture));
+    EXPECT_EQ(Frames(Event::AfterPaint), (std::vector<int>{0, 1}));
+    EXPECT_EQ(picture->FrameCount(), 0);
+    EXPECT_EQ(Count(Event::End), 0);
+}
+
+}  // namespace
+}  // namespace anim_test

@@ -1,0 +1,99 @@
+// gifinfo --frames: the composed frames of the first pass, read back from the PNG files.
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "AnimFixtures.h"
+
+namespace anim_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<COLORREF> ReadPng(const fs::path& path, int& width, int& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return {};
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    std::vector<COLORREF> pixels;
+    for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
+        pixels.push_back(RGBColor(bytes[i], bytes[i + 1], bytes[i + 2]));
+    return pixels;
+}
+
+class GifinfoFrames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("wl-frames-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "out");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    int Run(TGIFImage& picture) {
+        const fs::path file = dir_ / "in.gif";
+        picture.SaveToNamedFile(file.string());
+        const std::string command =
+            std::string(GIFINFO_PATH) + " --frames " + (dir_ / "out").string() + " " + file.string() + " > /dev/null";
+        return std::system(command.c_str());
+    }
+
+    std::vector<std::vector<COLORREF>> Frames(int width, int height) {
+        std::vector<std::vector<COLORREF>> frames;
+        for (int i = 0;; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "frame%03d.png", i);
+            if (!fs::exists(dir_ / "out" / name)) break;
+            int w = 0, h = 0;
+            frames.push_back(ReadPng(dir_ / "out" / name, w, h));
+            EXPECT_EQ(w, width);
+            EXPECT_EQ(h, height);
+        }
+        return frames;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(GifinfoFrames, WritesOneComposedImagePerFrameStepOfTheFirstPass) {
+    auto picture = MakePicture(6, 4, DefaultPaintFlags);
+    picture->ScreenHeader->ScreenDescriptor.BackgroundIndex = 3;
+    AddLoop(*AddFrame(*picture, FrameDef(0, 0, 6, 4, 10, 1)), 0);  // endless in a viewer
+    FrameDef holes(1, 1, 2, 2, 10, 2);
+    holes.Fill = 2;
+    holes.Transparent = 7;
+    AddFrame(*picture, holes)->IndexBuffer[0] = 7;
+    FrameDef last(4, 0, 2, 2, 10, 3);
+    last.Fill = 4;
+    AddFrame(*picture, last);
+    ASSERT_EQ(Run(*picture), 0);
+
+    const COLORREF R = Palette[1], G = Palette[2], B = Palette[3], Y = Palette[4];
+    const std::vector<std::vector<COLORREF>> expected = {
+        {R, R, R, R, R, R, /**/ R, R, R, R, R, R, /**/ R, R, R, R, R, R, /**/ R, R, R, R, R, R},
+        {R, R, R, R, R, R, /**/ R, R, G, R, R, R, /**/ R, G, G, R, R, R, /**/ R, R, R, R, R, R},
+        // The second frame's area is back to the background, the third frame is on top.
+        {R, R, R, R, Y, Y, /**/ R, B, B, R, Y, Y, /**/ R, B, B, R, R, R, /**/ R, R, R, R, R, R},
+    };
+    EXPECT_EQ(Frames(6, 4), expected);
+}
+
+TEST_F(GifinfoFrames, AStillPictureGivesOneImage) {
+    auto picture = MakePicture(3, 2, DefaultPaintFlags);
+    FrameDef still(1, 0, 2, 2);
+    still.Fill = 0;
+    AddFrame(*picture, still)->IndexBuffer[0] = 5;
+    picture->ScreenHeader->ScreenDescriptor.BackgroundIndex = 7;
+    ASSERT_EQ(Run(*picture), 0);
+    const COLORREF W = Palette[7], C = Palette[5], K = Palette[0];
+    EXPECT_EQ(Frames(3, 2), (std::vector<std::vector<COLORREF>>{{W, C, K, W, K, K}}));
+}
+
+}  // namespace
+}  // namespace anim_test

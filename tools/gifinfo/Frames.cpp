@@ -1,0 +1,114 @@
+// gifinfo --frames DIR: the picture as a viewer shows it, one PNG per frame step of the
+// first pass, composed by the real painter and its disposal buffers on a virtual clock
+// (so no delay is waited out) over the picture's background colour.
+#include <png.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gif/GIFImage.h"
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
+#include "render/Painter.h"
+
+namespace {
+
+bool WritePng(const std::string& path, const std::vector<std::uint32_t>& pixels, int width, int height) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const COLORREF c = pixels[static_cast<std::size_t>(y) * width + x];
+            row[3 * x] = RedOf(c);
+            row[3 * x + 1] = GreenOf(c);
+            row[3 * x + 2] = BlueOf(c);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+// What a viewer shows under the picture before its first frame.
+COLORREF BackgroundOf(TGIFImage& picture) {
+    if (picture.GlobalColors() && picture.GlobalColors()->Count() > 0) return picture.ScreenBackgroundColor();
+    return RGBColor(255, 255, 255);
+}
+
+// Puts the given clock in place for as long as it lives.
+struct ClockInstalled {
+    explicit ClockInstalled(TClock& clock) { SetCurrentClock(&clock); }
+    ~ClockInstalled() { SetCurrentClock(nullptr); }
+};
+
+}  // namespace
+
+// Writes DIR/frame000.png, frame001.png, ... and answers how many, or -1 on failure
+// (message in error).
+int WriteComposedFrames(TGIFImage& picture, const std::string& dir, std::string& error) {
+    const int width = picture.PictureWidth();
+    const int height = picture.PictureHeight();
+    if (width <= 0 || height <= 0 || picture.FrameCount() == 0) {
+        error = "the picture has nothing to show";
+        return -1;
+    }
+    BindMainThread();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, BackgroundOf(picture));
+    const TSurface surface{pixels.data(), width, height};
+    TWindowCanvas canvas(surface, TPoint{0, 0}, TRect{0, 0, width, height});
+
+    int written = 0;
+    auto writeStep = [&]() {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame%03d.png", written);
+        if (!WritePng(dir + name, pixels, width, height)) {
+            throw std::runtime_error("cannot write " + dir + name);
+        }
+        ++written;
+    };
+
+    // The painter runs inside the draw call on this thread; the clock jumps to each
+    // deadline as soon as it is asked to wait. One pass, no dithering, as stored.
+    TVirtualClock clock(0);
+    clock.SetAutoAdvance(1);
+    ClockInstalled installed(clock);
+    const TGIFPaintFlags savedFlags = picture.PaintFlags;
+    picture.PaintFlags = gpTransparent | gpAnimate | gpDirectPaint;
+    std::string stepError;
+    picture.AfterPaintHandler = [&](TGIFPainter* painter) {
+        try {
+            writeStep();
+        } catch (const std::exception& e) {
+            stepError = e.what();
+            painter->RequestStop();
+        }
+    };
+    try {
+        picture.DrawPicture(canvas, TRect{0, 0, width, height});
+        // A single frame is drawn directly, without a painter.
+        if (written == 0 && stepError.empty() && picture.FrameCount() == 1) writeStep();
+    } catch (const std::exception& e) {
+        stepError = e.what();
+    }
+    picture.AfterPaintHandler = nullptr;
+    picture.PaintFlags = savedFlags;
+    if (!stepError.empty()) {
+        error = stepError;
+        return -1;
+    }
+    return written;
+}
