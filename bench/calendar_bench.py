@@ -79,11 +79,12 @@ def all_doors(display, program, seconds):
         shut = [door for door in range(1, 25) if not calendar.number_gone(before, shot, door)]
         gui_test.check(not shut, "doors %s did not open" % shut)
         time.sleep(2)  # let the last door's first frames settle
+        rss0 = status_kb(pid, "VmRSS")
         cpu0, wall0 = cpu_seconds(pid), time.monotonic()
         time.sleep(seconds)
         busy = (cpu_seconds(pid) - cpu0) / (time.monotonic() - wall0)
         threads = len(os.listdir("/proc/%d/task" % pid))
-        return idle, busy, status_kb(pid, "VmHWM"), status_kb(pid, "VmRSS"), threads
+        return idle, busy, status_kb(pid, "VmHWM"), rss0, status_kb(pid, "VmRSS"), threads
     finally:
         calendar.close()
 
@@ -102,11 +103,11 @@ def main(argv):
         times = [first_paint_ms(display, program, runtime) for _ in range(args.runs)]
         print("first paint: median %.0f ms, min %.0f ms, max %.0f ms over %d runs (goal < 150 ms)"
               % (statistics.median(times), min(times), max(times), len(times)))
-        idle, busy, hwm, rss, threads = all_doors(display, program, args.seconds)
+        idle, busy, hwm, rss0, rss, threads = all_doors(display, program, args.seconds)
         print("cpu, Bild1 only: %.2f %% of one core" % (100 * idle))
         print("cpu, all 24 doors and Bild1 over %.0f s: %.2f %% of one core (goal < 2 %%)" % (args.seconds, 100 * busy))
-        print("memory, all doors open: peak resident %.1f MB, resident %.1f MB (goal < 60 MB); %d threads"
-              % (hwm / 1024, rss / 1024, threads))
+        print("memory, all doors open: peak resident %.1f MB (goal < 60 MB); resident %.1f MB at the start of the"
+              " measured time, %.1f MB at its end; %d threads" % (hwm / 1024, rss0 / 1024, rss / 1024, threads))
     finally:
         display.close()
         subprocess.run(["rm", "-rf", runtime])
