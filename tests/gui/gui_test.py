@@ -24,6 +24,15 @@ LABELS = [
     (760, 384, 22, 18), (280, 224, 22, 18), (617, 222, 22, 18), (384, 424, 22, 18), (520, 312, 22, 18),
     (320, 56, 22, 18), (528, 456, 22, 18), (577, 127, 22, 18), (424, 272, 22, 18),
 ]
+# Picture slots: Image2 (the decorative picture) and each door's slot, door 1 first.
+IMAGE2 = (528, 24, 49, 49)
+SLOTS = [
+    (88, 120, 33, 41), (264, 275, 105, 121), (64, 0, 57, 57), (328, 192, 49, 49), (680, 416, 73, 81),
+    (144, 368, 41, 57), (608, 256, 49, 57), (200, 392, 81, 97), (0, 384, 105, 113), (736, 272, 49, 65),
+    (0, 248, 81, 113), (136, 128, 81, 81), (144, 304, 33, 41), (672, 48, 57, 57), (240, 152, 33, 33),
+    (752, 360, 49, 57), (280, 216, 33, 49), (608, 212, 38, 38), (368, 392, 57, 81), (496, 288, 73, 73),
+    (280, 16, 97, 81), (496, 432, 89, 65), (544, 96, 65, 82), (364, 176, 137, 217),
+]
 CAPTION = re.compile(r"^ {8}Wintrelor von \S+$")
 SCREEN = (1024, 768)
 TIMEOUT = 30.0  # generous: the machine may be busy building
@@ -50,8 +59,10 @@ class Display:
 
     def __init__(self):
         read_end, write_end = os.pipe()
+        # -noreset: otherwise the server resets whenever its last client (an xdotool call)
+        # leaves, and a program that connects during the reset is refused.
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -169,6 +180,26 @@ class Image:
     def region(self, x, y, w, h):
         return [self.pixel(i, j) for j in range(y, y + h) for i in range(x, x + w)]
 
+    def row(self, x, y, w):
+        at = 3 * (y * self.width + x)
+        return self.data[at:at + 3 * w]
+
+
+def inside(rect, point):
+    x, y, w, h = rect
+    return x <= point[0] < x + w and y <= point[1] < y + h
+
+
+def bounds(points):
+    """(left, top, right, bottom) of the points, inclusive."""
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def regions_of(points, size=50):
+    """The size x size regions of the client area the points fall in, for messages."""
+    return sorted({"%d,%d" % (x - x % size, y - y % size) for x, y in points})
+
 
 def has_pictures(source_dir):
     """Whether the tree carries the animated pictures (door 1's and the decorative one)."""
@@ -231,6 +262,40 @@ class Calendar:
     def label_region(self, shot, door, margin=1):
         left, top, w, h = LABELS[door - 1]
         return shot.region(self.x + left - margin, self.y + top - margin, w + 2 * margin, h + 2 * margin)
+
+    def changes(self, before, after, rect=(0, 0, 800, 500)):
+        """Client coordinates of the pixels in rect (client coordinates) that differ."""
+        x0, y0, w, h = rect
+        found = []
+        for y in range(y0, y0 + h):
+            a, b = before.row(self.x + x0, self.y + y, w), after.row(self.x + x0, self.y + y, w)
+            if a != b:
+                found.extend((x0 + i, y) for i in range(w) if a[3 * i:3 * i + 3] != b[3 * i:3 * i + 3])
+        return found
+
+    def watch(self, seconds, pause=0.15):
+        """Screenshots taken one after another for about that long."""
+        shots = [self.display.screenshot()]
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            time.sleep(pause)
+            shots.append(self.display.screenshot())
+        return shots
+
+    def number_gone(self, before, shot, door):
+        """Whether the yellow glyph pixels of the door's number, as before showed them, are gone."""
+        left, top, w, h = LABELS[door - 1]
+        glyph = [(x, y) for y in range(top, top + h) for x in range(left, left + w)
+                 if yellow_count([before.pixel(self.x + x, self.y + y)]) == 1]
+        check(len(glyph) >= 8, "door %d showed no number to begin with" % door)
+        kept = sum(1 for x, y in glyph if shot.pixel(self.x + x, self.y + y) == before.pixel(self.x + x, self.y + y))
+        return kept < len(glyph) // 2
+
+    def open_door(self, before, door):
+        """Clicks the door and waits until its number has gone."""
+        self.click_door(door)
+        self.display.wait_for("the number of door %d to disappear" % door,
+                              lambda: self.number_gone(before, self.display.screenshot(), door))
 
     def click_door(self, door, button=1):
         left, top, w, h = LABELS[door - 1]
@@ -319,6 +384,15 @@ def scenario_startup(display, program, source_dir, screenshot_file):
         # The background covers the client area: not one flat colour.
         colours = set(shot.region(calendar.x, calendar.y, 800, 500)[::97])
         check(len(colours) > 50, "the client area looks flat (%d colours)" % len(colours))
+        if has_pictures(source_dir):
+            # Bild1 plays in Image2 from the start; nothing else in the window moves.
+            shots = calendar.watch(1.0, pause=0.3)
+            moved = set()
+            for later in shots[1:]:
+                moved.update(calendar.changes(shots[0], later))
+            check(any(inside(IMAGE2, p) for p in moved), "Image2 did not change in %d screenshots" % len(shots))
+            outside = [p for p in moved if not inside(IMAGE2, p)]
+            check(not outside, "outside Image2 the window changed in the regions at %s" % regions_of(outside))
         if screenshot_file:
             subprocess.run(["import", "-display", display.name, "-window", str(calendar.window), screenshot_file],
                            check=True)
@@ -373,6 +447,65 @@ def scenario_door_open_december(display, program, source_dir, screenshot_file):
         calendar.close()
 
 
+def scenario_doors_december(display, program, source_dir, screenshot_file):
+    if not has_pictures(source_dir):
+        raise Skip("no pictures in the tree, so no door opens")
+    calendar = Calendar(display, program, source_dir, "2026-12-07 12:00:00")
+    try:
+        before = display.screenshot()
+        for door in range(1, 8):
+            calendar.open_door(before, door)
+        check(not display.windows("^Wintrelor$"), "opening doors 1 to 7 showed a box")
+        opened = [SLOTS[door - 1] for door in range(1, 8)] + [IMAGE2]
+
+        def outside_opened(points):
+            return [p for p in points if not any(inside(rect, p) for rect in opened)]
+
+        # Every opened slot moves, and nothing is drawn outside the opened slots: door 2's
+        # picture (118 columns) keeps to its slot's 105.
+        shots = calendar.watch(3.2)
+        drawn = set()
+        for shot in shots:
+            drawn.update(calendar.changes(before, shot))
+        stray = outside_opened(drawn)
+        check(not stray, "pixels changed outside the opened slots, in the regions at %s" % regions_of(stray))
+        door2 = [p for p in drawn if inside(SLOTS[1], p)]
+        check(door2 and bounds(door2)[2] == 368, "door 2's picture does not reach its slot's last column (368)")
+        for door in range(1, 8):
+            moving = any(calendar.changes(a, b, SLOTS[door - 1]) for a, b in zip(shots, shots[1:]))
+            check(moving, "the picture of door %d does not move" % door)
+
+        # Door 8 is not due: its message box is up, and the animations behind it go on.
+        calendar.click_door(8)
+        box = calendar.wait_for_box()
+        bx, by, bw, bh = display.geometry(box)
+        under_box = (bx - calendar.x, by - calendar.y, bw, bh)
+
+        def overlaps(a, b):
+            return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+        watched = [door for door in (3, 7) if not overlaps(SLOTS[door - 1], under_box)]
+        check(watched, "the box covers the slots of doors 3 and 7")
+        shots = calendar.watch(1.5)
+        check(display.windows("^Wintrelor$"), "the box closed by itself")
+        for door in watched:
+            moving = any(calendar.changes(a, b, SLOTS[door - 1]) for a, b in zip(shots, shots[1:]))
+            check(moving, "door %d's picture stood still while the box was open" % door)
+        calendar.close_box_with("Return")
+
+        # A second click on an opened door does nothing: no box, no number, nothing new drawn.
+        calendar.click_door(3)
+        time.sleep(1.0)
+        check(not display.windows("^Wintrelor$"), "a second click on door 3 showed a box")
+        shot = display.screenshot()
+        check(calendar.number_gone(before, shot, 3), "door 3's number came back")
+        stray = outside_opened(calendar.changes(before, shot))
+        check(not stray, "a second click on door 3 changed the regions at %s" % regions_of(stray))
+        check(calendar.alive(), "the program ended")
+    finally:
+        calendar.close()
+
+
 def scenario_door_sound(display, program, source_dir, screenshot_file):
     if not has_pictures(source_dir):
         raise Skip("no pictures in the tree, so no door opens")
@@ -421,21 +554,46 @@ def scenario_popup(display, program, source_dir, screenshot_file):
         calendar.close()
 
 
+def check_door24_placement(calendar, before):
+    """Door 24's picture (126 x 190) is drawn scaled to 137 x 206 at its slot's top-left
+    corner; the 11 rows of the slot below it keep the background."""
+    drawn_rect = (364, 176, 137, 206)
+    drawn = set()
+    for shot in calendar.watch(1.5):
+        drawn.update(calendar.changes(before, shot))
+    stray = [p for p in drawn if not inside(drawn_rect, p) and not inside(IMAGE2, p)]
+    check(not stray, "door 24 changed pixels outside 364,176 137x206, in the regions at %s" % regions_of(stray))
+    left, top, right, bottom = bounds([p for p in drawn if inside(drawn_rect, p)])
+    # The tree stands in the picture's rows 4 to 185 and columns 6 to 118: unscaled it
+    # would end at row 361 and column 482; centred it would start 5 rows lower.
+    check(bottom > 366 and right > 484, "door 24's picture is not scaled up (drawn to %d,%d)" % (right, bottom))
+    check(top <= 181 and left <= 371, "door 24's picture does not start at the slot's corner (%d,%d)" % (left, top))
+
+
 def scenario_close(display, program, source_dir, screenshot_file):
     calendar = Calendar(display, program, source_dir, "2026-12-24 12:00:00")
     try:
         if has_pictures(source_dir):
-            # With a few animations running, closing must still end the program promptly.
-            for door in (1, 12, 24):
+            before = display.screenshot()
+            calendar.open_door(before, 24)
+            check_door24_placement(calendar, before)
+            # All doors open: with every animation running, closing must still end the
+            # program at once.
+            for door in range(1, 24):
                 calendar.click_door(door)
-                time.sleep(0.3)
+            shot = display.screenshot()
             check(not display.windows("^Wintrelor$"), "opening the doors showed a box")
+            shut = [door for door in range(1, 25) if not calendar.number_gone(before, shot, door)]
+            check(not shut, "doors %s did not open" % shut)
         send_close_request(display.name, calendar.window)
+        asked = time.monotonic()
         try:
             status = calendar.process.wait(timeout=TIMEOUT)
         except subprocess.TimeoutExpired:
             raise Failure("the program did not end when its window was closed")
+        took = time.monotonic() - asked
         check(status == 0, "the program ended with status %d" % status)
+        check(took < 1.0, "the program took %.2f s to end after its window was closed" % took)
     finally:
         calendar.close()
 
@@ -453,6 +611,7 @@ SCENARIOS = {
     "startup": scenario_startup,
     "door_too_early": scenario_door_too_early,
     "door_open_december": scenario_door_open_december,
+    "doors_december": scenario_doors_december,
     "door_sound": scenario_door_sound,
     "popup": scenario_popup,
     "close": scenario_close,

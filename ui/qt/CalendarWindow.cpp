@@ -1,6 +1,7 @@
 #include "ui/qt/CalendarWindow.h"
 
 #include <QContextMenuEvent>
+#include <QExposeEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -8,9 +9,12 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegion>
 #include <QScreen>
+#include <QWindow>
 
 #include "platform/Controls.h"
+#include "ui/qt/Diagnostics.h"
 #include "ui/qt/DibImage.h"
 
 namespace {
@@ -19,6 +23,20 @@ QIcon IconFrom(const std::vector<std::uint8_t>& ico) {
     QIcon icon;
     for (const QImage& image : DecodeIcoFile(ico)) icon.addPixmap(QPixmap::fromImage(image));
     return icon;
+}
+
+// The store's 0x00BBGGRR pixels as Qt's 0xFFRRGGBB. Qt would convert any other format
+// itself, span by span, handing tall areas to a pool of threads it starts for the
+// purpose: at a hundred frames a second that costs more than the frames.
+void CopyToScreenFormat(const TSurface& store, const QRect& rect, QImage& screen) {
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const std::uint32_t* from = store.Pixels + static_cast<std::ptrdiff_t>(y) * store.Width;
+        auto* to = reinterpret_cast<std::uint32_t*>(screen.scanLine(y));
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const std::uint32_t v = from[x];
+            to[x] = 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
+        }
+    }
 }
 
 }  // namespace
@@ -36,6 +54,10 @@ CalendarWindow::CalendarWindow(TForm& form, ErrorHandler onError)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    // Qt answers an expose from its own copy of the window and never asks us to paint;
+    // watching the native window is the only way to hear of it.
+    create();
+    if (QWindow* native = windowHandle()) native->installEventFilter(this);
 }
 
 void CalendarWindow::ShowCentred() {
@@ -55,17 +77,50 @@ void CalendarWindow::Guarded(F&& f) {
     }
 }
 
+bool CalendarWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle()) {
+        // Qt 6 deprecates the exposed region in favour of paint events, which a widget's
+        // window on X11 never receives.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        const QRegion region = static_cast<QExposeEvent*>(event)->region();
+        QT_WARNING_POP
+        RepaintExposed(region);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CalendarWindow::RepaintExposed(const QRegion& region) {
+    // The first expose shows the window: the form has just painted all of it.
+    if (!painted_) return;
+    for (const QRect& r : region) {
+        Guarded([&] { form_.PaintRect(TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1}); });
+    }
+}
+
 void CalendarWindow::paintEvent(QPaintEvent* event) {
+    painted_ = true;
+    NoteWindowPaint();
     const TSurface store = form_.BackingStore();
     QPainter painter(this);
     if (store.Pixels == nullptr) {
         painter.fillRect(event->rect(), palette().button());
         return;
     }
-    // Wraps the store without copying it; the store outlives the paint.
-    const QImage image(reinterpret_cast<const uchar*>(store.Pixels), store.Width, store.Height, store.Width * 4,
-                       QImage::Format_RGBX8888);
-    for (const QRect& rect : event->region()) painter.drawImage(rect, image, rect);
+    if (screen_.size() != QSize(store.Width, store.Height))
+        screen_ = QImage(store.Width, store.Height, QImage::Format_RGB32);
+    const QRect bounds(0, 0, store.Width, store.Height);
+    for (const QRect& area : event->region()) {
+        const QRect rect = area & bounds;
+        if (rect.isEmpty()) continue;
+        CopyToScreenFormat(store, rect, screen_);
+        // Only this area's part, wrapped without copying. Qt blits an image of the screen's
+        // own format straight into its backing store, but only under a clip of one rectangle.
+        painter.setClipRect(rect);
+        const QImage part(screen_.constScanLine(rect.top()) + rect.left() * 4, rect.width(), rect.height(),
+                          screen_.bytesPerLine(), QImage::Format_RGB32);
+        painter.drawImage(rect.topLeft(), part);
+    }
 }
 
 void CalendarWindow::mousePressEvent(QMouseEvent* event) {

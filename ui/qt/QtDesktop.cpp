@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/Controls.h"
 #include "platform/Resources.h"
@@ -53,7 +54,17 @@ QImage WrapSurface(const TSurface& surface) {
 
 }  // namespace
 
-QtDesktop::QtDesktop() : sound_(std::make_unique<SoundPlayer>()) {}
+namespace {
+// The shortest time between two hand-overs of changed areas to the window: one refresh
+// of an ordinary screen.
+constexpr int kRefreshMs = 16;
+}  // namespace
+
+QtDesktop::QtDesktop() : sound_(std::make_unique<SoundPlayer>()) {
+    showTimer_.setSingleShot(true);
+    showTimer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&showTimer_, &QTimer::timeout, [this] { ShowPending(); });
+}
 
 QtDesktop::~QtDesktop() = default;
 
@@ -121,7 +132,20 @@ void QtDesktop::OpenURL(const std::string& url) {
 void QtDesktop::Invalidate(const TRect& rect) {
     if (!window_ || rect.IsEmpty()) return;
     // Logical coordinates: on a dense screen Qt scales the repainted area with the window.
-    window_->update(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()));
+    pending_ += QRect(rect.Left, rect.Top, rect.Width(), rect.Height());
+    if (showTimer_.isActive()) return;
+    // A change is shown at once, unless the window was repainted less than a screen
+    // refresh ago: then it goes with the others of that refresh. Two dozen animations
+    // change the window over a hundred times a second, and each repaint of the window
+    // costs more than the frame it shows.
+    const qint64 since = sinceShown_.isValid() ? sinceShown_.elapsed() : kRefreshMs;
+    showTimer_.start(static_cast<int>(std::max<qint64>(0, kRefreshMs - since)));
+}
+
+void QtDesktop::ShowPending() {
+    if (window_ && !pending_.isEmpty()) window_->update(pending_);
+    pending_ = QRegion();
+    sinceShown_.restart();
 }
 
 QFont QtDesktop::FontOf(const TFontSpec& fontSpec) {

@@ -2,8 +2,11 @@
 // sound, the web link, repainting the window and the label font.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QPointer>
+#include <QRegion>
+#include <QTimer>
 #include <memory>
 
 #include "platform/Desktop.h"
@@ -37,7 +40,12 @@ public:
 
 private:
     void ShowBox(const std::string& title, const std::string& text, bool error);
+    void ShowPending();
 
     QPointer<QWidget> window_;
     std::unique_ptr<SoundPlayer> sound_;
+    // Changed areas not yet handed to the window, and the pacing of the hand-over.
+    QRegion pending_;
+    QTimer showTimer_;
+    QElapsedTimer sinceShown_;
 };

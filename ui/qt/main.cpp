@@ -6,6 +6,7 @@
 #include "gif/GIFImage.h"
 #include "platform/MainThread.h"
 #include "ui/qt/CalendarWindow.h"
+#include "ui/qt/Diagnostics.h"
 #include "ui/qt/DisplayCheck.h"
 #include "ui/qt/EventLoopWakeup.h"
 #include "ui/qt/QtDesktop.h"
@@ -27,12 +28,14 @@ int main(int argc, char** argv) {
         std::make_unique<CalendarWindow>(*form, [](const std::exception& e) { Application.HandleException(e); });
     desktop.SetWindow(window.get());
     window->ShowCentred();
+    StartGdiStatsReport(window.get());
     const int exitCode = QApplication::exec();
 
     desktop.SetWindow(nullptr);
     window.reset();
     form.reset();
     FinalizeGIFEngine();
+    ReportGdiStatsAtExit();
     RemoveEventLoopWakeup();
     SetDesktop(nullptr);
     return exitCode;
