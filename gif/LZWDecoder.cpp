@@ -22,13 +22,31 @@
 
 static_assert(std::endian::native == std::endian::little, "codes are fetched with little-endian loads");
 
+namespace {
+
+constexpr int kLengthShift = 56;       // the length byte of a packed string
+constexpr std::uint64_t kLongString = std::uint64_t{8} << kLengthShift;
+constexpr std::uint64_t kHeadMask = (std::uint64_t{1} << kLengthShift) - 1;
+constexpr std::uint32_t kLengthCap = 4095;  // twelve bits; real tables stay below it
+
+std::uint32_t Link(int prefix, int suffix, std::uint32_t length) {
+    return static_cast<std::uint32_t>(prefix) | (std::uint32_t{static_cast<std::uint8_t>(suffix)} << 12) |
+           (std::min(length, kLengthCap) << 20);
+}
+
+// The packed string of prior's string followed by index. priorString carries the
+// first indices of prior (its length byte is ignored).
+std::uint64_t Extend(std::uint64_t priorString, std::uint32_t priorLength, int index) {
+    if (priorLength >= 7) return (priorString & kHeadMask) | kLongString;
+    return (priorString & kHeadMask) | (std::uint64_t{priorLength + 1} << kLengthShift) |
+           (std::uint64_t{static_cast<std::uint8_t>(index)} << (8 * priorLength));
+}
+
+}  // namespace
+
 struct TLZWDecoder::TTables {
-    std::uint16_t PrefixOf[kTableSize];
-    std::uint8_t SuffixOf[kTableSize];
-    std::uint16_t LengthOf[kTableSize];
+    std::uint32_t LinkOf[kTableSize];
     std::uint64_t StringOf[kTableSize];
-    // Slots from here on may differ from their cleared state (unknown at first).
-    int DirtyEnd = kTableSize;
     bool InUse = false;
 };
 
@@ -37,7 +55,6 @@ thread_local std::unique_ptr<TLZWDecoder::TTables> spareTables;
 }  // namespace
 
 TLZWDecoder::~TLZWDecoder() {
-    tables_->DirtyEnd = std::max(tables_->DirtyEnd, nextFree_);
     tables_->InUse = false;
     if (ownTables_) delete tables_;
 }
@@ -63,33 +80,33 @@ TLZWDecoder::TLZWDecoder(TStream& stream, int minCodeSize, std::uint8_t fill, co
         tables_ = spareTables.get();
     }
     tables_->InUse = true;
-    prefixOf_ = tables_->PrefixOf;
-    suffixOf_ = tables_->SuffixOf;
-    lengthOf_ = tables_->LengthOf;
+    linkOf_ = tables_->LinkOf;
     stringOf_ = tables_->StringOf;
+    // Entries are only ever added above the end code, so the literals set here hold
+    // for the whole frame. Slots above the end code count as filled only below
+    // nextFree_; whatever they held before is never read.
+    for (int code = 0; code < clearCode_; ++code) {
+        linkOf_[code] = Link(0, code, 1);
+        stringOf_[code] = static_cast<std::uint8_t>(code) | (std::uint64_t{1} << kLengthShift);
+    }
+    // The clear and end codes read as empty entries (prefix 0, suffix 0): two indices
+    // 0 when followed. Their length byte 0 keeps them off the fast path.
+    for (int code = clearCode_; code <= endCode_; ++code) {
+        linkOf_[code] = Link(0, 0, 2);
+        stringOf_[code] = 0;
+    }
+}
+
+int TLZWDecoder::PrefixOf(int code) const {
+    return code >= nextFree_ ? 0 : static_cast<int>(linkOf_[code] & 0xFFF);
+}
+
+int TLZWDecoder::SuffixOf(int code) const {
+    return code >= nextFree_ ? 0 : static_cast<int>((linkOf_[code] >> 12) & 0xFF);
 }
 
 void TLZWDecoder::ResetTable() {
-    for (int code = 0; code < clearCode_; ++code) {
-        prefixOf_[code] = 0;
-        suffixOf_[code] = static_cast<std::uint8_t>(code);
-        lengthOf_[code] = 1;
-        stringOf_[code] = static_cast<std::uint8_t>(code);
-    }
-    // Every slot from the clear code on reads as empty: prefix 0, suffix 0, which
-    // expands to two indices (its suffix 0, then literal 0). Slots beyond those ever
-    // touched are empty already.
-    const int dirtyEnd = std::max(tables_->DirtyEnd, nextFree_);
-    if (dirtyEnd > clearCode_) {
-        const std::size_t n = static_cast<std::size_t>(dirtyEnd - clearCode_);
-        std::memset(prefixOf_ + clearCode_, 0, sizeof(prefixOf_[0]) * n);
-        std::memset(suffixOf_ + clearCode_, 0, sizeof(suffixOf_[0]) * n);
-        std::fill(lengthOf_ + clearCode_, lengthOf_ + dirtyEnd, std::uint16_t{2});
-        std::fill(stringOf_ + clearCode_, stringOf_ + dirtyEnd, std::uint64_t{0});
-    }
-    // Below the clear code the slots hold literals, which a smaller clear code
-    // would have to empty again.
-    tables_->DirtyEnd = clearCode_;
+    // Slots from nextFree_ on read as empty, so lowering it empties them.
     irregular_ = false;
     codeWidth_ = minCodeSize_ + 1;
     widthLimit_ = 2 * clearCode_;
@@ -171,13 +188,17 @@ int TLZWDecoder::ExpandSpecial(int code) {
 void TLZWDecoder::AddEntry() {
     // Tolerated: once the table is full, codes go on at 12 bits until a clear code.
     if (nextFree_ >= kTableSize) return;
-    if (priorCode_ >= nextFree_) irregular_ = true;
-    prefixOf_[nextFree_] = static_cast<std::uint16_t>(priorCode_);
-    suffixOf_[nextFree_] = static_cast<std::uint8_t>(firstIndex_);
-    const int priorLength = lengthOf_[priorCode_];
-    lengthOf_[nextFree_] = static_cast<std::uint16_t>(priorLength + 1);
-    stringOf_[nextFree_] =
-        priorLength < 8 ? stringOf_[priorCode_] | (std::uint64_t{suffixOf_[nextFree_]} << (8 * priorLength)) : 0;
+    std::uint32_t priorLength = 2;
+    std::uint64_t priorString = 0;
+    if (priorCode_ >= nextFree_) {
+        // The prior code names an empty slot: the entry's string is not known yet.
+        irregular_ = true;
+    } else {
+        priorLength = linkOf_[priorCode_] >> 20;
+        priorString = stringOf_[priorCode_];
+    }
+    linkOf_[nextFree_] = Link(priorCode_, firstIndex_, priorLength + 1);
+    stringOf_[nextFree_] = Extend(priorString, priorLength, firstIndex_);
     ++nextFree_;
     if (nextFree_ >= widthLimit_ && widthLimit_ < kTableSize) {
         widthLimit_ *= 2;
@@ -204,12 +225,13 @@ int TLZWDecoder::ExpandValue(int code) {
     }
     while (code >= clearCode_) {
         if (top >= kStackSize) StackOverflow();
-        indexStack_[top++] = suffixOf_[code];
-        if (prefixOf_[code] == code) StackOverflow();
-        code = prefixOf_[code];
+        indexStack_[top++] = static_cast<std::uint8_t>(SuffixOf(code));
+        const int prefix = PrefixOf(code);
+        if (prefix == code) StackOverflow();
+        code = prefix;
     }
     if (top >= kStackSize) StackOverflow();
-    firstIndex_ = suffixOf_[code];
+    firstIndex_ = SuffixOf(code);
     indexStack_[top++] = static_cast<std::uint8_t>(firstIndex_);
     stackTop_ = top;
     AddEntry();
@@ -233,14 +255,16 @@ int TLZWDecoder::DrainStack(std::uint8_t* out, int count) {
     return take;
 }
 
-// The same values as NextIndex, many at a time. Codes of a well-formed table are
-// written straight into place, back to front along their prefix chain; clear and
-// end codes, damaged tables and strings that do not fit go through the stack, so
-// that every stopping point is the one the step-by-step definition reaches.
+// The same values as NextIndex, many at a time. While the table is well formed,
+// codes are written straight into place: a short string with one 8-byte store, a
+// longer one as its first seven indices and then back to front along its prefix
+// chain. Clear and end codes, damaged tables and strings that do not fit go
+// through the stack, so that every stopping point is the one the step-by-step
+// definition reaches.
 int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
     int written = DrainStack(out, count);
-    // Short strings are stored 8 bytes at a time; what such a store wrote past the
-    // string is put back to the fill value wherever decoding stops, errors included.
+    // Strings are stored 8 bytes at a time; what such a store wrote past the string
+    // is put back to the fill value wherever decoding stops, errors included.
     struct TRestoreAhead {
         std::uint8_t* Out;
         const int& Written;
@@ -248,7 +272,7 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
         std::uint8_t Fill;
         ~TRestoreAhead() {
             if (Written < Count)
-                std::memset(Out + Written, Fill, static_cast<std::size_t>(std::min(7, Count - Written)));
+                std::memset(Out + Written, Fill, static_cast<std::size_t>(std::min(8, Count - Written)));
         }
     } restore{out, written, count, fill_};
     if (clearPending_ && written < count) {
@@ -258,13 +282,10 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
     // The hot state lives in locals: stores through out may alias any member.
     int bitPos = bitPos_, bitEnd = bitEnd_, codeWidth = codeWidth_, widthLimit = widthLimit_;
     int nextFree = nextFree_, priorCode = priorCode_, firstIndex = firstIndex_;
-    bool irregular = irregular_;
-    const int clearCode = clearCode_;
-    std::uint16_t* const prefixOf = prefixOf_;
-    std::uint8_t* const suffixOf = suffixOf_;
-    std::uint16_t* const lengthOf = lengthOf_;
+    std::uint32_t* const linkOf = linkOf_;
     std::uint64_t* const stringOf = stringOf_;
     const std::uint8_t* const window = byteWindow_;
+    const int safeEnd = count - 8;
     auto save = [&] {
         bitPos_ = bitPos;
         codeWidth_ = codeWidth;
@@ -272,7 +293,6 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
         nextFree_ = nextFree;
         priorCode_ = priorCode;
         firstIndex_ = firstIndex;
-        irregular_ = irregular;
     };
     auto load = [&] {
         bitPos = bitPos_;
@@ -282,81 +302,117 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
         nextFree = nextFree_;
         priorCode = priorCode_;
         firstIndex = firstIndex_;
-        irregular = irregular_;
-    };
-    auto addEntry = [&] {
-        if (nextFree >= kTableSize) return;
-        if (priorCode >= nextFree) irregular = true;
-        const int priorLength = lengthOf[priorCode];
-        prefixOf[nextFree] = static_cast<std::uint16_t>(priorCode);
-        suffixOf[nextFree] = static_cast<std::uint8_t>(firstIndex);
-        lengthOf[nextFree] = static_cast<std::uint16_t>(priorLength + 1);
-        stringOf[nextFree] =
-            priorLength < 8
-                ? stringOf[priorCode] | (std::uint64_t{static_cast<std::uint8_t>(firstIndex)} << (8 * priorLength))
-                : 0;
-        ++nextFree;
-        if (nextFree >= widthLimit && widthLimit < kTableSize) {
-            widthLimit *= 2;
-            ++codeWidth;
-        }
     };
 
     while (written < count) {
-        int code;
-        if (bitPos + codeWidth < bitEnd) {
-            std::uint32_t bits;
-            std::memcpy(&bits, window + (bitPos >> 3), sizeof bits);
-            code = static_cast<int>((bits >> (bitPos & 7)) & ((1u << codeWidth) - 1));
-            bitPos += codeWidth;
-        } else {
-            save();
-            code = TakeCode(codeWidth);
-            load();
-            if (code < 0) break;
+        int code = 0;
+        bool pending = false;  // code has been read but not handled
+        bool ended = false;    // the data has run out
+        // The fast path needs a well-formed table whose prior code is filled and
+        // whose first index is that of the prior string (not so right after a clear
+        // followed by the end code).
+        if (!irregular_ && priorCode < nextFree) {
+            std::uint64_t priorString = stringOf[priorCode];
+            std::uint32_t priorLength = linkOf[priorCode] >> 20;
+            if ((priorString >> kLengthShift) == 0) priorString = std::uint64_t{priorLength} << kLengthShift;
+            if (static_cast<std::uint8_t>(priorString) == static_cast<std::uint8_t>(firstIndex)) {
+                while (written <= safeEnd) {
+                    if (bitPos + codeWidth < bitEnd) [[likely]] {
+                        std::uint32_t bits;
+                        std::memcpy(&bits, window + (bitPos >> 3), sizeof bits);
+                        code = static_cast<int>((bits >> (bitPos & 7)) & ((1u << codeWidth) - 1));
+                        bitPos += codeWidth;
+                    } else {
+                        firstIndex = static_cast<std::uint8_t>(priorString);
+                        save();
+                        code = TakeCode(codeWidth);
+                        bitPos = bitPos_;
+                        bitEnd = bitEnd_;
+                        if (code < 0) {
+                            ended = true;
+                            break;
+                        }
+                    }
+                    std::uint8_t* const at = out + written;
+                    std::uint64_t string;
+                    std::uint32_t length;
+                    if (code < nextFree) [[likely]] {
+                        string = stringOf[code];
+                        length = static_cast<std::uint32_t>(string >> kLengthShift);
+                        std::memcpy(at, &string, sizeof string);
+                        if (length - 1 >= 7) [[unlikely]] {
+                            // The clear or end code, or a string of eight or more.
+                            length = linkOf[code] >> 20;
+                            if (string == 0 || length > static_cast<std::uint32_t>(count - written)) {
+                                pending = true;
+                                break;
+                            }
+                            int c = code;
+                            std::uint8_t* back = at + length - 1;
+                            for (std::uint32_t n = length - 7; n > 0; --n) {
+                                const std::uint32_t link = linkOf[c];
+                                *back-- = static_cast<std::uint8_t>(link >> 12);
+                                c = static_cast<int>(link & 0xFFF);
+                            }
+                        }
+                    } else if (code == nextFree) {
+                        // The string being defined: the prior string and its first index.
+                        length = priorLength + 1;
+                        string = Extend(priorString, priorLength, static_cast<std::uint8_t>(priorString));
+                        if (length > static_cast<std::uint32_t>(count - written)) {
+                            pending = true;
+                            break;
+                        }
+                        std::memcpy(at, &string, sizeof string);
+                        if (length > 7) {
+                            std::uint8_t* back = at + length - 1;
+                            *back-- = static_cast<std::uint8_t>(priorString);
+                            int c = priorCode;
+                            for (std::uint32_t n = priorLength - 7; n > 0; --n) {
+                                const std::uint32_t link = linkOf[c];
+                                *back-- = static_cast<std::uint8_t>(link >> 12);
+                                c = static_cast<int>(link & 0xFFF);
+                            }
+                        }
+                    } else {
+                        pending = true;
+                        break;
+                    }
+                    written += static_cast<int>(length);
+                    if (nextFree < kTableSize) [[likely]] {
+                        const auto first = static_cast<std::uint8_t>(string);
+                        linkOf[nextFree] = static_cast<std::uint32_t>(priorCode) | (std::uint32_t{first} << 12) |
+                                           ((priorLength + 1) << 20);
+                        stringOf[nextFree] =
+                            priorLength < 7
+                                ? (priorString + (std::uint64_t{1} << kLengthShift)) |
+                                      (std::uint64_t{first} << (8 * priorLength))
+                                : (priorString & kHeadMask) | kLongString;
+                        if (++nextFree >= widthLimit && widthLimit < kTableSize) {
+                            widthLimit *= 2;
+                            ++codeWidth;
+                        }
+                    }
+                    priorString = string;
+                    priorLength = length;
+                    priorCode = code;
+                }
+                firstIndex = static_cast<std::uint8_t>(priorString);
+                if (ended) break;
+            }
         }
-        if (code < nextFree && !irregular && code != clearCode && code != clearCode + 1) {
-            const int length = lengthOf[code];
-            if (length <= 8 && count - written >= 8) {
-                const std::uint64_t string = stringOf[code];
-                std::memcpy(out + written, &string, sizeof string);
-                firstIndex = static_cast<int>(string & 0xFF);
-                written += length;
-                addEntry();
-                priorCode = code;
-                continue;
-            }
-            if (length <= count - written) {
-                std::uint8_t* at = out + written + length - 1;
-                int c = code;
-                while (c >= clearCode) {
-                    *at-- = suffixOf[c];
-                    c = prefixOf[c];
-                }
-                *at = suffixOf[c];
-                firstIndex = suffixOf[c];
-                written += length;
-                addEntry();
-                priorCode = code;
-                continue;
-            }
-        } else if (code >= nextFree && !irregular && priorCode < nextFree) {
-            // The string being defined: the previous string and its own first index.
-            const int length = lengthOf[priorCode] + 1;
-            if (length <= count - written) {
-                std::uint8_t* at = out + written + length - 1;
-                *at-- = static_cast<std::uint8_t>(firstIndex);
-                int c = priorCode;
-                while (c >= clearCode) {
-                    *at-- = suffixOf[c];
-                    c = prefixOf[c];
-                }
-                *at = suffixOf[c];
-                firstIndex = suffixOf[c];
-                written += length;
-                addEntry();
-                priorCode = code;
-                continue;
+        if (written >= count) break;
+        if (!pending) {
+            if (bitPos + codeWidth < bitEnd) {
+                std::uint32_t bits;
+                std::memcpy(&bits, window + (bitPos >> 3), sizeof bits);
+                code = static_cast<int>((bits >> (bitPos & 7)) & ((1u << codeWidth) - 1));
+                bitPos += codeWidth;
+            } else {
+                save();
+                code = TakeCode(codeWidth);
+                load();
+                if (code < 0) break;
             }
         }
         save();

@@ -27,8 +27,8 @@ public:
     static constexpr int kTableSize = 4096;
     static constexpr int kStackSize = 8192;
     static constexpr int kMaxMinCodeSize = 11;
-    // The string table lives in storage kept per thread between frames, so that a
-    // clear code only has to reset the slots the previous use touched.
+    // The string table lives in storage kept per thread between frames; its literal
+    // slots are set up once per frame, since adding entries never touches them.
     struct TTables;
 
     // fill: what undecoded pixels hold, restored where FillRun wrote ahead.
@@ -53,6 +53,10 @@ private:
     void ResetTable();
     void SkipToTerminator();
     void StackOverflow();
+    // Prefix and suffix as the table defines them: slots not filled since the last
+    // clear read as 0.
+    int PrefixOf(int code) const;
+    int SuffixOf(int code) const;
 
     TStream& stream_;
     const TLZWWarning& warn_;
@@ -76,13 +80,11 @@ private:
     bool irregular_ = false;
     TTables* tables_;
     bool ownTables_ = false;
-    std::uint16_t* prefixOf_;
-    // Only the low eight bits of a suffix ever reach the output, so bytes suffice.
-    std::uint8_t* suffixOf_;
-    // The number of indices each code expands to, for writing strings in place.
-    std::uint16_t* lengthOf_;
-    // The first (up to) eight indices of each code's expansion, lowest byte first,
-    // so that a short string is written with one 8-byte store.
+    // Per code: prefix (bits 0-11) | last index (bits 12-19) | length (bits 20-31).
+    std::uint32_t* linkOf_;
+    // Per code: the first indices of its string in bytes 0-6, lowest first, and in
+    // byte 7 its length when that is 1 to 7, 8 for longer strings, 0 for the clear
+    // and end codes. A short string is thereby written with one 8-byte store.
     std::uint64_t* stringOf_;
     std::uint8_t indexStack_[kStackSize];
     // 258 bytes: two carried over from the previous sub-block, then up to 255 new
