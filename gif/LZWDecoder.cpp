@@ -24,9 +24,11 @@ static_assert(std::endian::native == std::endian::little, "codes are fetched wit
 
 namespace {
 
-constexpr int kLengthShift = 56;       // the length byte of a packed string
-constexpr std::uint64_t kLongString = std::uint64_t{8} << kLengthShift;
-constexpr std::uint64_t kHeadMask = (std::uint64_t{1} << kLengthShift) - 1;
+using TPacked = TLZWDecoder::TPacked;
+constexpr int kHeadBytes = sizeof(TPacked) - 1;  // indices a packed string holds
+constexpr int kLengthShift = 8 * kHeadBytes;    // its length byte
+constexpr TPacked kLongString = TPacked{kHeadBytes + 1} << kLengthShift;
+constexpr TPacked kHeadMask = (TPacked{1} << kLengthShift) - 1;
 constexpr std::uint32_t kLengthCap = 4095;  // twelve bits; real tables stay below it
 
 std::uint32_t Link(int prefix, int suffix, std::uint32_t length) {
@@ -36,17 +38,17 @@ std::uint32_t Link(int prefix, int suffix, std::uint32_t length) {
 
 // The packed string of prior's string followed by index. priorString carries the
 // first indices of prior (its length byte is ignored).
-std::uint64_t Extend(std::uint64_t priorString, std::uint32_t priorLength, int index) {
-    if (priorLength >= 7) return (priorString & kHeadMask) | kLongString;
-    return (priorString & kHeadMask) | (std::uint64_t{priorLength + 1} << kLengthShift) |
-           (std::uint64_t{static_cast<std::uint8_t>(index)} << (8 * priorLength));
+TPacked Extend(TPacked priorString, std::uint32_t priorLength, int index) {
+    if (priorLength >= kHeadBytes) return (priorString & kHeadMask) | kLongString;
+    return (priorString & kHeadMask) | (TPacked{priorLength + 1} << kLengthShift) |
+           (TPacked{static_cast<std::uint8_t>(index)} << (8 * priorLength));
 }
 
 }  // namespace
 
 struct TLZWDecoder::TTables {
     std::uint32_t LinkOf[kTableSize];
-    std::uint64_t StringOf[kTableSize];
+    TPacked StringOf[kTableSize];
     bool InUse = false;
 };
 
@@ -87,7 +89,7 @@ TLZWDecoder::TLZWDecoder(TStream& stream, int minCodeSize, std::uint8_t fill, co
     // nextFree_; whatever they held before is never read.
     for (int code = 0; code < clearCode_; ++code) {
         linkOf_[code] = Link(0, code, 1);
-        stringOf_[code] = static_cast<std::uint8_t>(code) | (std::uint64_t{1} << kLengthShift);
+        stringOf_[code] = static_cast<std::uint8_t>(code) | (TPacked{1} << kLengthShift);
     }
     // The clear and end codes read as empty entries (prefix 0, suffix 0): two indices
     // 0 when followed. Their length byte 0 keeps them off the fast path.
@@ -189,7 +191,7 @@ void TLZWDecoder::AddEntry() {
     // Tolerated: once the table is full, codes go on at 12 bits until a clear code.
     if (nextFree_ >= kTableSize) return;
     std::uint32_t priorLength = 2;
-    std::uint64_t priorString = 0;
+    TPacked priorString = 0;
     if (priorCode_ >= nextFree_) {
         // The prior code names an empty slot: the entry's string is not known yet.
         irregular_ = true;
@@ -283,9 +285,8 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
     int bitPos = bitPos_, bitEnd = bitEnd_, codeWidth = codeWidth_, widthLimit = widthLimit_;
     int nextFree = nextFree_, priorCode = priorCode_, firstIndex = firstIndex_;
     std::uint32_t* const linkOf = linkOf_;
-    std::uint64_t* const stringOf = stringOf_;
+    TPacked* const stringOf = stringOf_;
     const std::uint8_t* const window = byteWindow_;
-    const int safeEnd = count - 8;
     auto save = [&] {
         bitPos_ = bitPos;
         codeWidth_ = codeWidth;
@@ -312,44 +313,52 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
         // whose first index is that of the prior string (not so right after a clear
         // followed by the end code).
         if (!irregular_ && priorCode < nextFree) {
-            std::uint64_t priorString = stringOf[priorCode];
+            TPacked priorString = stringOf[priorCode];
             std::uint32_t priorLength = linkOf[priorCode] >> 20;
-            if ((priorString >> kLengthShift) == 0) priorString = std::uint64_t{priorLength} << kLengthShift;
+            if ((priorString >> kLengthShift) == 0) priorString = TPacked{priorLength} << kLengthShift;
             if (static_cast<std::uint8_t>(priorString) == static_cast<std::uint8_t>(firstIndex)) {
-                while (written <= safeEnd) {
-                    if (bitPos + codeWidth < bitEnd) [[likely]] {
+                // Derived limits, so that each code needs one test for each of them.
+                std::uint32_t mask = (1u << codeWidth) - 1;
+                int bitLimit = bitEnd - codeWidth;
+                // Where the table next needs attention: a wider code, or no more room.
+                int growAt = widthLimit < kTableSize ? widthLimit : kTableSize;
+                std::uint8_t* at = out + written;
+                std::uint8_t* const end = out + count;
+                while (end - at >= 8) {
+                    if (bitPos < bitLimit) [[likely]] {
                         std::uint32_t bits;
                         std::memcpy(&bits, window + (bitPos >> 3), sizeof bits);
-                        code = static_cast<int>((bits >> (bitPos & 7)) & ((1u << codeWidth) - 1));
+                        code = static_cast<int>((bits >> (bitPos & 7)) & mask);
                         bitPos += codeWidth;
                     } else {
+                        written = static_cast<int>(at - out);
                         firstIndex = static_cast<std::uint8_t>(priorString);
                         save();
                         code = TakeCode(codeWidth);
                         bitPos = bitPos_;
                         bitEnd = bitEnd_;
+                        bitLimit = bitEnd - codeWidth;
                         if (code < 0) {
                             ended = true;
                             break;
                         }
                     }
-                    std::uint8_t* const at = out + written;
-                    std::uint64_t string;
+                    TPacked string;
                     std::uint32_t length;
                     if (code < nextFree) [[likely]] {
                         string = stringOf[code];
                         length = static_cast<std::uint32_t>(string >> kLengthShift);
                         std::memcpy(at, &string, sizeof string);
-                        if (length - 1 >= 7) [[unlikely]] {
-                            // The clear or end code, or a string of eight or more.
+                        if (length - 1 >= kHeadBytes) [[unlikely]] {
+                            // The clear or end code, or a string too long to be packed.
                             length = linkOf[code] >> 20;
-                            if (string == 0 || length > static_cast<std::uint32_t>(count - written)) {
+                            if (string == 0 || length > static_cast<std::uint32_t>(end - at)) {
                                 pending = true;
                                 break;
                             }
                             int c = code;
                             std::uint8_t* back = at + length - 1;
-                            for (std::uint32_t n = length - 7; n > 0; --n) {
+                            for (std::uint32_t n = length - kHeadBytes; n > 0; --n) {
                                 const std::uint32_t link = linkOf[c];
                                 *back-- = static_cast<std::uint8_t>(link >> 12);
                                 c = static_cast<int>(link & 0xFFF);
@@ -359,16 +368,16 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
                         // The string being defined: the prior string and its first index.
                         length = priorLength + 1;
                         string = Extend(priorString, priorLength, static_cast<std::uint8_t>(priorString));
-                        if (length > static_cast<std::uint32_t>(count - written)) {
+                        if (length > static_cast<std::uint32_t>(end - at)) {
                             pending = true;
                             break;
                         }
                         std::memcpy(at, &string, sizeof string);
-                        if (length > 7) {
+                        if (length > kHeadBytes) {
                             std::uint8_t* back = at + length - 1;
                             *back-- = static_cast<std::uint8_t>(priorString);
                             int c = priorCode;
-                            for (std::uint32_t n = priorLength - 7; n > 0; --n) {
+                            for (std::uint32_t n = priorLength - kHeadBytes; n > 0; --n) {
                                 const std::uint32_t link = linkOf[c];
                                 *back-- = static_cast<std::uint8_t>(link >> 12);
                                 c = static_cast<int>(link & 0xFFF);
@@ -378,25 +387,31 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
                         pending = true;
                         break;
                     }
-                    written += static_cast<int>(length);
+                    at += length;
                     if (nextFree < kTableSize) [[likely]] {
                         const auto first = static_cast<std::uint8_t>(string);
                         linkOf[nextFree] = static_cast<std::uint32_t>(priorCode) | (std::uint32_t{first} << 12) |
                                            ((priorLength + 1) << 20);
                         stringOf[nextFree] =
-                            priorLength < 7
-                                ? (priorString + (std::uint64_t{1} << kLengthShift)) |
-                                      (std::uint64_t{first} << (8 * priorLength))
+                            priorLength < kHeadBytes
+                                ? (priorString + (TPacked{1} << kLengthShift)) |
+                                      (TPacked{first} << (8 * priorLength))
                                 : (priorString & kHeadMask) | kLongString;
-                        if (++nextFree >= widthLimit && widthLimit < kTableSize) {
-                            widthLimit *= 2;
-                            ++codeWidth;
+                        if (++nextFree >= growAt) [[unlikely]] {
+                            if (nextFree >= widthLimit && widthLimit < kTableSize) {
+                                widthLimit *= 2;
+                                ++codeWidth;
+                                mask = (1u << codeWidth) - 1;
+                                bitLimit = bitEnd - codeWidth;
+                            }
+                            growAt = widthLimit < kTableSize ? widthLimit : kTableSize;
                         }
                     }
                     priorString = string;
                     priorLength = length;
                     priorCode = code;
                 }
+                written = static_cast<int>(at - out);
                 firstIndex = static_cast<std::uint8_t>(priorString);
                 if (ended) break;
             }

@@ -30,6 +30,8 @@ public:
     // The string table lives in storage kept per thread between frames; its literal
     // slots are set up once per frame, since adding entries never touches them.
     struct TTables;
+    // A code's string as packed into one word: see stringOf_.
+    using TPacked = std::uint64_t;
 
     // fill: what undecoded pixels hold, restored where FillRun wrote ahead.
     TLZWDecoder(TStream& stream, int minCodeSize, std::uint8_t fill, const TLZWWarning& warn);
@@ -82,10 +84,11 @@ private:
     bool ownTables_ = false;
     // Per code: prefix (bits 0-11) | last index (bits 12-19) | length (bits 20-31).
     std::uint32_t* linkOf_;
-    // Per code: the first indices of its string in bytes 0-6, lowest first, and in
-    // byte 7 its length when that is 1 to 7, 8 for longer strings, 0 for the clear
-    // and end codes. A short string is thereby written with one 8-byte store.
-    std::uint64_t* stringOf_;
+    // Per code: the first indices of its string in all bytes but the top one,
+    // lowest first, and in the top byte its length when they hold it all, one more
+    // for longer strings, 0 for the clear and end codes. A short string is thereby
+    // written with one store.
+    TPacked* stringOf_;
     std::uint8_t indexStack_[kStackSize];
     // 258 bytes: two carried over from the previous sub-block, then up to 255 new
     // ones, plus padding so that a code can be fetched with one 4-byte load.
