@@ -284,8 +284,8 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
     // The hot state lives in locals: stores through out may alias any member.
     int bitPos = bitPos_, bitEnd = bitEnd_, codeWidth = codeWidth_, widthLimit = widthLimit_;
     int nextFree = nextFree_, priorCode = priorCode_, firstIndex = firstIndex_;
-    std::uint32_t* const linkOf = linkOf_;
-    TPacked* const stringOf = stringOf_;
+    // One base for both tables keeps a register free in the hot loop.
+    TTables* const tables = tables_;
     const std::uint8_t* const window = byteWindow_;
     auto save = [&] {
         bitPos_ = bitPos;
@@ -313,8 +313,8 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
         // whose first index is that of the prior string (not so right after a clear
         // followed by the end code).
         if (!irregular_ && priorCode < nextFree) {
-            TPacked priorString = stringOf[priorCode];
-            std::uint32_t priorLength = linkOf[priorCode] >> 20;
+            TPacked priorString = tables->StringOf[priorCode];
+            std::uint32_t priorLength = tables->LinkOf[priorCode] >> 20;
             if ((priorString >> kLengthShift) == 0) priorString = TPacked{priorLength} << kLengthShift;
             if (static_cast<std::uint8_t>(priorString) == static_cast<std::uint8_t>(firstIndex)) {
                 // Derived limits, so that each code needs one test for each of them.
@@ -324,10 +324,12 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
                 int growAt = widthLimit < kTableSize ? widthLimit : kTableSize;
                 std::uint8_t* at = out + written;
                 std::uint8_t* const end = out + count;
-                while (end - at >= 8) {
+                // Short strings are stored 8 bytes at a time, so the loop keeps 8 bytes clear.
+                std::uint8_t* const lastAt = count >= 8 ? end - 8 : out;
+                while (at <= lastAt && count >= 8) {
                     if (bitPos < bitLimit) [[likely]] {
                         std::uint32_t bits;
-                        std::memcpy(&bits, window + (bitPos >> 3), sizeof bits);
+                        std::memcpy(&bits, window + (static_cast<unsigned>(bitPos) >> 3), sizeof bits);
                         code = static_cast<int>((bits >> (bitPos & 7)) & mask);
                         bitPos += codeWidth;
                     } else {
@@ -346,12 +348,12 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
                     TPacked string;
                     std::uint32_t length;
                     if (code < nextFree) [[likely]] {
-                        string = stringOf[code];
+                        string = tables->StringOf[code];
                         length = static_cast<std::uint32_t>(string >> kLengthShift);
                         std::memcpy(at, &string, sizeof string);
                         if (length - 1 >= kHeadBytes) [[unlikely]] {
                             // The clear or end code, or a string too long to be packed.
-                            length = linkOf[code] >> 20;
+                            length = tables->LinkOf[code] >> 20;
                             if (string == 0 || length > static_cast<std::uint32_t>(end - at)) {
                                 pending = true;
                                 break;
@@ -359,7 +361,7 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
                             int c = code;
                             std::uint8_t* back = at + length - 1;
                             for (std::uint32_t n = length - kHeadBytes; n > 0; --n) {
-                                const std::uint32_t link = linkOf[c];
+                                const std::uint32_t link = tables->LinkOf[c];
                                 *back-- = static_cast<std::uint8_t>(link >> 12);
                                 c = static_cast<int>(link & 0xFFF);
                             }
@@ -378,7 +380,7 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
                             *back-- = static_cast<std::uint8_t>(priorString);
                             int c = priorCode;
                             for (std::uint32_t n = priorLength - kHeadBytes; n > 0; --n) {
-                                const std::uint32_t link = linkOf[c];
+                                const std::uint32_t link = tables->LinkOf[c];
                                 *back-- = static_cast<std::uint8_t>(link >> 12);
                                 c = static_cast<int>(link & 0xFFF);
                             }
@@ -390,9 +392,9 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
                     at += length;
                     if (nextFree < kTableSize) [[likely]] {
                         const auto first = static_cast<std::uint8_t>(string);
-                        linkOf[nextFree] = static_cast<std::uint32_t>(priorCode) | (std::uint32_t{first} << 12) |
+                        tables->LinkOf[nextFree] = static_cast<std::uint32_t>(priorCode) | (std::uint32_t{first} << 12) |
                                            ((priorLength + 1) << 20);
-                        stringOf[nextFree] =
+                        tables->StringOf[nextFree] =
                             priorLength < kHeadBytes
                                 ? (priorString + (TPacked{1} << kLengthShift)) |
                                       (TPacked{first} << (8 * priorLength))
@@ -420,7 +422,7 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
         if (!pending) {
             if (bitPos + codeWidth < bitEnd) {
                 std::uint32_t bits;
-                std::memcpy(&bits, window + (bitPos >> 3), sizeof bits);
+                std::memcpy(&bits, window + (static_cast<unsigned>(bitPos) >> 3), sizeof bits);
                 code = static_cast<int>((bits >> (bitPos & 7)) & ((1u << codeWidth) - 1));
                 bitPos += codeWidth;
             } else {
