@@ -265,18 +265,17 @@ int TLZWDecoder::DrainStack(std::uint8_t* out, int count) {
 // definition reaches.
 int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
     int written = DrainStack(out, count);
-    // Strings are stored 8 bytes at a time; what such a store wrote past the string
-    // is put back to the fill value wherever decoding stops, errors included.
-    struct TRestoreAhead {
+    // What the data does not reach gets the fill value, wherever decoding stops,
+    // errors included. That also puts back what 8-byte stores wrote past a string.
+    struct TFillRest {
         std::uint8_t* Out;
         const int& Written;
         int Count;
         std::uint8_t Fill;
-        ~TRestoreAhead() {
-            if (Written < Count)
-                std::memset(Out + Written, Fill, static_cast<std::size_t>(std::min(8, Count - Written)));
+        ~TFillRest() {
+            if (Written < Count) std::memset(Out + Written, Fill, static_cast<std::size_t>(Count - Written));
         }
-    } restore{out, written, count, fill_};
+    } fillRest{out, written, count, fill_};
     if (clearPending_ && written < count) {
         if (Expand() < 0) return written;
         written += DrainStack(out + written, count - written);
@@ -462,39 +461,82 @@ void ForEachInterlacedRow(int height, RowSink&& sink) {
     }
 }
 
-void FillPixels(TLZWDecoder& decoder, std::uint8_t* pixels, int width, int height, bool interlaced) {
+// The buffer is not filled ahead: each run fills what it does not decode, and
+// runs never started are filled here, also when decoding fails.
+void FillPixels(TLZWDecoder& decoder, std::uint8_t* pixels, int width, int height, bool interlaced,
+                std::uint8_t fill) {
     if (width <= 0 || height <= 0) return;
     if (!interlaced) {
         // Rows follow one another in the buffer: one run covers the frame.
         const std::int64_t total = static_cast<std::int64_t>(width) * height;
-        std::int64_t done = 0;
-        while (done < total) {
-            const int chunk = static_cast<int>(std::min<std::int64_t>(total - done, 1 << 30));
-            const int got = decoder.FillRun(pixels + done, chunk);
-            done += got;
-            if (got < chunk) return;
+        std::int64_t handed = 0;  // pixels before it belong to runs already started
+        struct TFillUnstarted {
+            std::uint8_t* Pixels;
+            const std::int64_t& Handed;
+            std::int64_t Total;
+            std::uint8_t Fill;
+            ~TFillUnstarted() {
+                if (Handed < Total) std::memset(Pixels + Handed, Fill, static_cast<std::size_t>(Total - Handed));
+            }
+        } fillUnstarted{pixels, handed, total, fill};
+        while (handed < total) {
+            const std::int64_t start = handed;
+            const int chunk = static_cast<int>(std::min<std::int64_t>(total - handed, 1 << 30));
+            handed += chunk;
+            if (decoder.FillRun(pixels + start, chunk) < chunk) return;
         }
         return;
     }
-    ForEachInterlacedRow(height, [&](int row) {
-        return decoder.FillRun(pixels + static_cast<std::int64_t>(row) * width, width) == width;
-    });
+    auto rowAt = [&](int row) { return pixels + static_cast<std::int64_t>(row) * width; };
+    int rowsStarted = 0;
+    bool stopped = false;
+    try {
+        ForEachInterlacedRow(height, [&](int row) {
+            if (stopped) {
+                std::memset(rowAt(row), fill, static_cast<std::size_t>(width));
+            } else {
+                ++rowsStarted;
+                stopped = decoder.FillRun(rowAt(row), width) < width;
+            }
+            return true;
+        });
+    } catch (...) {
+        int index = 0;
+        ForEachInterlacedRow(height, [&](int row) {
+            if (index++ >= rowsStarted) std::memset(rowAt(row), fill, static_cast<std::size_t>(width));
+            return true;
+        });
+        throw;
+    }
 }
 
 }  // namespace
 
 void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced, std::uint8_t fill,
                     const TLZWWarning& warn) {
-    if (width > 0 && height > 0) std::memset(pixels, fill, static_cast<std::size_t>(width) * height);
-    std::uint8_t minCodeSize = 0;
-    if (!TryReadByte(stream, minCodeSize)) return;
-    // Larger sizes would need codes wider than 12 bits and tables beyond 4096 entries.
-    if (minCodeSize > TLZWDecoder::kMaxMinCodeSize) RaiseGIFError("Invalid LZW minimum code size");
-    auto decoder = std::make_unique<TLZWDecoder>(stream, minCodeSize, fill, warn);
+    auto fillAll = [&] {
+        if (width > 0 && height > 0) std::memset(pixels, fill, static_cast<std::size_t>(width) * height);
+    };
+    std::unique_ptr<TLZWDecoder> decoder;
+    try {
+        std::uint8_t minCodeSize = 0;
+        if (TryReadByte(stream, minCodeSize)) {
+            // Larger sizes would need codes wider than 12 bits and tables beyond 4096 entries.
+            if (minCodeSize > TLZWDecoder::kMaxMinCodeSize) RaiseGIFError("Invalid LZW minimum code size");
+            decoder = std::make_unique<TLZWDecoder>(stream, minCodeSize, fill, warn);
+        }
+    } catch (...) {
+        fillAll();
+        throw;
+    }
+    if (!decoder) {
+        fillAll();
+        return;
+    }
     // After the last pixel one more value is requested: at well-formed data it is
     // the end code, which moves the stream past the terminator.
     try {
-        FillPixels(*decoder, pixels, width, height, interlaced);
+        FillPixels(*decoder, pixels, width, height, interlaced, fill);
     } catch (...) {
         decoder->NextIndex();
         throw;

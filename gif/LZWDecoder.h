@@ -11,10 +11,10 @@
 
 using TLZWWarning = std::function<void(const std::string& message)>;
 
-// Sets every pixel to fill, then reads the minimum code size byte and the data
-// sub-blocks at the stream's position and writes width x height indices (rows in
-// display order; interlaced data is put into its rows). Pixels the data does not
-// reach keep the fill value. Raises
+// Reads the minimum code size byte and the data sub-blocks at the stream's
+// position and writes width x height indices (rows in display order; interlaced
+// data is put into its rows). Pixels the data does not reach get the fill value,
+// also when decoding fails. Raises
 // GIFException for a minimum code size above 11, a circular table entry, or a
 // sub-block that cannot be read in full; reports lesser damage through warn.
 void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced, std::uint8_t fill,
@@ -33,7 +33,7 @@ public:
     // A code's string as packed into one word: see stringOf_.
     using TPacked = std::uint64_t;
 
-    // fill: what undecoded pixels hold, restored where FillRun wrote ahead.
+    // fill: what FillRun writes where the data does not reach.
     TLZWDecoder(TStream& stream, int minCodeSize, std::uint8_t fill, const TLZWWarning& warn);
     ~TLZWDecoder();
     TLZWDecoder(const TLZWDecoder&) = delete;
@@ -42,6 +42,7 @@ public:
     // The next index, -1 when the data has run out, -2 at the end code.
     int NextIndex();
     // Writes up to count indices to out; answers how many before a negative value.
+    // The rest of out[0, count) gets the fill value.
     int FillRun(std::uint8_t* out, int count);
 
 private:
