@@ -26,7 +26,7 @@ namespace {
 
 using TPacked = TLZWDecoder::TPacked;
 constexpr int kHeadBytes = sizeof(TPacked) - 1;  // indices a packed string holds
-constexpr int kLengthShift = 8 * kHeadBytes;    // its length byte
+constexpr int kLengthShift = 8 * kHeadBytes;     // its length byte
 constexpr TPacked kLongString = TPacked{kHeadBytes + 1} << kLengthShift;
 constexpr TPacked kHeadMask = (TPacked{1} << kLengthShift) - 1;
 constexpr std::uint32_t kLengthCap = 4095;  // twelve bits; real tables stay below it
@@ -47,8 +47,9 @@ TPacked Extend(TPacked priorString, std::uint32_t priorLength, int index) {
 }  // namespace
 
 struct TLZWDecoder::TTables {
-    std::uint32_t LinkOf[kTableSize];
-    TPacked StringOf[kTableSize];
+    // One slot more: once the table is full, the fast loop writes its entries there.
+    std::uint32_t LinkOf[kTableSize + 1];
+    TPacked StringOf[kTableSize + 1];
     bool InUse = false;
 };
 
@@ -319,8 +320,12 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
                 // Derived limits, so that each code needs one test for each of them.
                 std::uint32_t mask = (1u << codeWidth) - 1;
                 int bitLimit = bitEnd - codeWidth;
-                // Where the table next needs attention: a wider code, or no more room.
-                int growAt = widthLimit < kTableSize ? widthLimit : kTableSize;
+                // Where the table next needs attention: a wider code, a full table, or
+                // (once full) after every entry, which then went to the spare slot.
+                auto growthPoint = [&] {
+                    return nextFree >= kTableSize ? kTableSize + 1 : std::min(widthLimit, int{kTableSize});
+                };
+                int growAt = growthPoint();
                 std::uint8_t* at = out + written;
                 std::uint8_t* const end = out + count;
                 // Short strings are stored 8 bytes at a time, so the loop keeps 8 bytes clear.
@@ -389,24 +394,23 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
                         break;
                     }
                     at += length;
-                    if (nextFree < kTableSize) [[likely]] {
-                        const auto first = static_cast<std::uint8_t>(string);
-                        tables->LinkOf[nextFree] = static_cast<std::uint32_t>(priorCode) | (std::uint32_t{first} << 12) |
-                                           ((priorLength + 1) << 20);
-                        tables->StringOf[nextFree] =
-                            priorLength < kHeadBytes
-                                ? (priorString + (TPacked{1} << kLengthShift)) |
-                                      (TPacked{first} << (8 * priorLength))
-                                : (priorString & kHeadMask) | kLongString;
-                        if (++nextFree >= growAt) [[unlikely]] {
-                            if (nextFree >= widthLimit && widthLimit < kTableSize) {
-                                widthLimit *= 2;
-                                ++codeWidth;
-                                mask = (1u << codeWidth) - 1;
-                                bitLimit = bitEnd - codeWidth;
-                            }
-                            growAt = widthLimit < kTableSize ? widthLimit : kTableSize;
+                    const auto first = static_cast<std::uint8_t>(string);
+                    tables->LinkOf[nextFree] = static_cast<std::uint32_t>(priorCode) | (std::uint32_t{first} << 12) |
+                                               ((priorLength + 1) << 20);
+                    tables->StringOf[nextFree] =
+                        priorLength < kHeadBytes
+                            ? (priorString + (TPacked{1} << kLengthShift)) | (TPacked{first} << (8 * priorLength))
+                            : (priorString & kHeadMask) | kLongString;
+                    if (++nextFree >= growAt) [[unlikely]] {
+                        if (nextFree > kTableSize) {
+                            nextFree = kTableSize;  // full: that entry went to the spare slot
+                        } else if (nextFree >= widthLimit && widthLimit < kTableSize) {
+                            widthLimit *= 2;
+                            ++codeWidth;
+                            mask = (1u << codeWidth) - 1;
+                            bitLimit = bitEnd - codeWidth;
                         }
+                        growAt = growthPoint();
                     }
                     priorString = string;
                     priorLength = length;
@@ -463,8 +467,7 @@ void ForEachInterlacedRow(int height, RowSink&& sink) {
 
 // The buffer is not filled ahead: each run fills what it does not decode, and
 // runs never started are filled here, also when decoding fails.
-void FillPixels(TLZWDecoder& decoder, std::uint8_t* pixels, int width, int height, bool interlaced,
-                std::uint8_t fill) {
+void FillPixels(TLZWDecoder& decoder, std::uint8_t* pixels, int width, int height, bool interlaced, std::uint8_t fill) {
     if (width <= 0 || height <= 0) return;
     if (!interlaced) {
         // Rows follow one another in the buffer: one run covers the frame.
