@@ -314,8 +314,11 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
         // followed by the end code).
         if (!irregular_ && priorCode < nextFree) {
             TPacked priorString = tables->StringOf[priorCode];
-            std::uint32_t priorLength = tables->LinkOf[priorCode] >> 20;
-            if ((priorString >> kLengthShift) == 0) priorString = TPacked{priorLength} << kLengthShift;
+            const std::uint32_t startLength = tables->LinkOf[priorCode] >> 20;
+            if ((priorString >> kLengthShift) == 0) priorString = TPacked{startLength} << kLengthShift;
+            // The prior code and its length + 1, as an entry built on it links to it.
+            // Few registers are left in the loop, so both share one.
+            std::uint32_t priorLink = static_cast<std::uint32_t>(priorCode) | ((startLength + 1) << 20);
             if (static_cast<std::uint8_t>(priorString) == static_cast<std::uint8_t>(firstIndex)) {
                 // Derived limits, so that each code needs one test for each of them.
                 std::uint32_t mask = (1u << codeWidth) - 1;
@@ -333,12 +336,13 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
                 while (at <= lastAt && count >= 8) {
                     if (bitPos < bitLimit) [[likely]] {
                         std::uint32_t bits;
-                        std::memcpy(&bits, window + (static_cast<unsigned>(bitPos) >> 3), sizeof bits);
+                        std::memcpy(&bits, byteWindow_ + (static_cast<unsigned>(bitPos) >> 3), sizeof bits);
                         code = static_cast<int>((bits >> (bitPos & 7)) & mask);
                         bitPos += codeWidth;
                     } else {
                         written = static_cast<int>(at - out);
                         firstIndex = static_cast<std::uint8_t>(priorString);
+                        priorCode = static_cast<int>(priorLink & 0xFFF);
                         save();
                         code = TakeCode(codeWidth);
                         bitPos = bitPos_;
@@ -372,6 +376,7 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
                         }
                     } else if (code == nextFree) {
                         // The string being defined: the prior string and its first index.
+                        const std::uint32_t priorLength = (priorLink >> 20) - 1;
                         length = priorLength + 1;
                         string = Extend(priorString, priorLength, static_cast<std::uint8_t>(priorString));
                         if (length > static_cast<std::uint32_t>(end - at)) {
@@ -382,7 +387,7 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
                         if (length > kHeadBytes) {
                             std::uint8_t* back = at + length - 1;
                             *back-- = static_cast<std::uint8_t>(priorString);
-                            int c = priorCode;
+                            int c = static_cast<int>(priorLink & 0xFFF);
                             for (std::uint32_t n = priorLength - kHeadBytes; n > 0; --n) {
                                 const std::uint32_t link = tables->LinkOf[c];
                                 *back-- = static_cast<std::uint8_t>(link >> 12);
@@ -395,11 +400,12 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
                     }
                     at += length;
                     const auto first = static_cast<std::uint8_t>(string);
-                    tables->LinkOf[nextFree] = static_cast<std::uint32_t>(priorCode) | (std::uint32_t{first} << 12) |
-                                               ((priorLength + 1) << 20);
+                    tables->LinkOf[nextFree] = priorLink | (std::uint32_t{first} << 12);
+                    // A short prior string keeps its length in its top byte.
+                    const auto priorShort = static_cast<std::uint32_t>(priorString >> kLengthShift);
                     tables->StringOf[nextFree] =
-                        priorLength < kHeadBytes
-                            ? (priorString + (TPacked{1} << kLengthShift)) | (TPacked{first} << (8 * priorLength))
+                        priorShort < kHeadBytes
+                            ? (priorString + (TPacked{1} << kLengthShift)) | (TPacked{first} << (8 * priorShort))
                             : (priorString & kHeadMask) | kLongString;
                     if (++nextFree >= growAt) [[unlikely]] {
                         if (nextFree > kTableSize) {
@@ -413,9 +419,9 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
                         growAt = growthPoint();
                     }
                     priorString = string;
-                    priorLength = length;
-                    priorCode = code;
+                    priorLink = static_cast<std::uint32_t>(code) | ((length + 1) << 20);
                 }
+                priorCode = static_cast<int>(priorLink & 0xFFF);
                 written = static_cast<int>(at - out);
                 firstIndex = static_cast<std::uint8_t>(priorString);
                 if (ended) break;
