@@ -22,13 +22,34 @@
 
 static_assert(std::endian::native == std::endian::little, "codes are fetched with little-endian loads");
 
+namespace {
+
+using TPacked = TLZWDecoder::TPacked;
+constexpr int kHeadBytes = sizeof(TPacked) - 1;  // indices a packed string holds
+constexpr int kLengthShift = 8 * kHeadBytes;     // its length byte
+constexpr TPacked kLongString = TPacked{kHeadBytes + 1} << kLengthShift;
+constexpr TPacked kHeadMask = (TPacked{1} << kLengthShift) - 1;
+constexpr std::uint32_t kLengthCap = 4095;  // twelve bits; real tables stay below it
+
+std::uint32_t Link(int prefix, int suffix, std::uint32_t length) {
+    return static_cast<std::uint32_t>(prefix) | (std::uint32_t{static_cast<std::uint8_t>(suffix)} << 12) |
+           (std::min(length, kLengthCap) << 20);
+}
+
+// The packed string of prior's string followed by index. priorString carries the
+// first indices of prior (its length byte is ignored).
+TPacked Extend(TPacked priorString, std::uint32_t priorLength, int index) {
+    if (priorLength >= kHeadBytes) return (priorString & kHeadMask) | kLongString;
+    return (priorString & kHeadMask) | (TPacked{priorLength + 1} << kLengthShift) |
+           (TPacked{static_cast<std::uint8_t>(index)} << (8 * priorLength));
+}
+
+}  // namespace
+
 struct TLZWDecoder::TTables {
-    std::uint16_t PrefixOf[kTableSize];
-    std::uint8_t SuffixOf[kTableSize];
-    std::uint16_t LengthOf[kTableSize];
-    std::uint64_t StringOf[kTableSize];
-    // Slots from here on may differ from their cleared state (unknown at first).
-    int DirtyEnd = kTableSize;
+    // One slot more: once the table is full, the fast loop writes its entries there.
+    std::uint32_t LinkOf[kTableSize + 1];
+    TPacked StringOf[kTableSize + 1];
     bool InUse = false;
 };
 
@@ -37,7 +58,6 @@ thread_local std::unique_ptr<TLZWDecoder::TTables> spareTables;
 }  // namespace
 
 TLZWDecoder::~TLZWDecoder() {
-    tables_->DirtyEnd = std::max(tables_->DirtyEnd, nextFree_);
     tables_->InUse = false;
     if (ownTables_) delete tables_;
 }
@@ -63,33 +83,33 @@ TLZWDecoder::TLZWDecoder(TStream& stream, int minCodeSize, std::uint8_t fill, co
         tables_ = spareTables.get();
     }
     tables_->InUse = true;
-    prefixOf_ = tables_->PrefixOf;
-    suffixOf_ = tables_->SuffixOf;
-    lengthOf_ = tables_->LengthOf;
+    linkOf_ = tables_->LinkOf;
     stringOf_ = tables_->StringOf;
+    // Entries are only ever added above the end code, so the literals set here hold
+    // for the whole frame. Slots above the end code count as filled only below
+    // nextFree_; whatever they held before is never read.
+    for (int code = 0; code < clearCode_; ++code) {
+        linkOf_[code] = Link(0, code, 1);
+        stringOf_[code] = static_cast<std::uint8_t>(code) | (TPacked{1} << kLengthShift);
+    }
+    // The clear and end codes read as empty entries (prefix 0, suffix 0): two indices
+    // 0 when followed. Their length byte 0 keeps them off the fast path.
+    for (int code = clearCode_; code <= endCode_; ++code) {
+        linkOf_[code] = Link(0, 0, 2);
+        stringOf_[code] = 0;
+    }
+}
+
+int TLZWDecoder::PrefixOf(int code) const {
+    return code >= nextFree_ ? 0 : static_cast<int>(linkOf_[code] & 0xFFF);
+}
+
+int TLZWDecoder::SuffixOf(int code) const {
+    return code >= nextFree_ ? 0 : static_cast<int>((linkOf_[code] >> 12) & 0xFF);
 }
 
 void TLZWDecoder::ResetTable() {
-    for (int code = 0; code < clearCode_; ++code) {
-        prefixOf_[code] = 0;
-        suffixOf_[code] = static_cast<std::uint8_t>(code);
-        lengthOf_[code] = 1;
-        stringOf_[code] = static_cast<std::uint8_t>(code);
-    }
-    // Every slot from the clear code on reads as empty: prefix 0, suffix 0, which
-    // expands to two indices (its suffix 0, then literal 0). Slots beyond those ever
-    // touched are empty already.
-    const int dirtyEnd = std::max(tables_->DirtyEnd, nextFree_);
-    if (dirtyEnd > clearCode_) {
-        const std::size_t n = static_cast<std::size_t>(dirtyEnd - clearCode_);
-        std::memset(prefixOf_ + clearCode_, 0, sizeof(prefixOf_[0]) * n);
-        std::memset(suffixOf_ + clearCode_, 0, sizeof(suffixOf_[0]) * n);
-        std::fill(lengthOf_ + clearCode_, lengthOf_ + dirtyEnd, std::uint16_t{2});
-        std::fill(stringOf_ + clearCode_, stringOf_ + dirtyEnd, std::uint64_t{0});
-    }
-    // Below the clear code the slots hold literals, which a smaller clear code
-    // would have to empty again.
-    tables_->DirtyEnd = clearCode_;
+    // Slots from nextFree_ on read as empty, so lowering it empties them.
     irregular_ = false;
     codeWidth_ = minCodeSize_ + 1;
     widthLimit_ = 2 * clearCode_;
@@ -171,13 +191,17 @@ int TLZWDecoder::ExpandSpecial(int code) {
 void TLZWDecoder::AddEntry() {
     // Tolerated: once the table is full, codes go on at 12 bits until a clear code.
     if (nextFree_ >= kTableSize) return;
-    if (priorCode_ >= nextFree_) irregular_ = true;
-    prefixOf_[nextFree_] = static_cast<std::uint16_t>(priorCode_);
-    suffixOf_[nextFree_] = static_cast<std::uint8_t>(firstIndex_);
-    const int priorLength = lengthOf_[priorCode_];
-    lengthOf_[nextFree_] = static_cast<std::uint16_t>(priorLength + 1);
-    stringOf_[nextFree_] =
-        priorLength < 8 ? stringOf_[priorCode_] | (std::uint64_t{suffixOf_[nextFree_]} << (8 * priorLength)) : 0;
+    std::uint32_t priorLength = 2;
+    TPacked priorString = 0;
+    if (priorCode_ >= nextFree_) {
+        // The prior code names an empty slot: the entry's string is not known yet.
+        irregular_ = true;
+    } else {
+        priorLength = linkOf_[priorCode_] >> 20;
+        priorString = stringOf_[priorCode_];
+    }
+    linkOf_[nextFree_] = Link(priorCode_, firstIndex_, priorLength + 1);
+    stringOf_[nextFree_] = Extend(priorString, priorLength, firstIndex_);
     ++nextFree_;
     if (nextFree_ >= widthLimit_ && widthLimit_ < kTableSize) {
         widthLimit_ *= 2;
@@ -204,12 +228,13 @@ int TLZWDecoder::ExpandValue(int code) {
     }
     while (code >= clearCode_) {
         if (top >= kStackSize) StackOverflow();
-        indexStack_[top++] = suffixOf_[code];
-        if (prefixOf_[code] == code) StackOverflow();
-        code = prefixOf_[code];
+        indexStack_[top++] = static_cast<std::uint8_t>(SuffixOf(code));
+        const int prefix = PrefixOf(code);
+        if (prefix == code) StackOverflow();
+        code = prefix;
     }
     if (top >= kStackSize) StackOverflow();
-    firstIndex_ = suffixOf_[code];
+    firstIndex_ = SuffixOf(code);
     indexStack_[top++] = static_cast<std::uint8_t>(firstIndex_);
     stackTop_ = top;
     AddEntry();
@@ -233,24 +258,25 @@ int TLZWDecoder::DrainStack(std::uint8_t* out, int count) {
     return take;
 }
 
-// The same values as NextIndex, many at a time. Codes of a well-formed table are
-// written straight into place, back to front along their prefix chain; clear and
-// end codes, damaged tables and strings that do not fit go through the stack, so
-// that every stopping point is the one the step-by-step definition reaches.
+// The same values as NextIndex, many at a time. While the table is well formed,
+// codes are written straight into place: a short string with one 8-byte store, a
+// longer one as its first seven indices and then back to front along its prefix
+// chain. Clear and end codes, damaged tables and strings that do not fit go
+// through the stack, so that every stopping point is the one the step-by-step
+// definition reaches.
 int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
     int written = DrainStack(out, count);
-    // Short strings are stored 8 bytes at a time; what such a store wrote past the
-    // string is put back to the fill value wherever decoding stops, errors included.
-    struct TRestoreAhead {
+    // What the data does not reach gets the fill value, wherever decoding stops,
+    // errors included. That also puts back what 8-byte stores wrote past a string.
+    struct TFillRest {
         std::uint8_t* Out;
         const int& Written;
         int Count;
         std::uint8_t Fill;
-        ~TRestoreAhead() {
-            if (Written < Count)
-                std::memset(Out + Written, Fill, static_cast<std::size_t>(std::min(7, Count - Written)));
+        ~TFillRest() {
+            if (Written < Count) std::memset(Out + Written, Fill, static_cast<std::size_t>(Count - Written));
         }
-    } restore{out, written, count, fill_};
+    } fillRest{out, written, count, fill_};
     if (clearPending_ && written < count) {
         if (Expand() < 0) return written;
         written += DrainStack(out + written, count - written);
@@ -258,12 +284,8 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
     // The hot state lives in locals: stores through out may alias any member.
     int bitPos = bitPos_, bitEnd = bitEnd_, codeWidth = codeWidth_, widthLimit = widthLimit_;
     int nextFree = nextFree_, priorCode = priorCode_, firstIndex = firstIndex_;
-    bool irregular = irregular_;
-    const int clearCode = clearCode_;
-    std::uint16_t* const prefixOf = prefixOf_;
-    std::uint8_t* const suffixOf = suffixOf_;
-    std::uint16_t* const lengthOf = lengthOf_;
-    std::uint64_t* const stringOf = stringOf_;
+    // One base for both tables keeps a register free in the hot loop.
+    TTables* const tables = tables_;
     const std::uint8_t* const window = byteWindow_;
     auto save = [&] {
         bitPos_ = bitPos;
@@ -272,7 +294,6 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
         nextFree_ = nextFree;
         priorCode_ = priorCode;
         firstIndex_ = firstIndex;
-        irregular_ = irregular;
     };
     auto load = [&] {
         bitPos = bitPos_;
@@ -282,81 +303,142 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
         nextFree = nextFree_;
         priorCode = priorCode_;
         firstIndex = firstIndex_;
-        irregular = irregular_;
-    };
-    auto addEntry = [&] {
-        if (nextFree >= kTableSize) return;
-        if (priorCode >= nextFree) irregular = true;
-        const int priorLength = lengthOf[priorCode];
-        prefixOf[nextFree] = static_cast<std::uint16_t>(priorCode);
-        suffixOf[nextFree] = static_cast<std::uint8_t>(firstIndex);
-        lengthOf[nextFree] = static_cast<std::uint16_t>(priorLength + 1);
-        stringOf[nextFree] =
-            priorLength < 8
-                ? stringOf[priorCode] | (std::uint64_t{static_cast<std::uint8_t>(firstIndex)} << (8 * priorLength))
-                : 0;
-        ++nextFree;
-        if (nextFree >= widthLimit && widthLimit < kTableSize) {
-            widthLimit *= 2;
-            ++codeWidth;
-        }
     };
 
     while (written < count) {
-        int code;
-        if (bitPos + codeWidth < bitEnd) {
-            std::uint32_t bits;
-            std::memcpy(&bits, window + (bitPos >> 3), sizeof bits);
-            code = static_cast<int>((bits >> (bitPos & 7)) & ((1u << codeWidth) - 1));
-            bitPos += codeWidth;
-        } else {
-            save();
-            code = TakeCode(codeWidth);
-            load();
-            if (code < 0) break;
+        int code = 0;
+        bool pending = false;  // code has been read but not handled
+        bool ended = false;    // the data has run out
+        // The fast path needs a well-formed table whose prior code is filled and
+        // whose first index is that of the prior string (not so right after a clear
+        // followed by the end code).
+        if (!irregular_ && priorCode < nextFree) {
+            TPacked priorString = tables->StringOf[priorCode];
+            const std::uint32_t startLength = tables->LinkOf[priorCode] >> 20;
+            if ((priorString >> kLengthShift) == 0) priorString = TPacked{startLength} << kLengthShift;
+            // The prior code and its length + 1, as an entry built on it links to it.
+            // Few registers are left in the loop, so both share one.
+            std::uint32_t priorLink = static_cast<std::uint32_t>(priorCode) | ((startLength + 1) << 20);
+            if (static_cast<std::uint8_t>(priorString) == static_cast<std::uint8_t>(firstIndex)) {
+                // Derived limits, so that each code needs one test for each of them.
+                std::uint32_t mask = (1u << codeWidth) - 1;
+                int bitLimit = bitEnd - codeWidth;
+                // Where the table next needs attention: a wider code, a full table, or
+                // (once full) after every entry, which then went to the spare slot.
+                auto growthPoint = [&] {
+                    return nextFree >= kTableSize ? kTableSize + 1 : std::min(widthLimit, int{kTableSize});
+                };
+                int growAt = growthPoint();
+                std::uint8_t* at = out + written;
+                std::uint8_t* const end = out + count;
+                // Short strings are stored 8 bytes at a time, so the loop keeps 8 bytes clear.
+                std::uint8_t* const lastAt = count >= 8 ? end - 8 : out;
+                while (at <= lastAt && count >= 8) {
+                    if (bitPos < bitLimit) [[likely]] {
+                        std::uint32_t bits;
+                        std::memcpy(&bits, byteWindow_ + (static_cast<unsigned>(bitPos) >> 3), sizeof bits);
+                        code = static_cast<int>((bits >> (bitPos & 7)) & mask);
+                        bitPos += codeWidth;
+                    } else {
+                        written = static_cast<int>(at - out);
+                        firstIndex = static_cast<std::uint8_t>(priorString);
+                        priorCode = static_cast<int>(priorLink & 0xFFF);
+                        save();
+                        code = TakeCode(codeWidth);
+                        bitPos = bitPos_;
+                        bitEnd = bitEnd_;
+                        bitLimit = bitEnd - codeWidth;
+                        if (code < 0) {
+                            ended = true;
+                            break;
+                        }
+                    }
+                    TPacked string;
+                    std::uint32_t length;
+                    if (code < nextFree) [[likely]] {
+                        string = tables->StringOf[code];
+                        length = static_cast<std::uint32_t>(string >> kLengthShift);
+                        std::memcpy(at, &string, sizeof string);
+                        if (length - 1 >= kHeadBytes) [[unlikely]] {
+                            // The clear or end code, or a string too long to be packed.
+                            length = tables->LinkOf[code] >> 20;
+                            if (string == 0 || length > static_cast<std::uint32_t>(end - at)) {
+                                pending = true;
+                                break;
+                            }
+                            int c = code;
+                            std::uint8_t* back = at + length - 1;
+                            for (std::uint32_t n = length - kHeadBytes; n > 0; --n) {
+                                const std::uint32_t link = tables->LinkOf[c];
+                                *back-- = static_cast<std::uint8_t>(link >> 12);
+                                c = static_cast<int>(link & 0xFFF);
+                            }
+                        }
+                    } else if (code == nextFree) {
+                        // The string being defined: the prior string and its first index.
+                        const std::uint32_t priorLength = (priorLink >> 20) - 1;
+                        length = priorLength + 1;
+                        string = Extend(priorString, priorLength, static_cast<std::uint8_t>(priorString));
+                        if (length > static_cast<std::uint32_t>(end - at)) {
+                            pending = true;
+                            break;
+                        }
+                        std::memcpy(at, &string, sizeof string);
+                        if (length > kHeadBytes) {
+                            std::uint8_t* back = at + length - 1;
+                            *back-- = static_cast<std::uint8_t>(priorString);
+                            int c = static_cast<int>(priorLink & 0xFFF);
+                            for (std::uint32_t n = priorLength - kHeadBytes; n > 0; --n) {
+                                const std::uint32_t link = tables->LinkOf[c];
+                                *back-- = static_cast<std::uint8_t>(link >> 12);
+                                c = static_cast<int>(link & 0xFFF);
+                            }
+                        }
+                    } else {
+                        pending = true;
+                        break;
+                    }
+                    at += length;
+                    const auto first = static_cast<std::uint8_t>(string);
+                    tables->LinkOf[nextFree] = priorLink | (std::uint32_t{first} << 12);
+                    // A short prior string keeps its length in its top byte.
+                    const auto priorShort = static_cast<std::uint32_t>(priorString >> kLengthShift);
+                    tables->StringOf[nextFree] =
+                        priorShort < kHeadBytes
+                            ? (priorString + (TPacked{1} << kLengthShift)) | (TPacked{first} << (8 * priorShort))
+                            : (priorString & kHeadMask) | kLongString;
+                    if (++nextFree >= growAt) [[unlikely]] {
+                        if (nextFree > kTableSize) {
+                            nextFree = kTableSize;  // full: that entry went to the spare slot
+                        } else if (nextFree >= widthLimit && widthLimit < kTableSize) {
+                            widthLimit *= 2;
+                            ++codeWidth;
+                            mask = (1u << codeWidth) - 1;
+                            bitLimit = bitEnd - codeWidth;
+                        }
+                        growAt = growthPoint();
+                    }
+                    priorString = string;
+                    priorLink = static_cast<std::uint32_t>(code) | ((length + 1) << 20);
+                }
+                priorCode = static_cast<int>(priorLink & 0xFFF);
+                written = static_cast<int>(at - out);
+                firstIndex = static_cast<std::uint8_t>(priorString);
+                if (ended) break;
+            }
         }
-        if (code < nextFree && !irregular && code != clearCode && code != clearCode + 1) {
-            const int length = lengthOf[code];
-            if (length <= 8 && count - written >= 8) {
-                const std::uint64_t string = stringOf[code];
-                std::memcpy(out + written, &string, sizeof string);
-                firstIndex = static_cast<int>(string & 0xFF);
-                written += length;
-                addEntry();
-                priorCode = code;
-                continue;
-            }
-            if (length <= count - written) {
-                std::uint8_t* at = out + written + length - 1;
-                int c = code;
-                while (c >= clearCode) {
-                    *at-- = suffixOf[c];
-                    c = prefixOf[c];
-                }
-                *at = suffixOf[c];
-                firstIndex = suffixOf[c];
-                written += length;
-                addEntry();
-                priorCode = code;
-                continue;
-            }
-        } else if (code >= nextFree && !irregular && priorCode < nextFree) {
-            // The string being defined: the previous string and its own first index.
-            const int length = lengthOf[priorCode] + 1;
-            if (length <= count - written) {
-                std::uint8_t* at = out + written + length - 1;
-                *at-- = static_cast<std::uint8_t>(firstIndex);
-                int c = priorCode;
-                while (c >= clearCode) {
-                    *at-- = suffixOf[c];
-                    c = prefixOf[c];
-                }
-                *at = suffixOf[c];
-                firstIndex = suffixOf[c];
-                written += length;
-                addEntry();
-                priorCode = code;
-                continue;
+        if (written >= count) break;
+        if (!pending) {
+            if (bitPos + codeWidth < bitEnd) {
+                std::uint32_t bits;
+                std::memcpy(&bits, window + (static_cast<unsigned>(bitPos) >> 3), sizeof bits);
+                code = static_cast<int>((bits >> (bitPos & 7)) & ((1u << codeWidth) - 1));
+                bitPos += codeWidth;
+            } else {
+                save();
+                code = TakeCode(codeWidth);
+                load();
+                if (code < 0) break;
             }
         }
         save();
@@ -389,39 +471,81 @@ void ForEachInterlacedRow(int height, RowSink&& sink) {
     }
 }
 
-void FillPixels(TLZWDecoder& decoder, std::uint8_t* pixels, int width, int height, bool interlaced) {
+// The buffer is not filled ahead: each run fills what it does not decode, and
+// runs never started are filled here, also when decoding fails.
+void FillPixels(TLZWDecoder& decoder, std::uint8_t* pixels, int width, int height, bool interlaced, std::uint8_t fill) {
     if (width <= 0 || height <= 0) return;
     if (!interlaced) {
         // Rows follow one another in the buffer: one run covers the frame.
         const std::int64_t total = static_cast<std::int64_t>(width) * height;
-        std::int64_t done = 0;
-        while (done < total) {
-            const int chunk = static_cast<int>(std::min<std::int64_t>(total - done, 1 << 30));
-            const int got = decoder.FillRun(pixels + done, chunk);
-            done += got;
-            if (got < chunk) return;
+        std::int64_t handed = 0;  // pixels before it belong to runs already started
+        struct TFillUnstarted {
+            std::uint8_t* Pixels;
+            const std::int64_t& Handed;
+            std::int64_t Total;
+            std::uint8_t Fill;
+            ~TFillUnstarted() {
+                if (Handed < Total) std::memset(Pixels + Handed, Fill, static_cast<std::size_t>(Total - Handed));
+            }
+        } fillUnstarted{pixels, handed, total, fill};
+        while (handed < total) {
+            const std::int64_t start = handed;
+            const int chunk = static_cast<int>(std::min<std::int64_t>(total - handed, 1 << 30));
+            handed += chunk;
+            if (decoder.FillRun(pixels + start, chunk) < chunk) return;
         }
         return;
     }
-    ForEachInterlacedRow(height, [&](int row) {
-        return decoder.FillRun(pixels + static_cast<std::int64_t>(row) * width, width) == width;
-    });
+    auto rowAt = [&](int row) { return pixels + static_cast<std::int64_t>(row) * width; };
+    int rowsStarted = 0;
+    bool stopped = false;
+    try {
+        ForEachInterlacedRow(height, [&](int row) {
+            if (stopped) {
+                std::memset(rowAt(row), fill, static_cast<std::size_t>(width));
+            } else {
+                ++rowsStarted;
+                stopped = decoder.FillRun(rowAt(row), width) < width;
+            }
+            return true;
+        });
+    } catch (...) {
+        int index = 0;
+        ForEachInterlacedRow(height, [&](int row) {
+            if (index++ >= rowsStarted) std::memset(rowAt(row), fill, static_cast<std::size_t>(width));
+            return true;
+        });
+        throw;
+    }
 }
 
 }  // namespace
 
 void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced, std::uint8_t fill,
                     const TLZWWarning& warn) {
-    if (width > 0 && height > 0) std::memset(pixels, fill, static_cast<std::size_t>(width) * height);
-    std::uint8_t minCodeSize = 0;
-    if (!TryReadByte(stream, minCodeSize)) return;
-    // Larger sizes would need codes wider than 12 bits and tables beyond 4096 entries.
-    if (minCodeSize > TLZWDecoder::kMaxMinCodeSize) RaiseGIFError("Invalid LZW minimum code size");
-    auto decoder = std::make_unique<TLZWDecoder>(stream, minCodeSize, fill, warn);
+    auto fillAll = [&] {
+        if (width > 0 && height > 0) std::memset(pixels, fill, static_cast<std::size_t>(width) * height);
+    };
+    std::unique_ptr<TLZWDecoder> decoder;
+    try {
+        std::uint8_t minCodeSize = 0;
+        if (TryReadByte(stream, minCodeSize)) {
+            // Larger sizes would need codes wider than 12 bits and tables beyond 4096 entries.
+            if (minCodeSize > TLZWDecoder::kMaxMinCodeSize) RaiseGIFError("Invalid LZW minimum code size");
+            decoder = std::make_unique<TLZWDecoder>(stream, minCodeSize, fill, warn);
+        }
+    } catch (...) {
+        fillAll();
+        throw;
+    }
+    if (!decoder) {
+        fillAll();
+        return;
+    }
     // After the last pixel one more value is requested: at well-formed data it is
     // the end code, which moves the stream past the terminator.
     try {
-        FillPixels(*decoder, pixels, width, height, interlaced);
+        FillPixels(*decoder, pixels, width, height, interlaced, fill);
     } catch (...) {
         decoder->NextIndex();
         throw;

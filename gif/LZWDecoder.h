@@ -11,10 +11,10 @@
 
 using TLZWWarning = std::function<void(const std::string& message)>;
 
-// Sets every pixel to fill, then reads the minimum code size byte and the data
-// sub-blocks at the stream's position and writes width x height indices (rows in
-// display order; interlaced data is put into its rows). Pixels the data does not
-// reach keep the fill value. Raises
+// Reads the minimum code size byte and the data sub-blocks at the stream's
+// position and writes width x height indices (rows in display order; interlaced
+// data is put into its rows). Pixels the data does not reach get the fill value,
+// also when decoding fails. Raises
 // GIFException for a minimum code size above 11, a circular table entry, or a
 // sub-block that cannot be read in full; reports lesser damage through warn.
 void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced, std::uint8_t fill,
@@ -27,11 +27,13 @@ public:
     static constexpr int kTableSize = 4096;
     static constexpr int kStackSize = 8192;
     static constexpr int kMaxMinCodeSize = 11;
-    // The string table lives in storage kept per thread between frames, so that a
-    // clear code only has to reset the slots the previous use touched.
+    // The string table lives in storage kept per thread between frames; its literal
+    // slots are set up once per frame, since adding entries never touches them.
     struct TTables;
+    // A code's string as packed into one word: see stringOf_.
+    using TPacked = std::uint64_t;
 
-    // fill: what undecoded pixels hold, restored where FillRun wrote ahead.
+    // fill: what FillRun writes where the data does not reach.
     TLZWDecoder(TStream& stream, int minCodeSize, std::uint8_t fill, const TLZWWarning& warn);
     ~TLZWDecoder();
     TLZWDecoder(const TLZWDecoder&) = delete;
@@ -40,6 +42,7 @@ public:
     // The next index, -1 when the data has run out, -2 at the end code.
     int NextIndex();
     // Writes up to count indices to out; answers how many before a negative value.
+    // The rest of out[0, count) gets the fill value.
     int FillRun(std::uint8_t* out, int count);
 
 private:
@@ -53,6 +56,10 @@ private:
     void ResetTable();
     void SkipToTerminator();
     void StackOverflow();
+    // Prefix and suffix as the table defines them: slots not filled since the last
+    // clear read as 0.
+    int PrefixOf(int code) const;
+    int SuffixOf(int code) const;
 
     TStream& stream_;
     const TLZWWarning& warn_;
@@ -76,14 +83,13 @@ private:
     bool irregular_ = false;
     TTables* tables_;
     bool ownTables_ = false;
-    std::uint16_t* prefixOf_;
-    // Only the low eight bits of a suffix ever reach the output, so bytes suffice.
-    std::uint8_t* suffixOf_;
-    // The number of indices each code expands to, for writing strings in place.
-    std::uint16_t* lengthOf_;
-    // The first (up to) eight indices of each code's expansion, lowest byte first,
-    // so that a short string is written with one 8-byte store.
-    std::uint64_t* stringOf_;
+    // Per code: prefix (bits 0-11) | last index (bits 12-19) | length (bits 20-31).
+    std::uint32_t* linkOf_;
+    // Per code: the first indices of its string in all bytes but the top one,
+    // lowest first, and in the top byte its length when they hold it all, one more
+    // for longer strings, 0 for the clear and end codes. A short string is thereby
+    // written with one store.
+    TPacked* stringOf_;
     std::uint8_t indexStack_[kStackSize];
     // 258 bytes: two carried over from the previous sub-block, then up to 255 new
     // ones, plus padding so that a code can be fetched with one 4-byte load.

@@ -299,4 +299,43 @@ TEST(LZWDecoder, BulkDecodingMatchesTheDefinitionOnDamagedData) {
     }
 }
 
+TEST(LZWDecoder, BulkDecodingMatchesTheDefinitionOnLongStreams) {
+    // Hand-made code streams of valid codes without clear codes: the table fills
+    // and stays full, strings grow long and codes name the slot being defined.
+    std::mt19937 random(815);
+    for (int round = 0; round < 60; ++round) {
+        const int minCodeSize = 1 + static_cast<int>(random() % 8);
+        const int clear = 1 << minCodeSize;
+        int width = minCodeSize + 1, limit = 2 * clear, nextFree = clear + 2;
+        std::vector<std::pair<int, int>> codes{{clear, width}};
+        const int count = 1000 + static_cast<int>(random() % 6000);
+        for (int i = 0; i < count; ++i) {
+            int code;
+            if (i == 0 || random() % 4 == 0)
+                code = static_cast<int>(random() % clear);
+            else if (random() % 16 == 0)
+                code = nextFree;  // may be 4096 once full: then the newest entry
+            else
+                code = clear + 2 + static_cast<int>(random() % (nextFree - clear - 2 + 1));
+            codes.emplace_back(std::min(code, 4095), width);
+            if (i > 0 && nextFree < 4096 && ++nextFree >= limit && limit < 4096) {
+                limit *= 2;
+                ++width;
+            }
+        }
+        codes.emplace_back(clear + 1, width);
+        Bytes data = CodeStream(minCodeSize, codes);
+        if (round % 3 == 0) data.resize(data.size() * (1 + random() % 9) / 10);
+        const int frameWidth = 16 + static_cast<int>(random() % 300);
+        const int frameHeight = 16 + static_cast<int>(random() % 300);
+        const bool interlaced = round % 2 == 1;
+        const Outcome reference = Reference(data, frameWidth, frameHeight, interlaced);
+        const Outcome fast = Fast(data, frameWidth, frameHeight, interlaced);
+        ASSERT_EQ(fast.Pixels, reference.Pixels) << "round " << round;
+        ASSERT_EQ(fast.Warnings, reference.Warnings) << "round " << round;
+        ASSERT_EQ(fast.Error, reference.Error) << "round " << round;
+        ASSERT_EQ(fast.Position, reference.Position) << "round " << round;
+    }
+}
+
 }  // namespace
