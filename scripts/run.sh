@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-cmake -S . -B build -G Ninja -DWINTRELOR_TESTS=OFF >/dev/null
+cmake -S . -B build -G Ninja -DWINTRELOR_GUI=ON >/dev/null
 cmake --build build --target wintrelor
 exec build/bin/wintrelor "$@"

@@ -9,7 +9,7 @@ scripts/setup.sh
 jobs=$(nproc)
 
 echo "== build and test"
-cmake -S . -B build -G Ninja >/dev/null
+cmake -S . -B build -G Ninja -DWINTRELOR_GUI=ON -DWINTRELOR_TESTS=ON -DWINTRELOR_SANITIZE= >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
