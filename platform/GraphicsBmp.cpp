@@ -15,6 +15,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/GdiBits.h"
+#include "platform/LittleEndian.h"
 
 namespace bmp {
 
@@ -24,22 +25,6 @@ constexpr std::uint32_t kMaxHeaderBytes = 124;  // BITMAPV5HEADER
 
 [[noreturn]] void Invalid() {
     throw EInvalidGraphic("Bitmap ist ungültig");
-}
-
-std::uint16_t U16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-std::uint32_t U32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-void Put16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::uint8_t* p, std::uint32_t v) {
-    Put16(p, v);
-    Put16(p + 2, v >> 16);
 }
 
 void ReadExactly(TStream& stream, void* buffer, std::int64_t count) {
@@ -111,19 +96,19 @@ LoadedBitmap ReadBitmapFile(TStream& stream) {
     std::uint8_t fileHeader[14];
     ReadExactly(stream, fileHeader, sizeof fileHeader);
     if (fileHeader[0] != 'B' || fileHeader[1] != 'M') Invalid();
-    const std::uint32_t pixelOffset = U32(fileHeader + 10);
+    const std::uint32_t pixelOffset = LoadU32(fileHeader + 10);
 
     std::uint8_t info[kMaxHeaderBytes] = {};
     ReadExactly(stream, info, 4);
-    const std::uint32_t headerSize = U32(info);
+    const std::uint32_t headerSize = LoadU32(info);
     if (headerSize < 40) Invalid();
     ReadExactly(stream, info + 4, std::min(headerSize, kMaxHeaderBytes) - 4);
-    const auto width = static_cast<std::int32_t>(U32(info + 4));
-    const auto rawHeight = static_cast<std::int32_t>(U32(info + 8));
-    const int bits = U16(info + 14);
-    const std::uint32_t colorsUsed = U32(info + 32);
+    const auto width = static_cast<std::int32_t>(LoadU32(info + 4));
+    const auto rawHeight = static_cast<std::int32_t>(LoadU32(info + 8));
+    const int bits = LoadU16(info + 14);
+    const std::uint32_t colorsUsed = LoadU32(info + 32);
     if (width <= 0 || rawHeight == 0 || rawHeight == std::numeric_limits<std::int32_t>::min()) Invalid();
-    if (U16(info + 12) != 1 || U32(info + 16) != 0) Invalid();  // one plane, uncompressed
+    if (LoadU16(info + 12) != 1 || LoadU32(info + 16) != 0) Invalid();  // one plane, uncompressed
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) Invalid();
     const bool topDown = rawHeight < 0;
     const int height = topDown ? -rawHeight : rawHeight;
@@ -199,16 +184,16 @@ void WriteBitmapFile(TStream& stream, HBITMAP bitmap, const std::vector<COLORREF
     std::vector<std::uint8_t> head(pixelOffset, 0);
     head[0] = 'B';
     head[1] = 'M';
-    Put32(&head[2], pixelOffset + imageBytes);
-    Put32(&head[10], pixelOffset);
+    StoreU32(&head[2], pixelOffset + imageBytes);
+    StoreU32(&head[10], pixelOffset);
     std::uint8_t* info = &head[14];
-    Put32(info, 40);
-    Put32(info + 4, static_cast<std::uint32_t>(source.Width));
-    Put32(info + 8, static_cast<std::uint32_t>(source.Height));
-    Put16(info + 12, 1);
-    Put16(info + 14, static_cast<std::uint32_t>(bits));
-    Put32(info + 20, imageBytes);
-    Put32(info + 32, static_cast<std::uint32_t>(table.size()));
+    StoreU32(info, 40);
+    StoreU32(info + 4, static_cast<std::uint32_t>(source.Width));
+    StoreU32(info + 8, static_cast<std::uint32_t>(source.Height));
+    StoreU16(info + 12, 1);
+    StoreU16(info + 14, static_cast<std::uint32_t>(bits));
+    StoreU32(info + 20, imageBytes);
+    StoreU32(info + 32, static_cast<std::uint32_t>(table.size()));
     for (std::size_t i = 0; i < table.size(); ++i) {
         std::uint8_t* quad = info + 40 + 4 * i;
         quad[0] = BlueOf(table[i]);

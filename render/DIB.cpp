@@ -6,6 +6,7 @@
 
 #include "gif/GIFImage.h"
 #include "platform/Exceptions.h"
+#include "platform/LittleEndian.h"
 #include "platform/Stream.h"
 
 namespace {
@@ -16,18 +17,8 @@ constexpr std::uint32_t kFileHeaderBytes = 14;
 // Larger pixel blocks are refused as out of memory: the commit needs them twice more.
 constexpr std::uint64_t kMaxPixelBlockBytes = std::uint64_t{512} << 20;
 
-void Put16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::uint8_t* p, std::uint32_t v) {
-    Put16(p, v);
-    Put16(p + 2, v >> 16);
-}
 std::int32_t Get32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
+    return static_cast<std::int32_t>(LoadU32(p));
 }
 
 int BitsOf(TPixelFormat format) {
@@ -102,11 +93,11 @@ void TDIBWriter::BuildDIB() {
         InfoBlockSize = bits == 8 ? kHeaderBytes + kColorTableBytes : kHeaderBytes;
         InfoBlock = std::make_unique<std::uint8_t[]>(InfoBlockSize);  // zeroed: resolution fields stay 0
         std::uint8_t* header = InfoBlock.get();
-        Put32(header, kHeaderBytes);
-        Put32(header + 4, static_cast<std::uint32_t>(DIBWidth));
-        Put32(header + 8, static_cast<std::uint32_t>(DIBHeight));
-        Put16(header + 12, 1);
-        Put16(header + 14, static_cast<std::uint32_t>(bits));
+        StoreU32(header, kHeaderBytes);
+        StoreU32(header + 4, static_cast<std::uint32_t>(DIBWidth));
+        StoreU32(header + 8, static_cast<std::uint32_t>(DIBHeight));
+        StoreU16(header + 12, 1);
+        StoreU16(header + 14, static_cast<std::uint32_t>(bits));
         if (bits == 8) {
             std::uint16_t count = 0;
             if (SourcePalette == 0 || GetObjectA(SourcePalette, sizeof count, &count) == 0) count = 0;
@@ -117,8 +108,8 @@ void TDIBWriter::BuildDIB() {
                     GetPaletteEntries(SourcePalette, 0, n, reinterpret_cast<PALETTEENTRY*>(header + kHeaderBytes));
                 PaletteToQuads(header + kHeaderBytes, static_cast<int>(copied));
             }
-            Put32(header + 32, 256);
-            Put32(header + 36, n);
+            StoreU32(header + 32, 256);
+            StoreU32(header + 36, n);
         }
 
         const std::uint64_t size =
@@ -144,9 +135,9 @@ void TDIBWriter::CommitDIB() {
     TMemoryStream stream;
     stream.SetSize(fileSize);
     std::uint8_t fileHeader[kFileHeaderBytes] = {};
-    Put16(fileHeader, 0x4D42);  // "BM"
-    Put32(fileHeader + 2, fileSize);
-    Put32(fileHeader + 10, kFileHeaderBytes + InfoBlockSize);
+    StoreU16(fileHeader, 0x4D42);  // "BM"
+    StoreU32(fileHeader + 2, fileSize);
+    StoreU32(fileHeader + 10, kFileHeaderBytes + InfoBlockSize);
     stream.WriteBuffer(fileHeader, kFileHeaderBytes);
     stream.WriteBuffer(InfoBlock.get(), InfoBlockSize);
     stream.WriteBuffer(PixelBlock.get(), PixelBlockSize);

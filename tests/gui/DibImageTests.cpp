@@ -3,20 +3,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/LittleEndian.h"
 #include "ui/qt/DibImage.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-void PutU16(Bytes& b, std::uint32_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void PutU32(Bytes& b, std::uint32_t v) {
-    PutU16(b, v & 0xFFFF);
-    PutU16(b, v >> 16);
-}
 
 // 16 colours: index i is (16 * i, 255 - 16 * i, i).
 Bytes Palette16() {
@@ -40,12 +32,12 @@ int IndexAt(int x, int y) {
 
 Bytes InfoHeader(int width, int height, int bits) {
     Bytes h;
-    PutU32(h, 40);
-    PutU32(h, static_cast<std::uint32_t>(width));
-    PutU32(h, static_cast<std::uint32_t>(height));
-    PutU16(h, 1);
-    PutU16(h, bits);
-    for (int i = 0; i < 6; ++i) PutU32(h, 0);  // no compression, sizes, colours used
+    AppendU32(h, 40);
+    AppendU32(h, static_cast<std::uint32_t>(width));
+    AppendU32(h, static_cast<std::uint32_t>(height));
+    AppendU16(h, 1);
+    AppendU16(h, bits);
+    for (int i = 0; i < 6; ++i) AppendU32(h, 0);  // no compression, sizes, colours used
     return h;
 }
 
@@ -69,9 +61,9 @@ Bytes Bmp4(int width, int height, bool topDown = false) {
     const Bytes palette = Palette16();
     const Bytes rows = Rows4(width, height, topDown);
     Bytes file = {'B', 'M'};
-    PutU32(file, static_cast<std::uint32_t>(14 + info.size() + palette.size() + rows.size()));
-    PutU32(file, 0);
-    PutU32(file, static_cast<std::uint32_t>(14 + info.size() + palette.size()));
+    AppendU32(file, static_cast<std::uint32_t>(14 + info.size() + palette.size() + rows.size()));
+    AppendU32(file, 0);
+    AppendU32(file, static_cast<std::uint32_t>(14 + info.size() + palette.size()));
     for (const Bytes* part : {&info, &palette, &rows}) file.insert(file.end(), part->begin(), part->end());
     return file;
 }
@@ -89,17 +81,17 @@ Bytes Ico4() {
         entry.insert(entry.end(), 3, 0x00);
     }
     Bytes file;
-    PutU16(file, 0);
-    PutU16(file, 1);
-    PutU16(file, 1);
+    AppendU16(file, 0);
+    AppendU16(file, 1);
+    AppendU16(file, 1);
     file.push_back(side);
     file.push_back(side);
     file.push_back(16);
     file.push_back(0);
-    PutU16(file, 1);
-    PutU16(file, 4);
-    PutU32(file, static_cast<std::uint32_t>(entry.size()));
-    PutU32(file, 22);
+    AppendU16(file, 1);
+    AppendU16(file, 4);
+    AppendU32(file, static_cast<std::uint32_t>(entry.size()));
+    AppendU32(file, 22);
     file.insert(file.end(), entry.begin(), entry.end());
     return file;
 }

@@ -4,20 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/LittleEndian.h"
 #include "platform/Wave.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void PutU16(Bytes& b, std::uint32_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void PutU32(Bytes& b, std::uint32_t v) {
-    PutU16(b, v & 0xFFFF);
-    PutU16(b, v >> 16);
-}
 void PutTag(Bytes& b, const std::string& tag) {
     b.insert(b.end(), tag.begin(), tag.end());
 }
@@ -26,7 +19,7 @@ void PutTag(Bytes& b, const std::string& tag) {
 Bytes Chunk(const std::string& id, const Bytes& body) {
     Bytes b;
     PutTag(b, id);
-    PutU32(b, static_cast<std::uint32_t>(body.size()));
+    AppendU32(b, static_cast<std::uint32_t>(body.size()));
     b.insert(b.end(), body.begin(), body.end());
     if (body.size() % 2) b.push_back(0);
     return b;
@@ -35,12 +28,12 @@ Bytes Chunk(const std::string& id, const Bytes& body) {
 Bytes FmtBody(int tag, int channels, int rate, int bits) {
     const int align = channels * bits / 8;
     Bytes b;
-    PutU16(b, tag);
-    PutU16(b, channels);
-    PutU32(b, rate);
-    PutU32(b, rate * align);
-    PutU16(b, align);
-    PutU16(b, bits);
+    AppendU16(b, tag);
+    AppendU16(b, channels);
+    AppendU32(b, rate);
+    AppendU32(b, rate * align);
+    AppendU16(b, align);
+    AppendU16(b, bits);
     return b;
 }
 
@@ -50,7 +43,7 @@ Bytes Riff(const std::vector<Bytes>& chunks, const std::string& form = "WAVE") {
     for (const auto& c : chunks) body.insert(body.end(), c.begin(), c.end());
     Bytes b;
     PutTag(b, "RIFF");
-    PutU32(b, static_cast<std::uint32_t>(body.size()));
+    AppendU32(b, static_cast<std::uint32_t>(body.size()));
     b.insert(b.end(), body.begin(), body.end());
     return b;
 }
@@ -92,7 +85,7 @@ TEST(WaveTest, SkipsUnknownChunksHonouringTheirPadByte) {
 
 TEST(WaveTest, AcceptsFmtWithExtraBytesAndTrailingBytesAfterRiff) {
     Bytes fmt = FmtBody(1, 1, 8000, 8);
-    PutU16(fmt, 0);  // cbSize of a WAVEFORMATEX
+    AppendU16(fmt, 0);  // cbSize of a WAVEFORMATEX
     Bytes file = Riff({Chunk("fmt ", fmt), Chunk("data", kSamples)});
     file.push_back(0xEE);  // junk after the RIFF form is not ours to read
     const TWaveSound sound = ParseWave(file);
