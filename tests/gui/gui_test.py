@@ -273,14 +273,28 @@ class Calendar:
                 found.extend((x0 + i, y) for i in range(w) if a[3 * i:3 * i + 3] != b[3 * i:3 * i + 3])
         return found
 
-    def watch(self, seconds, pause=0.15):
-        """Screenshots taken one after another for about that long."""
+    # Uneven pauses: a screenshot plus a fixed pause can take exactly an animation's period
+    # (Bild5 loops every 400 ms), and then every shot catches the same frame.
+    PAUSES = (0.05, 0.17, 0.11, 0.23, 0.07, 0.19, 0.13)
+
+    def watch(self, seconds, pause=None):
+        """Screenshots taken one after another for about that long, at uneven intervals
+        around pause (the default is a mix of short ones)."""
         shots = [self.display.screenshot()]
         deadline = time.monotonic() + seconds
+        step = 0
         while time.monotonic() < deadline:
-            time.sleep(pause)
+            jitter = self.PAUSES[step % len(self.PAUSES)]
+            time.sleep(jitter if pause is None else pause * (0.5 + jitter * 4))
+            step += 1
             shots.append(self.display.screenshot())
         return shots
+
+    def moves(self, shots, rect):
+        """Whether the rectangle (client coordinates) shows more than one picture in the shots."""
+        x, y, w, h = rect
+        pictures = {b"".join(shot.row(self.x + x, self.y + j, w) for j in range(y, y + h)) for shot in shots}
+        return len(pictures) > 1
 
     def number_gone(self, before, shot, door):
         """Whether the yellow glyph pixels of the door's number, as before showed them, are gone."""
@@ -472,8 +486,7 @@ def scenario_doors_december(display, program, source_dir, screenshot_file):
         door2 = [p for p in drawn if inside(SLOTS[1], p)]
         check(door2 and bounds(door2)[2] == 368, "door 2's picture does not reach its slot's last column (368)")
         for door in range(1, 8):
-            moving = any(calendar.changes(a, b, SLOTS[door - 1]) for a, b in zip(shots, shots[1:]))
-            check(moving, "the picture of door %d does not move" % door)
+            check(calendar.moves(shots, SLOTS[door - 1]), "the picture of door %d does not move" % door)
 
         # Door 8 is not due: its message box is up, and the animations behind it go on.
         calendar.click_door(8)
@@ -489,8 +502,7 @@ def scenario_doors_december(display, program, source_dir, screenshot_file):
         shots = calendar.watch(1.5)
         check(display.windows("^Wintrelor$"), "the box closed by itself")
         for door in watched:
-            moving = any(calendar.changes(a, b, SLOTS[door - 1]) for a, b in zip(shots, shots[1:]))
-            check(moving, "door %d's picture stood still while the box was open" % door)
+            check(calendar.moves(shots, SLOTS[door - 1]), "door %d's picture stood still while the box was open" % door)
         calendar.close_box_with("Return")
 
         # A second click on an opened door does nothing: no box, no number, nothing new drawn.
