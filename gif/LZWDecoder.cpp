@@ -14,8 +14,10 @@
 #include "gif/LZWDecoder.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "gif/GIFImage.h"
 #include "gif/StreamPrimitives.h"
@@ -25,10 +27,19 @@ static_assert(std::endian::native == std::endian::little, "codes are fetched wit
 namespace {
 
 using TPacked = TLZWDecoder::TPacked;
-constexpr int kHeadBytes = sizeof(TPacked) - 1;  // indices a packed string holds
-constexpr int kLengthShift = 8 * kHeadBytes;     // its length byte
+constexpr std::uint32_t kHeadBytes = sizeof(TPacked) - 1;  // indices a packed string holds
+constexpr int kLengthShift = 8 * kHeadBytes;               // its length byte
 constexpr TPacked kLongString = TPacked{kHeadBytes + 1} << kLengthShift;
 constexpr TPacked kHeadMask = (TPacked{1} << kLengthShift) - 1;
+// The clear and end codes: a length byte no string has keeps them off the fast paths.
+constexpr TPacked kSpecialString = TPacked{0xFF} << kLengthShift;
+// Multiplying an index by the entry for a string's length puts it right after the
+// string; a string that fills the word gets nothing more.
+constexpr std::array<TPacked, kHeadBytes + 1> kPlaceOf = [] {
+    std::array<TPacked, kHeadBytes + 1> place{};
+    for (std::uint32_t length = 0; length < kHeadBytes; ++length) place[length] = TPacked{1} << (8 * length);
+    return place;
+}();
 constexpr std::uint32_t kLengthCap = 4095;  // twelve bits; real tables stay below it
 
 std::uint32_t Link(int prefix, int suffix, std::uint32_t length) {
@@ -55,6 +66,190 @@ struct TLZWDecoder::TTables {
 
 namespace {
 thread_local std::unique_ptr<TLZWDecoder::TTables> spareTables;
+
+// The state a run of codes carries from one code to the next.
+struct TRunState {
+    std::uint8_t* At;
+    int BitPos;
+    int NextFree;
+    TPacked PriorString;      // length byte: its length, 7 or 8 when long
+    std::uint32_t PriorLink;  // prior code | (its length + 1) << 20
+};
+
+struct TRunLimits {
+    int BitEnd;
+    const std::uint8_t* LastAt;  // where the last 8-byte store may start
+    int GrowAt;
+};
+
+// What a run answers besides a code it read but left to the checked path.
+constexpr int kRunNeedsCheck = -1;  // nothing decoded: the next code needs the checked path
+constexpr int kRunDone = -2;        // all codes decoded
+
+// The indices of a long string past the first kHeadBytes, back to front along its
+// prefix chain.
+void WriteTail(const TLZWDecoder::TTables* tables, int code, std::uint8_t* at, std::uint32_t length) {
+    std::uint8_t* back = at + length - 1;
+    for (std::uint32_t n = length - kHeadBytes; n > 0; --n) {
+        const std::uint32_t link = tables->LinkOf[code];
+        *back-- = static_cast<std::uint8_t>(link >> 12);
+        code = static_cast<int>(link & 0xFFF);
+    }
+}
+
+// Decodes codes of one width from a well-formed table for as long as no code can
+// need a refill or make the table grow, so that those need no test per code, and
+// output room is tested once per eight codes. Stops at a clear or end code, a code
+// beyond the next free slot, or a long string that might not fit, and answers it
+// (read, not handled); otherwise kRunDone, or kRunNeedsCheck when no code qualified.
+template <int Width, bool Full>
+int RunCodes(TLZWDecoder::TTables* tables, const std::uint8_t* window, TRunState& state, const TRunLimits& limits) {
+    constexpr std::uint32_t kMask = (1u << Width) - 1;
+    int bitPos = state.BitPos;
+    // Codes that end before the last valid bit, as the checked path reads them.
+    int left = (limits.BitEnd - 1 - bitPos) / Width;
+    if constexpr (!Full) left = std::min(left, limits.GrowAt - 1 - state.NextFree);
+    if (left <= 0) return kRunNeedsCheck;
+    const std::uint8_t* const lastAt = limits.LastAt;
+    std::uint8_t* at = state.At;
+    // The prior string keeps in its length byte how many of its indices the word
+    // holds, 7 for a long one, so that extending it needs no test.
+    std::uint32_t priorKept = std::min(static_cast<std::uint32_t>(state.PriorString >> kLengthShift), kHeadBytes);
+    TPacked priorString = (state.PriorString & kHeadMask) | (TPacked{priorKept} << kLengthShift);
+    std::uint32_t priorLink = state.PriorLink;
+    std::size_t nextFree = static_cast<std::size_t>(state.NextFree);
+
+    // The entry for the prior string followed by first.
+    auto add = [&](std::uint8_t first) __attribute__((always_inline)) {
+        tables->LinkOf[nextFree] = priorLink | (std::uint32_t{first} << 12);
+        tables->StringOf[nextFree] = (priorString + (TPacked{1} << kLengthShift)) | first * kPlaceOf[priorKept];
+        ++nextFree;
+    };
+    auto advance = [&](std::uint32_t code, TPacked string, std::uint32_t length) __attribute__((always_inline)) {
+        at += length;
+        priorKept = std::min(length, kHeadBytes);
+        priorString = length > kHeadBytes ? string - (TPacked{1} << kLengthShift) : string;
+        priorLink = code + (std::uint32_t{1} << 20) + (length << 20);
+    };
+    // A long string is taken only if reserve bytes stay free after it up to lastAt.
+    auto takeLong = [&](std::uint32_t code, TPacked string, std::ptrdiff_t reserve) __attribute__((always_inline)) {
+        if (string == kSpecialString) return false;
+        const std::uint32_t length = tables->LinkOf[code] >> 20;
+        if (std::ptrdiff_t{length} > (lastAt - at) - reserve) return false;
+        std::memcpy(at, &string, sizeof string);
+        WriteTail(tables, static_cast<int>(code), at, length);
+        if constexpr (!Full) add(static_cast<std::uint8_t>(string));
+        advance(code, string, length);
+        return true;
+    };
+    // The slot being defined: the prior string and its own first index. Its entry
+    // is added first, so that it then reads like any other.
+    auto takeNew = [&](std::uint32_t code, std::ptrdiff_t reserve) __attribute__((always_inline)) {
+        if (code > nextFree) return false;
+        const std::uint32_t length = priorLink >> 20;
+        if (length > kHeadBytes && std::ptrdiff_t{length} > (lastAt - at) - reserve) return false;
+        add(static_cast<std::uint8_t>(priorString));
+        const TPacked string = tables->StringOf[code];
+        std::memcpy(at, &string, sizeof string);
+        if (length > kHeadBytes) WriteTail(tables, static_cast<int>(code), at, length);
+        advance(code, string, length);
+        return true;
+    };
+    auto take = [&](std::uint32_t code, std::ptrdiff_t reserve) __attribute__((always_inline)) {
+        if constexpr (!Full) {
+            if (code >= nextFree) [[unlikely]]
+                return takeNew(code, reserve);
+        }
+        const TPacked string = tables->StringOf[code];
+        const auto length = static_cast<std::uint32_t>(string >> kLengthShift);
+        if (length > kHeadBytes) [[unlikely]]
+            return takeLong(code, string, reserve);
+        std::memcpy(at, &string, sizeof string);
+        if constexpr (!Full) add(static_cast<std::uint8_t>(string));
+        at += length;
+        priorKept = length;
+        priorString = string;
+        priorLink = code + (std::uint32_t{1} << 20) + (length << 20);
+        return true;
+    };
+
+    int result = kRunDone;
+    // Eight codes fill whole bytes, so within a group each code's place is fixed but
+    // for the bit the run started at.
+    const std::uint8_t* group = window + (static_cast<unsigned>(bitPos) >> 3);
+    const int startBit = bitPos & 7;
+    constexpr int kGroup = 8;
+    // Room for a group: each code starts at most kHeadBytes after the one before.
+    constexpr std::ptrdiff_t kGroupRoom = kHeadBytes * (kGroup - 1);
+    auto step = [&](auto k, std::uint32_t code) __attribute__((always_inline)) {
+        // After a long string, room for the rest of the group; the last one may fill
+        // the buffer, as the next group tests again.
+        constexpr std::ptrdiff_t kReserve =
+            decltype(k)::value + 1 < kGroup ? kHeadBytes * (kGroup - 2 - decltype(k)::value) : -8;
+        if (take(code, kReserve)) [[likely]]
+            return true;
+        result = static_cast<int>(code);
+        bitPos = static_cast<int>(group - window) * 8 + startBit + (decltype(k)::value + 1) * Width;
+        return false;
+    };
+    // Four codes at most 48 bits wide and starting within a byte come from one load.
+    auto quarter = [&](auto h) __attribute__((always_inline)) {
+        constexpr int kFirst = decltype(h)::value * 4;
+        constexpr int kByte = kFirst * Width / 8;
+        std::uint64_t bits;
+        std::memcpy(&bits, group + kByte, sizeof bits);
+        bits >>= startBit;
+        return [&]<int... K>(std::integer_sequence<int, K...>) __attribute__((always_inline)) {
+            return (step(std::integral_constant<int, kFirst + K>{},
+                         static_cast<std::uint32_t>(bits >> ((kFirst + K) * Width - 8 * kByte)) & kMask) &&
+                    ...);
+        }
+        (std::make_integer_sequence<int, 4>{});
+    };
+    for (; left >= kGroup && lastAt - at >= kGroupRoom; left -= kGroup) {
+        const bool whole = quarter(std::integral_constant<int, 0>{}) && quarter(std::integral_constant<int, 1>{});
+        if (!whole) {
+            left = -1;
+            break;
+        }
+        group += Width;
+    }
+    if (left >= 0) {
+        bitPos = static_cast<int>(group - window) * 8 + startBit;
+        for (; left > 0 && at <= lastAt; --left) {
+            std::uint32_t bits;
+            std::memcpy(&bits, window + (static_cast<unsigned>(bitPos) >> 3), sizeof bits);
+            const std::uint32_t code = (bits >> (bitPos & 7)) & kMask;
+            bitPos += Width;
+            if (!take(code, -8)) [[unlikely]] {
+                result = static_cast<int>(code);
+                break;
+            }
+        }
+    }
+    state.At = at;
+    state.BitPos = bitPos;
+    state.NextFree = static_cast<int>(nextFree);
+    state.PriorString = priorString;
+    state.PriorLink = priorLink;
+    return result;
+}
+
+using TRunCodes = int (*)(TLZWDecoder::TTables*, const std::uint8_t*, TRunState&, const TRunLimits&);
+
+// Narrower codes last too few codes after each clear to pay for a loop of their own.
+constexpr int kMinRunWidth = 6;
+
+template <int... Widths>
+constexpr auto MakeRunTable(std::integer_sequence<int, Widths...>) {
+    return std::array<TRunCodes, sizeof...(Widths)>{
+        (Widths >= kMinRunWidth ? &RunCodes<std::max(Widths, kMinRunWidth), false> : nullptr)...};
+}
+
+// By code width; null where the checked path takes all codes.
+constexpr auto kRunCodes = MakeRunTable(std::make_integer_sequence<int, 13>{});
+constexpr TRunCodes kRunCodesFull = &RunCodes<12, true>;
+
 }  // namespace
 
 TLZWDecoder::~TLZWDecoder() {
@@ -93,10 +288,10 @@ TLZWDecoder::TLZWDecoder(TStream& stream, int minCodeSize, std::uint8_t fill, co
         stringOf_[code] = static_cast<std::uint8_t>(code) | (TPacked{1} << kLengthShift);
     }
     // The clear and end codes read as empty entries (prefix 0, suffix 0): two indices
-    // 0 when followed. Their length byte 0 keeps them off the fast path.
+    // 0 when followed.
     for (int code = clearCode_; code <= endCode_; ++code) {
         linkOf_[code] = Link(0, 0, 2);
-        stringOf_[code] = 0;
+        stringOf_[code] = kSpecialString;
     }
 }
 
@@ -261,9 +456,10 @@ int TLZWDecoder::DrainStack(std::uint8_t* out, int count) {
 // The same values as NextIndex, many at a time. While the table is well formed,
 // codes are written straight into place: a short string with one 8-byte store, a
 // longer one as its first seven indices and then back to front along its prefix
-// chain. Clear and end codes, damaged tables and strings that do not fit go
-// through the stack, so that every stopping point is the one the step-by-step
-// definition reaches.
+// chain. Stretches of codes that can reach no refill and no table growth go
+// through RunCodes, made for their code width, with fewer tests per code. Clear
+// and end codes, damaged tables and strings that do not fit go through the stack,
+// so that every stopping point is the one the step-by-step definition reaches.
 int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
     int written = DrainStack(out, count);
     // What the data does not reach gets the fill value, wherever decoding stops,
@@ -315,7 +511,7 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
         if (!irregular_ && priorCode < nextFree) {
             TPacked priorString = tables->StringOf[priorCode];
             const std::uint32_t startLength = tables->LinkOf[priorCode] >> 20;
-            if ((priorString >> kLengthShift) == 0) priorString = TPacked{startLength} << kLengthShift;
+            if (priorString == kSpecialString) priorString = TPacked{startLength} << kLengthShift;
             // The prior code and its length + 1, as an entry built on it links to it.
             // Few registers are left in the loop, so both share one.
             std::uint32_t priorLink = static_cast<std::uint32_t>(priorCode) | ((startLength + 1) << 20);
@@ -329,16 +525,32 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
                     return nextFree >= kTableSize ? kTableSize + 1 : std::min(widthLimit, int{kTableSize});
                 };
                 int growAt = growthPoint();
+                // Runs of codes that reach no limit go through a loop made for their width.
+                auto runFor = [&] { return nextFree >= kTableSize ? kRunCodesFull : kRunCodes[codeWidth]; };
+                TRunCodes runCodes = runFor();
                 std::uint8_t* at = out + written;
                 std::uint8_t* const end = out + count;
                 // Short strings are stored 8 bytes at a time, so the loop keeps 8 bytes clear.
                 std::uint8_t* const lastAt = count >= 8 ? end - 8 : out;
                 while (at <= lastAt && count >= 8) {
                     if (bitPos < bitLimit) [[likely]] {
-                        std::uint32_t bits;
-                        std::memcpy(&bits, byteWindow_ + (static_cast<unsigned>(bitPos) >> 3), sizeof bits);
-                        code = static_cast<int>((bits >> (bitPos & 7)) & mask);
-                        bitPos += codeWidth;
+                        code = kRunNeedsCheck;
+                        if (runCodes != nullptr) {
+                            TRunState run{at, bitPos, nextFree, priorString, priorLink};
+                            code = runCodes(tables, window, run, TRunLimits{bitEnd, lastAt, growAt});
+                            at = run.At;
+                            bitPos = run.BitPos;
+                            nextFree = run.NextFree;
+                            priorString = run.PriorString;
+                            priorLink = run.PriorLink;
+                            if (code == kRunDone) continue;
+                        }
+                        if (code == kRunNeedsCheck) {
+                            std::uint32_t bits;
+                            std::memcpy(&bits, window + (static_cast<unsigned>(bitPos) >> 3), sizeof bits);
+                            code = static_cast<int>((bits >> (bitPos & 7)) & mask);
+                            bitPos += codeWidth;
+                        }
                     } else {
                         written = static_cast<int>(at - out);
                         firstIndex = static_cast<std::uint8_t>(priorString);
@@ -359,20 +571,14 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
                         string = tables->StringOf[code];
                         length = static_cast<std::uint32_t>(string >> kLengthShift);
                         std::memcpy(at, &string, sizeof string);
-                        if (length - 1 >= kHeadBytes) [[unlikely]] {
+                        if (length > kHeadBytes) [[unlikely]] {
                             // The clear or end code, or a string too long to be packed.
                             length = tables->LinkOf[code] >> 20;
-                            if (string == 0 || length > static_cast<std::uint32_t>(end - at)) {
+                            if (string == kSpecialString || length > static_cast<std::uint32_t>(end - at)) {
                                 pending = true;
                                 break;
                             }
-                            int c = code;
-                            std::uint8_t* back = at + length - 1;
-                            for (std::uint32_t n = length - kHeadBytes; n > 0; --n) {
-                                const std::uint32_t link = tables->LinkOf[c];
-                                *back-- = static_cast<std::uint8_t>(link >> 12);
-                                c = static_cast<int>(link & 0xFFF);
-                            }
+                            WriteTail(tables, code, at, length);
                         }
                     } else if (code == nextFree) {
                         // The string being defined: the prior string and its first index.
@@ -417,6 +623,7 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
                             bitLimit = bitEnd - codeWidth;
                         }
                         growAt = growthPoint();
+                        runCodes = runFor();
                     }
                     priorString = string;
                     priorLink = static_cast<std::uint32_t>(code) | ((length + 1) << 20);

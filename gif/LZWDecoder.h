@@ -87,7 +87,7 @@ private:
     std::uint32_t* linkOf_;
     // Per code: the first indices of its string in all bytes but the top one,
     // lowest first, and in the top byte its length when they hold it all, one more
-    // for longer strings, 0 for the clear and end codes. A short string is thereby
+    // for longer strings, 255 for the clear and end codes. A short string is thereby
     // written with one store.
     TPacked* stringOf_;
     std::uint8_t indexStack_[kStackSize];
