@@ -42,14 +42,6 @@ def first_paint_ms(display, program, runtime):
         process.wait(timeout=10)
 
 
-def program_pid(calendar):
-    """The calendar runs as faketime's child."""
-    parent = calendar.process.pid
-    with open("/proc/%d/task/%d/children" % (parent, parent)) as children:
-        pids = [int(p) for p in children.read().split()]
-    return pids[0] if pids else parent
-
-
 def cpu_seconds(pid):
     with open("/proc/%d/stat" % pid) as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
@@ -68,7 +60,7 @@ def all_doors(display, program, seconds):
     source_dir = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     calendar = gui_test.Calendar(display, program, source_dir, "2026-12-24 12:00:00")
     try:
-        pid = program_pid(calendar)
+        pid = calendar.process.pid
         idle_start, idle_wall = cpu_seconds(pid), time.monotonic()
         time.sleep(5)
         idle = (cpu_seconds(pid) - idle_start) / (time.monotonic() - idle_wall)

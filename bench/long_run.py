@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """A long run of the calendar with every door open, for a sanitizer build (not part
-of CI): the program runs under faketime on 24 December on its own virtual display,
+of CI): the program runs with libfaketime on 24 December on its own virtual display,
 every door is opened by a click, and after the given time the window is closed the
 way a window manager closes it. The program's reports go to a log; the summary says
 what the sanitizers found, how the live graphics objects moved (WINTRELOR_GDI_STATS),
@@ -46,14 +46,14 @@ def main(argv):
     parser.add_argument("--log", default="long_run.log")
     args = parser.parse_args(argv[1:])
     display = gui_test.Display()
-    env = dict(display.env, WINTRELOR_GDI_STATS="1", FAKETIME_DONT_FAKE_MONOTONIC="1",
+    env = dict(display.env, WINTRELOR_GDI_STATS="1", **gui_test.fake_date_env("2026-12-24 12:00:00"),
                PULSE_SERVER="unix:/nonexistent",
                # libfaketime is preloaded ahead of the sanitizer runtime; that is fine here.
                ASAN_OPTIONS="detect_leaks=1:verify_asan_link_order=0",
                LSAN_OPTIONS="suppressions=%s:print_suppressions=1" % os.path.join(HERE, "lsan-desktop.supp"),
                UBSAN_OPTIONS="print_stacktrace=1")
     log = open(args.log, "w")
-    process = subprocess.Popen(["faketime", "2026-12-24 12:00:00", os.path.abspath(args.program)], env=env,
+    process = subprocess.Popen([os.path.abspath(args.program)], env=env,
                                stdout=log, stderr=log, start_new_session=True)
     try:
         window = display.wait_for("the calendar window", lambda: display.windows("Wintrelor von"), timeout=120)[0]
@@ -61,8 +61,7 @@ def main(argv):
         time.sleep(2)
         for left, top, w, h in gui_test.LABELS:
             display.click(x + left + w // 2, y + top + h // 2)
-        children = open("/proc/%d/task/%d/children" % (process.pid, process.pid)).read().split()
-        pid = int(children[0]) if children else process.pid
+        pid = process.pid
         print("all doors clicked; running %.1f minutes" % args.minutes, flush=True)
         rss = []
         deadline = time.monotonic() + 60 * args.minutes

@@ -2,11 +2,12 @@
 """End-to-end tests of the wintrelor program on a virtual X display.
 
 Each scenario starts its own Xvfb (on a display number Xvfb picks itself), runs the
-program under faketime on a chosen date, drives it with xdotool and checks
+program with libfaketime on a chosen date, drives it with xdotool and checks
 screenshots region by region.
 
 usage: gui_test.py PROGRAM SOURCE_DIR SCENARIO [--screenshot FILE]
 """
+import datetime
 import os
 import re
 import shutil
@@ -40,6 +41,17 @@ TIMEOUT = 30.0  # generous: the machine may be busy building
 
 class Failure(Exception):
     pass
+
+
+def fake_date_env(date):
+    """Environment that runs a program on the given local date and time ("YYYY-MM-DD hh:mm:ss"),
+    its clock ticking from there. libfaketime is preloaded directly: the faketime wrapper keeps a
+    named semaphore per process id, which a killed wrapper leaves behind, and a later wrapper that
+    gets the same process id then refuses to start ("sem_open: File exists")."""
+    offset = datetime.datetime.strptime(date, "%Y-%m-%d %H:%M:%S").timestamp() - time.time()
+    # ld.so expands $LIB to the library folder of the program's architecture.
+    return {"LD_PRELOAD": "/usr/$LIB/faketime/libfaketime.so.1", "FAKETIME": "%+d" % round(offset),
+            "FAKETIME_DONT_FAKE_MONOTONIC": "1"}
 
 
 class Skip(Exception):
@@ -220,12 +232,12 @@ class Calendar:
         self.own_runtime = sound_server is None
         self.runtime = tempfile.mkdtemp(prefix="wintrelor-gui-") if self.own_runtime else sound_server.runtime
         # The date is fake, the clocks that time the animations are not.
-        env = dict(display.env, XDG_RUNTIME_DIR=self.runtime, HOME=self.runtime, FAKETIME_DONT_FAKE_MONOTONIC="1")
+        env = dict(display.env, XDG_RUNTIME_DIR=self.runtime, HOME=self.runtime, **fake_date_env(date))
         if sound_server is None:
             # No sound server: the door sound stays silent, as it must without a device.
             env["PULSE_SERVER"] = "unix:" + os.path.join(self.runtime, "no-pulse")
-        # faketime runs the program as its child: a session of their own lets us end both.
-        self.process = subprocess.Popen(["faketime", date, program], env=env, start_new_session=True,
+        # A session of its own: closing ends whatever the program may have started.
+        self.process = subprocess.Popen([program], env=env, start_new_session=True,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # Start-up errors are boxed before the window shows. The only one expected is the
         # decorative picture missing from a tree that has no pictures yet.
