@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/DateSource.h"
+#include "platform/core/DateSource.h"
 
 // Door N has Label N over slot Image(N+2) and shows Bild(N+1), except for the two
 // swapped pairs of doors 16/17 and 19/20. Door 1's message names the calendar; the

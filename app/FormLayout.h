@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 struct TFormLayout {
     std::string BackgroundClass;

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "gif/GIFImage.h"
-#include "platform/Controls.h"
-#include "platform/Resources.h"
+#include "render/Render.h"
+#include "platform/vcl/Controls.h"
+#include "platform/core/Resources.h"
 
 void PrepareSlotPictures() {
     DefaultPaintFlags |= gpDirectPaint;

@@ -4,8 +4,8 @@
 #include "app/FormLayout.h"
 #include "app/Settings.h"
 #include "app/SlotPictures.h"
-#include "platform/JPEGImage.h"
-#include "platform/Resources.h"
+#include "platform/vcl/JPEGImage.h"
+#include "platform/core/Resources.h"
 
 namespace {
 // Each door's slot and label, in door order. Slots marked scaled show their picture

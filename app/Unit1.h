@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app/DoorTable.h"
-#include "platform/Controls.h"
+#include "platform/vcl/Controls.h"
 
 class TForm1 : public TForm {
 public:

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "gif/GIFImage.h"
+#include "render/Render.h"
 
 namespace {
 
@@ -80,6 +80,7 @@ std::vector<std::unique_ptr<TGIFImage>> LoadPictures() {
 }
 
 std::vector<std::unique_ptr<TGIFImage>>& Pictures() {
+    AttachGIFRenderer();
     static auto pictures = LoadPictures();
     return pictures;
 }

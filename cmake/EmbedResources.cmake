@@ -1,5 +1,6 @@
 # Embeds every asset file assets/<TYPE>/<NAME>.<ext> into a generated C++ table of
-# (type, name, bytes) compiled into the given target.
+# (type, name, bytes). The given target is an INTERFACE library: every program that
+# links it compiles the table in.
 #
 # The table is regenerated whenever an asset changes; adding or removing an asset
 # re-runs the configure step (CONFIGURE_DEPENDS), which updates the file list.
@@ -19,7 +20,9 @@ function(wl_embed_resources target assetsDir)
     DEPENDS ${_assets} ${_list} ${_WL_EMBED_SCRIPT}
     COMMENT "Embedding ${assetsDir}"
     VERBATIM)
-  target_sources(${target} PRIVATE ${_out})
+  add_custom_target(${target}_table DEPENDS ${_out})
+  target_sources(${target} INTERFACE ${_out})
+  add_dependencies(${target} ${target}_table)
 endfunction()
 
 # Script mode: write the table.
@@ -57,7 +60,7 @@ if(CMAKE_SCRIPT_MODE_FILE AND WL_EMBED_LIST AND WL_EMBED_OUT)
 #include <cstdint>
 #include <span>
 
-#include \"platform/Resources.h\"
+#include \"platform/core/Resources.h\"
 
 namespace {
 ${_body}

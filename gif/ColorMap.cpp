@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "gif/GIFImage.h"
-#include "gif/StreamPrimitives.h"
+#include "codec/StreamPrimitives.h"
 
 TGIFColor ColorToTriple(COLORREF color) {
     return TGIFColor{RedOf(color), GreenOf(color), BlueOf(color)};

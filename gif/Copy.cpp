@@ -102,7 +102,7 @@ void TGIFSubImage::CopyFrom(const TPersistent* source) {
     }
     if (other->FrameBitmap) {
         RenewBitmap();
-        FrameBitmap->Assign(const_cast<TGIFSubImage*>(other)->ObtainBitmap());
+        FrameBitmap->Assign(other->FrameBitmap.get());
     }
 }
 

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "gif/GIFImage.h"
-#include "gif/StreamPrimitives.h"
+#include "codec/StreamPrimitives.h"
 
 namespace {
 

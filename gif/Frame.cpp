@@ -3,6 +3,7 @@
 #include <new>
 
 #include "gif/GIFImage.h"
+#include "gif/RenderHooks.h"
 
 TGIFSubImage::TGIFSubImage(TGIFImage* owner)
     : TGIFItem(owner),
@@ -131,4 +132,46 @@ void TGIFSubImage::RecomputeDescriptorFlags() {
         if (LocalMap->SortedByUse) flags |= 0x20;
     }
     DescriptorRecord.DescriptorFlags = flags;
+}
+
+// ---------------------------------------------------------------------------
+// The caches a frame owns. The renderer builds them; the frame frees them when
+// what they were built from changes.
+
+void TGIFSubImage::ReleaseBitmap() {
+    FrameBitmap.reset();
+}
+
+void TGIFSubImage::RenewBitmap() {
+    ReleaseBitmap();
+    FrameBitmap = std::make_unique<TBitmap>();
+}
+
+void TGIFSubImage::ReleaseMask() {
+    if (MaskHandle != 0) DeleteObject(MaskHandle);
+    MaskHandle = 0;
+    MaskStale = true;
+}
+
+void TGIFSubImage::ReplaceFramePalette(HPALETTE palette) {
+    if (palette == FramePaletteHandle) return;
+    if (FramePaletteHandle != 0) DeleteObject(FramePaletteHandle);
+    const bool bitmapOutdated = FrameBitmap && FrameBitmap->Palette() != palette;
+    FramePaletteHandle = palette;
+    if (bitmapOutdated) {
+        ReleaseBitmap();
+        if (OwnerPicture != nullptr) {
+            OwnerPicture->PaletteModified = true;
+            OwnerPicture->SignalChange(this);
+        }
+    }
+}
+
+void TGIFSubImage::CopyTo(TPersistent& dest) const {
+    if (auto* bitmap = dynamic_cast<TBitmap*>(&dest)) {
+        // The bitmap cache is not part of the frame's value; building it is allowed here.
+        bitmap->Assign(RequireGIFRenderer().ObtainFrameBitmap(const_cast<TGIFSubImage&>(*this)));
+        return;
+    }
+    TGIFItem::CopyTo(dest);
 }

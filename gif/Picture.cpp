@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "gif/GIFImage.h"
+#include "gif/RenderHooks.h"
 
 TGIFImage::TGIFImage()
     : Frames(std::make_unique<TGIFImageList>(this)),
@@ -18,8 +19,9 @@ TGIFImage::TGIFImage()
 
 TGIFImage::~TGIFImage() {
     try {
-        StopPainters();
-        DetachPainters();
+        const TGIFRenderHooks& renderer = GIFRenderHooks();
+        if (renderer.StopPainters) renderer.StopPainters(*this);
+        if (renderer.DetachPainters) renderer.DetachPainters(*this);
         ClearPicture();
     } catch (const std::exception&) {
         // Nothing may leave a destructor; what is left is freed below all the same.
@@ -34,7 +36,7 @@ void TGIFImage::ReportWarning(TPersistent* sender, std::uint8_t severity, const 
 }
 
 void TGIFImage::ClearPicture() {
-    StopPainters();
+    if (GIFRenderHooks().StopPainters) GIFRenderHooks().StopPainters(*this);
     FreeCachedBitmap();
     Frames->FreeAll();
     ScreenHeader->GlobalMap->ClearColors();
@@ -92,4 +94,25 @@ int TGIFImage::MaxColorResolution() const {
     int resolution = ScreenHeader->GlobalColorResolution();
     for (int i = 0; i < FrameCount(); ++i) resolution = std::max(resolution, FrameAt(i)->FrameColorResolution());
     return resolution;
+}
+
+void TGIFImage::FreeCachedBitmap() {
+    if (CurrentPainter != nullptr && GIFRenderHooks().CachedBitmapDropped) GIFRenderHooks().CachedBitmapDropped(*this);
+    CachedBitmap.reset();
+}
+
+void TGIFImage::CopyTo(TPersistent& dest) const {
+    if (auto* bitmap = dynamic_cast<TBitmap*>(&dest)) {
+        bitmap->Assign(RequireGIFRenderer().ObtainPictureBitmap(const_cast<TGIFImage&>(*this)));
+        return;
+    }
+    TGraphic::CopyTo(dest);
+}
+
+void TGIFImage::DrawPicture(TCanvas& canvas, const TRect& rect) {
+    RequireGIFRenderer().DrawPicture(*this, canvas, rect);
+}
+
+HPALETTE TGIFImage::QueryPicturePalette() {
+    return RequireGIFRenderer().QueryPicturePalette(*this);
 }

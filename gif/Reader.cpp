@@ -12,8 +12,9 @@
 #include <cstring>
 
 #include "gif/GIFImage.h"
-#include "gif/LZWDecoder.h"
-#include "gif/StreamPrimitives.h"
+#include "gif/RenderHooks.h"
+#include "codec/LZWDecoder.h"
+#include "codec/StreamPrimitives.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ void TGIFSubImage::LoadFromStream(TStream& stream) {
     if ((DescriptorRecord.DescriptorFlags & 0x80) != 0)
         LocalMap->ReadTable(stream, 2 << (DescriptorRecord.DescriptorFlags & 7));
     DecodeImageData(stream);
-    if (CreateBitmapsOnLoad) ObtainBitmap();
+    if (CreateBitmapsOnLoad && GIFRenderHooks().ObtainFrameBitmap) GIFRenderHooks().ObtainFrameBitmap(*this);
 }
 
 void TGIFExtensionList::LoadFromStream(TStream& stream, TGIFSubImage* owner) {

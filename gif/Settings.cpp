@@ -1,5 +1,5 @@
 // The engine's program-wide defaults; every new picture copies them.
-#include "gif/GIFImage.h"
+#include "gif/Settings.h"
 
 TGIFPaintFlags DefaultPaintFlags = gpAsync | gpTransparent | gpAnimate | gpLoop | gpDither | gpAutoDither;
 int DefaultSpeedPercent = 100;
@@ -10,11 +10,5 @@ std::uint8_t DefaultDitherKind = 0;
 std::uint8_t DefaultCompressionKind = 0;
 bool CreateBitmapsOnLoad = false;
 bool OptimizeOnStreaming = false;
-bool DisplayNeedsDither = false;
-std::uint16_t GIFClipboardFormat = 0;
 
 static_assert((gpAsync | gpTransparent | gpAnimate | gpLoop | gpDither | gpAutoDither) == 0x060F);
-
-bool TGIFImage::DitherWanted() const {
-    return (PaintFlags & gpDither) != 0 && ((PaintFlags & gpAutoDither) == 0 || DisplayNeedsDither);
-}

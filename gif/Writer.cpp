@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "gif/GIFImage.h"
-#include "gif/LZWEncoder.h"
-#include "gif/StreamPrimitives.h"
+#include "codec/LZWEncoder.h"
+#include "codec/StreamPrimitives.h"
 
 void TGIFImage::SaveToStream(TStream& stream) {
     ReportProgress(this, TProgressStage::psStarting, 0, false, TRect{}, "Saving...");

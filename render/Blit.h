@@ -2,7 +2,7 @@
 // comes down to.
 #pragma once
 
-#include "platform/Gdi.h"
+#include "platform/gdi/Gdi.h"
 
 // Copies the source rectangle, stretched, into the destination rectangle, leaving the
 // destination unchanged wherever the mask bit is 1. The mask is a monochrome bitmap of

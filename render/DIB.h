@@ -8,8 +8,8 @@
 #include <exception>
 #include <memory>
 
-#include "platform/Gdi.h"
-#include "platform/Graphics.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/vcl/Graphics.h"
 
 // Row access to a bitmap's pixels in one pixel format.
 class TDIB {

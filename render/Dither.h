@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gif/GIFImage.h"
+#include "render/Render.h"
 
 // The web palette entry nearest to a colour; the cube is uniform, so the nearest
 // entry is the nearest level of each channel on its own.

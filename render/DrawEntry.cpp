@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <mutex>
 
-#include "gif/GIFImage.h"
-#include "platform/Clock.h"
-#include "platform/MainThread.h"
+#include "render/Render.h"
+#include "platform/core/Clock.h"
+#include "platform/core/MainThread.h"
 #include "render/Painter.h"
 
 namespace {
@@ -33,7 +33,7 @@ struct ClearOnExit {
 
 }  // namespace
 
-void TGIFImage::DrawPicture(TCanvas& canvas, const TRect& rect) {
+void TGIFImage::PaintPicture(TCanvas& canvas, const TRect& rect) {
     if (DrawActive || FrameCount() == 0) return;
     DrawActive = true;
     ClearOnExit clearActive{DrawActive};

@@ -1,6 +1,6 @@
 // Drawing one frame onto a canvas: placed and scaled like the logical screen, or
 // tiled at natural size, with or without its transparent colour.
-#include "gif/GIFImage.h"
+#include "render/Render.h"
 #include "render/Blit.h"
 #include "render/DIB.h"
 

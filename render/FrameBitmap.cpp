@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "gif/GIFImage.h"
+#include "render/Render.h"
 #include "render/DIB.h"
 #include "render/Dither.h"
 #include "render/Painter.h"
@@ -160,20 +160,8 @@ std::unique_ptr<TBitmap> TGIFSubImage::RenderDitheredBitmap() {
     return bitmap;
 }
 
-void TGIFSubImage::ReleaseBitmap() {
-    FrameBitmap.reset();
-}
 
-void TGIFSubImage::RenewBitmap() {
-    ReleaseBitmap();
-    FrameBitmap = std::make_unique<TBitmap>();
-}
 
-void TGIFSubImage::ReleaseMask() {
-    if (MaskHandle != 0) DeleteObject(MaskHandle);
-    MaskHandle = 0;
-    MaskStale = true;
-}
 
 bool TGIFSubImage::MaskReady() {
     if (MaskStale && HasTransparency) {
@@ -197,19 +185,6 @@ HPALETTE TGIFSubImage::QueryFramePalette() {
     return OwnerPicture->QueryPicturePalette();
 }
 
-void TGIFSubImage::ReplaceFramePalette(HPALETTE palette) {
-    if (palette == FramePaletteHandle) return;
-    if (FramePaletteHandle != 0) DeleteObject(FramePaletteHandle);
-    const bool bitmapOutdated = FrameBitmap && FrameBitmap->Palette() != palette;
-    FramePaletteHandle = palette;
-    if (bitmapOutdated) {
-        ReleaseBitmap();
-        if (OwnerPicture != nullptr) {
-            OwnerPicture->PaletteModified = true;
-            OwnerPicture->SignalChange(this);
-        }
-    }
-}
 
 std::uint8_t TGIFSubImage::PixelAt(int x, int y) {
     if (x < 0 || x > FrameWidth() - 1) RaiseGIFError("Invalid pixel coordinates");
@@ -222,14 +197,6 @@ std::uint8_t* TGIFSubImage::IndexRow(int y) {
     return IndexBuffer.get() + static_cast<std::size_t>(y) * FrameWidth();
 }
 
-void TGIFSubImage::CopyTo(TPersistent& dest) const {
-    if (auto* bitmap = dynamic_cast<TBitmap*>(&dest)) {
-        // The bitmap cache is not part of the frame's value; building it is allowed here.
-        bitmap->Assign(const_cast<TGIFSubImage*>(this)->ObtainBitmap());
-        return;
-    }
-    TGIFItem::CopyTo(dest);
-}
 
 // ---------------------------------------------------------------------------
 // The picture
@@ -277,12 +244,8 @@ TBitmap* TGIFImage::PrepareCachedBitmap() {
     return CachedBitmap.get();
 }
 
-void TGIFImage::FreeCachedBitmap() {
-    if (CurrentPainter != nullptr) CurrentPainter->RequestStop();
-    CachedBitmap.reset();
-}
 
-HPALETTE TGIFImage::QueryPicturePalette() {
+HPALETTE TGIFImage::BuildPicturePalette() {
     // Frame 0 without colours asks back here: that is the picture without any table.
     if (PaletteQueryActive) RaiseGIFError("No global or local color table defined");
     PaletteQueryActive = true;
@@ -305,10 +268,3 @@ HPALETTE TGIFImage::QueryPicturePalette() {
     return 0;
 }
 
-void TGIFImage::CopyTo(TPersistent& dest) const {
-    if (auto* bitmap = dynamic_cast<TBitmap*>(&dest)) {
-        bitmap->Assign(const_cast<TGIFImage*>(this)->ObtainCachedBitmap());
-        return;
-    }
-    TGraphic::CopyTo(dest);
-}

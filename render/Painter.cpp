@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/MainThread.h"
+#include "platform/core/MainThread.h"
 
 TGIFPainter::TGIFPainter(TGIFImage* picture, TCanvas& canvas, const TRect& rect, TGIFPaintFlags flags,
                          TGIFPainter** ownerSlot)

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "gif/GIFImage.h"
-#include "platform/Clock.h"
-#include "platform/Thread.h"
+#include "render/Render.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Thread.h"
 
 class TGIFPainter : public TThread {
 public:

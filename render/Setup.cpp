@@ -2,9 +2,11 @@
 // for automatic dithering, and the idle dummy thread.
 #include <memory>
 
-#include "gif/GIFImage.h"
-#include "platform/Graphics.h"
-#include "platform/Thread.h"
+#include "gif/RenderHooks.h"
+#include "render/Painter.h"
+#include "render/Render.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/core/Thread.h"
 
 namespace {
 
@@ -35,7 +37,24 @@ std::unique_ptr<TDummyThread> DummyThreadObject;
 
 }  // namespace
 
+void AttachGIFRenderer() {
+    TGIFRenderHooks hooks;
+    hooks.StopPainters = [](TGIFImage& picture) { picture.StopPainters(); };
+    hooks.DetachPainters = [](TGIFImage& picture) { picture.DetachPainters(); };
+    hooks.CachedBitmapDropped = [](TGIFImage& picture) {
+        if (picture.CurrentPainter != nullptr) picture.CurrentPainter->RequestStop();
+    };
+    hooks.DrawPicture = [](TGIFImage& picture, TCanvas& canvas, const TRect& rect) {
+        picture.PaintPicture(canvas, rect);
+    };
+    hooks.QueryPicturePalette = [](TGIFImage& picture) { return picture.BuildPicturePalette(); };
+    hooks.ObtainFrameBitmap = [](TGIFSubImage& frame) { return frame.ObtainBitmap(); };
+    hooks.ObtainPictureBitmap = [](TGIFImage& picture) { return picture.ObtainCachedBitmap(); };
+    InstallGIFRenderHooks(hooks);
+}
+
 void InitializeGIFEngine() {
+    AttachGIFRenderer();
     RegisterFileFormat("GIF", kGIFImageDescription, kGIFImageClass, NewGIFImage);
     GIFClipboardFormat = RegisterClipboardFormatA(kGIFImageDescription);
     RegisterClipboardFormatClass(GIFClipboardFormat, kGIFImageClass, NewGIFImage);

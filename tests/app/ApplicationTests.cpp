@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "app/Application.h"
-#include "platform/Exceptions.h"
-#include "platform/ScriptedDesktop.h"
+#include "platform/core/Exceptions.h"
+#include "tests/support/ScriptedDesktop.h"
 
 namespace {
 TEST(ErrorBoxTextTest, AddsAFullStopAfterCharactersAboveIt) {

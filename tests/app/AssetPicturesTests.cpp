@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "gif/GIFImage.h"
-#include "platform/Resources.h"
-#include "platform/Stream.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Stream.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/FormLayout.h"
-#include "platform/Resources.h"
+#include "platform/core/Resources.h"
 
 namespace fs = std::filesystem;
 

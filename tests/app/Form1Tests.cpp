@@ -9,9 +9,9 @@
 #include "app/Settings.h"
 #include "app/SlotPictures.h"
 #include "app/Unit1.h"
-#include "gif/GIFImage.h"
-#include "platform/Resources.h"
-#include "platform/ScriptedDesktop.h"
+#include "render/Render.h"
+#include "platform/core/Resources.h"
+#include "tests/support/ScriptedDesktop.h"
 #include "tests/app/ScriptedDateSource.h"
 
 namespace {

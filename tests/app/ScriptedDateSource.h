@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/DateSource.h"
+#include "platform/core/DateSource.h"
 
 class TScriptedDateSource : public IDateSource {
 public:

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GifBuilder.h"
-#include "gif/StreamPrimitives.h"
+#include "codec/StreamPrimitives.h"
 
 using namespace giftest;
 using ::testing::ElementsAre;

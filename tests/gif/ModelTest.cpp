@@ -45,21 +45,6 @@ TEST(Model, NewPicture) {
     EXPECT_FALSE(picture.SameAs(&other));
 }
 
-TEST(Model, DitherWantedFollowsTheFlags) {
-    TGIFImage picture;
-    const bool saved = DisplayNeedsDither;
-    DisplayNeedsDither = false;
-    EXPECT_FALSE(picture.DitherWanted());
-    DisplayNeedsDither = true;
-    EXPECT_TRUE(picture.DitherWanted());
-    picture.PaintFlags = gpDither;
-    DisplayNeedsDither = false;
-    EXPECT_TRUE(picture.DitherWanted());
-    picture.PaintFlags = gpAutoDither;
-    EXPECT_FALSE(picture.DitherWanted());
-    DisplayNeedsDither = saved;
-}
-
 TEST(Model, SetFrameRectSizesAndWarns) {
     TGIFImage picture;
     Recorder recorder(picture);

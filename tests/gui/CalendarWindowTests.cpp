@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Controls.h"
-#include "platform/ScriptedDesktop.h"
+#include "platform/vcl/Controls.h"
+#include "tests/support/ScriptedDesktop.h"
 #include "ui/qt/CalendarWindow.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/LittleEndian.h"
+#include "platform/core/LittleEndian.h"
 #include "ui/qt/DibImage.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "platform/Controls.h"
-#include "platform/ScriptedDesktop.h"
+#include "platform/vcl/Controls.h"
+#include "tests/support/ScriptedDesktop.h"
 
 namespace {
 constexpr COLORREF Background = clBtnFace;

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/Exceptions.h"
-#include "platform/Graphics.h"
+#include "platform/core/Exceptions.h"
+#include "platform/vcl/Graphics.h"
 
 namespace {
 

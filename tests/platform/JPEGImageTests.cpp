@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/Exceptions.h"
-#include "platform/JPEGImage.h"
-#include "platform/Resources.h"
+#include "platform/core/Exceptions.h"
+#include "platform/vcl/JPEGImage.h"
+#include "platform/core/Resources.h"
 
 namespace {
 // The background JPEG inside the window layout: after the magic, the class name

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/MainThread.h"
-#include "platform/Thread.h"
+#include "platform/core/MainThread.h"
+#include "platform/core/Thread.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Controls.h"
+#include "platform/vcl/Controls.h"
 
 namespace {
 struct TPlacementCase {

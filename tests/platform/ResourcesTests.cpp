@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Exceptions.h"
-#include "platform/Resources.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Resources.h"
 
 namespace {
 std::string Text(std::span<const std::uint8_t> bytes, std::size_t count) {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <thread>
 
-#include "platform/Clock.h"
-#include "platform/Thread.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Thread.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/LittleEndian.h"
-#include "platform/Wave.h"
+#include "platform/core/LittleEndian.h"
+#include "platform/core/Wave.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "gif/GIFImage.h"
-#include "platform/Clock.h"
-#include "platform/MainThread.h"
-#include "platform/Thread.h"
+#include "render/Render.h"
+#include "platform/core/Clock.h"
+#include "platform/core/MainThread.h"
+#include "platform/core/Thread.h"
 #include "render/Painter.h"
 
 namespace anim_test {

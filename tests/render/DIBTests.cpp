@@ -3,8 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "gif/GIFImage.h"
-#include "platform/Exceptions.h"
+#include "render/Render.h"
+#include "platform/core/Exceptions.h"
 #include "render/DIB.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "gif/GIFImage.h"
+#include "render/Render.h"
 #include "render/Blit.h"
 #include "tests/render/RenderFixtures.h"
 

@@ -2,7 +2,7 @@
 
 #include <numeric>
 
-#include "gif/GIFImage.h"
+#include "render/Render.h"
 #include "render/Dither.h"
 #include "tests/render/RenderFixtures.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gif/GIFImage.h"
+#include "render/Render.h"
 
 namespace render_test {
 

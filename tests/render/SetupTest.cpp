@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "gif/GIFImage.h"
-#include "platform/Thread.h"
+#include "render/Render.h"
+#include "platform/core/Thread.h"
 
 namespace {
 
@@ -67,4 +67,19 @@ TEST_F(EngineSetupTest, DummyThreadIsNeverStarted) {
     EXPECT_EQ(UnjoinedThreads(), running);
     FinalizeGIFEngine();
     EXPECT_EQ(UnjoinedThreads(), running);
+}
+
+TEST(Model, DitherWantedFollowsTheFlags) {
+    TGIFImage picture;
+    const bool saved = DisplayNeedsDither;
+    DisplayNeedsDither = false;
+    EXPECT_FALSE(picture.DitherWanted());
+    DisplayNeedsDither = true;
+    EXPECT_TRUE(picture.DitherWanted());
+    picture.PaintFlags = gpDither;
+    DisplayNeedsDither = false;
+    EXPECT_TRUE(picture.DitherWanted());
+    picture.PaintFlags = gpAutoDither;
+    EXPECT_FALSE(picture.DitherWanted());
+    DisplayNeedsDither = saved;
 }

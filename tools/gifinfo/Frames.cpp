@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "gif/GIFImage.h"
-#include "platform/Clock.h"
-#include "platform/MainThread.h"
+#include "render/Render.h"
+#include "platform/core/Clock.h"
+#include "platform/core/MainThread.h"
 #include "render/Painter.h"
 
 namespace {

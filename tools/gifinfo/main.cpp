@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gif/GIFImage.h"
+#include "render/Render.h"
 
 namespace {
 
@@ -154,6 +154,7 @@ int Usage() {
 int WriteComposedFrames(TGIFImage& picture, const std::string& dir, std::string& error);
 
 int main(int argc, char** argv) {
+    AttachGIFRenderer();  // --frames draws
     bool json = false;
     std::string indicesDir, framesDir, file;
     for (int i = 1; i < argc; ++i) {

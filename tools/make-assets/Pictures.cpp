@@ -8,8 +8,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "gif/GIFImage.h"
-#include "platform/Stream.h"
+#include "render/Render.h"
+#include "platform/core/Stream.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/FormLayout.h"
+#include "render/Render.h"
 #include "tools/make-assets/AssetFiles.h"
 #include "tools/make-assets/Background.h"
 #include "tools/make-assets/Icons.h"
@@ -16,6 +17,7 @@
 #include "tools/make-assets/Sound.h"
 
 int main(int argc, char** argv) {
+    AttachGIFRenderer();  // the contact sheet draws every frame
     if (argc == 3 && std::string(argv[1]) == "--contact-sheet") {
         try {
             WriteContactSheet(argv[2]);

@@ -13,7 +13,7 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "platform/Controls.h"
+#include "platform/vcl/Controls.h"
 #include "ui/qt/Diagnostics.h"
 #include "ui/qt/DibImage.h"
 

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Gdi.h"
+#include "platform/gdi/Gdi.h"
 
 namespace {
 

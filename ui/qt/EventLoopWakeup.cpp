@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include "platform/MainThread.h"
+#include "platform/core/MainThread.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "platform/Controls.h"
-#include "platform/Resources.h"
-#include "platform/Wave.h"
+#include "platform/vcl/Controls.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Wave.h"
 #include "ui/qt/DibImage.h"
 #include "ui/qt/SoundPlayer.h"
 

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "platform/Desktop.h"
+#include "platform/vcl/Desktop.h"
 
 class QWidget;
 class SoundPlayer;

@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <memory>
 
-#include "platform/Wave.h"
+#include "platform/core/Wave.h"
 
 class QAudioSink;
 

@@ -3,8 +3,8 @@
 
 #include "app/Application.h"
 #include "app/Unit1.h"
-#include "gif/GIFImage.h"
-#include "platform/MainThread.h"
+#include "render/Render.h"
+#include "platform/core/MainThread.h"
 #include "ui/qt/CalendarWindow.h"
 #include "ui/qt/Diagnostics.h"
 #include "ui/qt/DisplayCheck.h"

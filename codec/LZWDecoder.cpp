@@ -1,0 +1,762 @@
+// LZW decoding of GIF image data.
+//
+// Bytes read, from the stream's position:
+//   1 byte        minimum code size (0 to 11; more is refused)
+//   n x (1 + L)   data sub-blocks: length L (1..255), then L bytes of codes, LSB first
+//   1 byte        0, the terminator
+//
+// Codes start at minimum code size + 1 bits and grow to 12. Decoding behaves as if
+// the data began with a clear code. Tolerances, each decided at one place below:
+//   - data that ends without an end code leaves the remaining pixels as they were;
+//   - a sub-block longer than the stream is cut to what the stream holds;
+//   - a code beyond the next free slot is read as the slot being defined;
+//   - codes after a full table are decoded at 12 bits without adding entries.
+#include "codec/LZWDecoder.h"
+
+#include <algorithm>
+#include <memory>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <utility>
+
+#include "codec/GIFError.h"
+#include "codec/StreamPrimitives.h"
+
+static_assert(std::endian::native == std::endian::little, "codes are fetched with little-endian loads");
+
+namespace {
+
+using TPacked = TLZWDecoder::TPacked;
+constexpr std::uint32_t kHeadBytes = sizeof(TPacked) - 1;  // indices a packed string holds
+constexpr int kLengthShift = 8 * kHeadBytes;               // its length byte
+constexpr TPacked kLongString = TPacked{kHeadBytes + 1} << kLengthShift;
+constexpr TPacked kHeadMask = (TPacked{1} << kLengthShift) - 1;
+// The clear and end codes: a length byte no string has keeps them off the fast paths.
+constexpr TPacked kSpecialString = TPacked{0xFF} << kLengthShift;
+// Multiplying an index by the entry for a string's length puts it right after the
+// string; a string that fills the word gets nothing more.
+constexpr std::array<TPacked, kHeadBytes + 1> kPlaceOf = [] {
+    std::array<TPacked, kHeadBytes + 1> place{};
+    for (std::uint32_t length = 0; length < kHeadBytes; ++length) place[length] = TPacked{1} << (8 * length);
+    return place;
+}();
+constexpr std::uint32_t kLengthCap = 4095;  // twelve bits; real tables stay below it
+
+std::uint32_t Link(int prefix, int suffix, std::uint32_t length) {
+    return static_cast<std::uint32_t>(prefix) | (std::uint32_t{static_cast<std::uint8_t>(suffix)} << 12) |
+           (std::min(length, kLengthCap) << 20);
+}
+
+// The packed string of prior's string followed by index. priorString carries the
+// first indices of prior (its length byte is ignored).
+TPacked Extend(TPacked priorString, std::uint32_t priorLength, int index) {
+    if (priorLength >= kHeadBytes) return (priorString & kHeadMask) | kLongString;
+    return (priorString & kHeadMask) | (TPacked{priorLength + 1} << kLengthShift) |
+           (TPacked{static_cast<std::uint8_t>(index)} << (8 * priorLength));
+}
+
+}  // namespace
+
+struct TLZWDecoder::TTables {
+    // One slot more: once the table is full, the fast loop writes its entries there.
+    std::uint32_t LinkOf[kTableSize + 1];
+    TPacked StringOf[kTableSize + 1];
+    bool InUse = false;
+};
+
+namespace {
+thread_local std::unique_ptr<TLZWDecoder::TTables> spareTables;
+
+// The state a run of codes carries from one code to the next.
+struct TRunState {
+    std::uint8_t* At;
+    int BitPos;
+    int NextFree;
+    TPacked PriorString;      // length byte: its length, 7 or 8 when long
+    std::uint32_t PriorLink;  // prior code | (its length + 1) << 20
+};
+
+struct TRunLimits {
+    int BitEnd;
+    const std::uint8_t* LastAt;  // where the last 8-byte store may start
+    int GrowAt;
+};
+
+// What a run answers besides a code it read but left to the checked path.
+constexpr int kRunNeedsCheck = -1;  // nothing decoded: the next code needs the checked path
+constexpr int kRunDone = -2;        // all codes decoded
+
+// The indices of a long string past the first kHeadBytes, back to front along its
+// prefix chain.
+void WriteTail(const TLZWDecoder::TTables* tables, int code, std::uint8_t* at, std::uint32_t length) {
+    std::uint8_t* back = at + length - 1;
+    for (std::uint32_t n = length - kHeadBytes; n > 0; --n) {
+        const std::uint32_t link = tables->LinkOf[code];
+        *back-- = static_cast<std::uint8_t>(link >> 12);
+        code = static_cast<int>(link & 0xFFF);
+    }
+}
+
+// Decodes codes of one width from a well-formed table for as long as no code can
+// need a refill or make the table grow, so that those need no test per code, and
+// output room is tested once per eight codes. Stops at a clear or end code, a code
+// beyond the next free slot, or a long string that might not fit, and answers it
+// (read, not handled); otherwise kRunDone, or kRunNeedsCheck when no code qualified.
+template <int Width, bool Full>
+int RunCodes(TLZWDecoder::TTables* tables, const std::uint8_t* window, TRunState& state, const TRunLimits& limits) {
+    constexpr std::uint32_t kMask = (1u << Width) - 1;
+    int bitPos = state.BitPos;
+    // Codes that end before the last valid bit, as the checked path reads them.
+    int left = (limits.BitEnd - 1 - bitPos) / Width;
+    if constexpr (!Full) left = std::min(left, limits.GrowAt - 1 - state.NextFree);
+    if (left <= 0) return kRunNeedsCheck;
+    const std::uint8_t* const lastAt = limits.LastAt;
+    std::uint8_t* at = state.At;
+    // The prior string keeps in its length byte how many of its indices the word
+    // holds, 7 for a long one, so that extending it needs no test.
+    std::uint32_t priorKept = std::min(static_cast<std::uint32_t>(state.PriorString >> kLengthShift), kHeadBytes);
+    TPacked priorString = (state.PriorString & kHeadMask) | (TPacked{priorKept} << kLengthShift);
+    std::uint32_t priorLink = state.PriorLink;
+    std::size_t nextFree = static_cast<std::size_t>(state.NextFree);
+
+    // The entry for the prior string followed by first.
+    auto add = [&](std::uint8_t first) __attribute__((always_inline)) {
+        tables->LinkOf[nextFree] = priorLink | (std::uint32_t{first} << 12);
+        tables->StringOf[nextFree] = (priorString + (TPacked{1} << kLengthShift)) | first * kPlaceOf[priorKept];
+        ++nextFree;
+    };
+    auto advance = [&](std::uint32_t code, TPacked string, std::uint32_t length) __attribute__((always_inline)) {
+        at += length;
+        priorKept = std::min(length, kHeadBytes);
+        priorString = length > kHeadBytes ? string - (TPacked{1} << kLengthShift) : string;
+        priorLink = code + (std::uint32_t{1} << 20) + (length << 20);
+    };
+    // A long string is taken only if reserve bytes stay free after it up to lastAt.
+    auto takeLong = [&](std::uint32_t code, TPacked string, std::ptrdiff_t reserve) __attribute__((always_inline)) {
+        if (string == kSpecialString) return false;
+        const std::uint32_t length = tables->LinkOf[code] >> 20;
+        if (std::ptrdiff_t{length} > (lastAt - at) - reserve) return false;
+        std::memcpy(at, &string, sizeof string);
+        WriteTail(tables, static_cast<int>(code), at, length);
+        if constexpr (!Full) add(static_cast<std::uint8_t>(string));
+        advance(code, string, length);
+        return true;
+    };
+    // The slot being defined: the prior string and its own first index. Its entry
+    // is added first, so that it then reads like any other.
+    auto takeNew = [&](std::uint32_t code, std::ptrdiff_t reserve) __attribute__((always_inline)) {
+        if (code > nextFree) return false;
+        const std::uint32_t length = priorLink >> 20;
+        if (length > kHeadBytes && std::ptrdiff_t{length} > (lastAt - at) - reserve) return false;
+        add(static_cast<std::uint8_t>(priorString));
+        const TPacked string = tables->StringOf[code];
+        std::memcpy(at, &string, sizeof string);
+        if (length > kHeadBytes) WriteTail(tables, static_cast<int>(code), at, length);
+        advance(code, string, length);
+        return true;
+    };
+    auto take = [&](std::uint32_t code, std::ptrdiff_t reserve) __attribute__((always_inline)) {
+        if constexpr (!Full) {
+            if (code >= nextFree) [[unlikely]]
+                return takeNew(code, reserve);
+        }
+        const TPacked string = tables->StringOf[code];
+        const auto length = static_cast<std::uint32_t>(string >> kLengthShift);
+        if (length > kHeadBytes) [[unlikely]]
+            return takeLong(code, string, reserve);
+        std::memcpy(at, &string, sizeof string);
+        if constexpr (!Full) add(static_cast<std::uint8_t>(string));
+        at += length;
+        priorKept = length;
+        priorString = string;
+        priorLink = code + (std::uint32_t{1} << 20) + (length << 20);
+        return true;
+    };
+
+    int result = kRunDone;
+    // Eight codes fill whole bytes, so within a group each code's place is fixed but
+    // for the bit the run started at.
+    const std::uint8_t* group = window + (static_cast<unsigned>(bitPos) >> 3);
+    const int startBit = bitPos & 7;
+    constexpr int kGroup = 8;
+    // Room for a group: each code starts at most kHeadBytes after the one before.
+    constexpr std::ptrdiff_t kGroupRoom = kHeadBytes * (kGroup - 1);
+    auto step = [&](auto k, std::uint32_t code) __attribute__((always_inline)) {
+        // After a long string, room for the rest of the group; the last one may fill
+        // the buffer, as the next group tests again.
+        constexpr std::ptrdiff_t kReserve =
+            decltype(k)::value + 1 < kGroup ? kHeadBytes * (kGroup - 2 - decltype(k)::value) : -8;
+        if (take(code, kReserve)) [[likely]]
+            return true;
+        result = static_cast<int>(code);
+        bitPos = static_cast<int>(group - window) * 8 + startBit + (decltype(k)::value + 1) * Width;
+        return false;
+    };
+    // Four codes at most 48 bits wide and starting within a byte come from one load.
+    auto quarter = [&](auto h) __attribute__((always_inline)) {
+        constexpr int kFirst = decltype(h)::value * 4;
+        constexpr int kByte = kFirst * Width / 8;
+        std::uint64_t bits;
+        std::memcpy(&bits, group + kByte, sizeof bits);
+        bits >>= startBit;
+        return [&]<int... K>(std::integer_sequence<int, K...>) __attribute__((always_inline)) {
+            return (step(std::integral_constant<int, kFirst + K>{},
+                         static_cast<std::uint32_t>(bits >> ((kFirst + K) * Width - 8 * kByte)) & kMask) &&
+                    ...);
+        }
+        (std::make_integer_sequence<int, 4>{});
+    };
+    for (; left >= kGroup && lastAt - at >= kGroupRoom; left -= kGroup) {
+        const bool whole = quarter(std::integral_constant<int, 0>{}) && quarter(std::integral_constant<int, 1>{});
+        if (!whole) {
+            left = -1;
+            break;
+        }
+        group += Width;
+    }
+    if (left >= 0) {
+        bitPos = static_cast<int>(group - window) * 8 + startBit;
+        for (; left > 0 && at <= lastAt; --left) {
+            std::uint32_t bits;
+            std::memcpy(&bits, window + (static_cast<unsigned>(bitPos) >> 3), sizeof bits);
+            const std::uint32_t code = (bits >> (bitPos & 7)) & kMask;
+            bitPos += Width;
+            if (!take(code, -8)) [[unlikely]] {
+                result = static_cast<int>(code);
+                break;
+            }
+        }
+    }
+    state.At = at;
+    state.BitPos = bitPos;
+    state.NextFree = static_cast<int>(nextFree);
+    state.PriorString = priorString;
+    state.PriorLink = priorLink;
+    return result;
+}
+
+using TRunCodes = int (*)(TLZWDecoder::TTables*, const std::uint8_t*, TRunState&, const TRunLimits&);
+
+// Narrower codes last too few codes after each clear to pay for a loop of their own.
+constexpr int kMinRunWidth = 6;
+
+template <int... Widths>
+constexpr auto MakeRunTable(std::integer_sequence<int, Widths...>) {
+    return std::array<TRunCodes, sizeof...(Widths)>{
+        (Widths >= kMinRunWidth ? &RunCodes<std::max(Widths, kMinRunWidth), false> : nullptr)...};
+}
+
+// By code width; null where the checked path takes all codes.
+constexpr auto kRunCodes = MakeRunTable(std::make_integer_sequence<int, 13>{});
+constexpr TRunCodes kRunCodesFull = &RunCodes<12, true>;
+
+}  // namespace
+
+TLZWDecoder::~TLZWDecoder() {
+    tables_->InUse = false;
+    if (ownTables_) delete tables_;
+}
+
+TLZWDecoder::TLZWDecoder(TStream& stream, int minCodeSize, std::uint8_t fill, const TLZWWarning& warn)
+    : stream_(stream),
+      warn_(warn),
+      minCodeSize_(minCodeSize),
+      fill_(fill),
+      clearCode_(1 << minCodeSize),
+      endCode_(clearCode_ + 1),
+      codeWidth_(minCodeSize + 1),
+      widthLimit_(2 * clearCode_),
+      nextFree_(clearCode_ + 2) {
+    std::memset(byteWindow_, 0, sizeof byteWindow_);
+    // A warning handler may load another picture while this one decodes: that
+    // nested decoder gets tables of its own.
+    if (!spareTables) spareTables = std::make_unique<TTables>();
+    if (spareTables->InUse) {
+        tables_ = new TTables;
+        ownTables_ = true;
+    } else {
+        tables_ = spareTables.get();
+    }
+    tables_->InUse = true;
+    linkOf_ = tables_->LinkOf;
+    stringOf_ = tables_->StringOf;
+    // Entries are only ever added above the end code, so the literals set here hold
+    // for the whole frame. Slots above the end code count as filled only below
+    // nextFree_; whatever they held before is never read.
+    for (int code = 0; code < clearCode_; ++code) {
+        linkOf_[code] = Link(0, code, 1);
+        stringOf_[code] = static_cast<std::uint8_t>(code) | (TPacked{1} << kLengthShift);
+    }
+    // The clear and end codes read as empty entries (prefix 0, suffix 0): two indices
+    // 0 when followed.
+    for (int code = clearCode_; code <= endCode_; ++code) {
+        linkOf_[code] = Link(0, 0, 2);
+        stringOf_[code] = kSpecialString;
+    }
+}
+
+int TLZWDecoder::PrefixOf(int code) const {
+    return code >= nextFree_ ? 0 : static_cast<int>(linkOf_[code] & 0xFFF);
+}
+
+int TLZWDecoder::SuffixOf(int code) const {
+    return code >= nextFree_ ? 0 : static_cast<int>((linkOf_[code] >> 12) & 0xFF);
+}
+
+void TLZWDecoder::ResetTable() {
+    // Slots from nextFree_ on read as empty, so lowering it empties them.
+    irregular_ = false;
+    codeWidth_ = minCodeSize_ + 1;
+    widthLimit_ = 2 * clearCode_;
+    nextFree_ = clearCode_ + 2;
+    stackTop_ = 0;
+}
+
+// The terminator was met before the last pixel: the frame's data has ended.
+bool TLZWDecoder::Refill() {
+    if (terminatorRead_) {
+        if (bitPos_ >= bitEnd_) warn_("Decoder bit buffer under-run");
+        return false;
+    }
+    byteWindow_[0] = byteWindow_[windowBytes_ - 2];
+    byteWindow_[1] = byteWindow_[windowBytes_ - 1];
+    std::uint8_t length = 0;
+    if (!TryReadByte(stream_, length)) return false;
+    if (length == 0) {
+        terminatorRead_ = true;
+    } else {
+        // Tolerated: a sub-block announcing more than the stream holds is cut to
+        // what is there, so a truncated file still shows what it carries.
+        const std::int64_t left = stream_.Size() - stream_.Position();
+        if (length > left) {
+            warn_("Premature end of data");
+            length = static_cast<std::uint8_t>(left);
+        }
+        if (length != 0) ReadExact(stream_, byteWindow_ + 2, length);
+    }
+    windowBytes_ = length + 2;
+    bitPos_ = bitPos_ - bitEnd_ + 16;
+    bitEnd_ = windowBytes_ * 8;
+    return true;
+}
+
+int TLZWDecoder::TakeCode(int width) {
+    if (clearPending_) {
+        clearPending_ = false;
+        return clearCode_;
+    }
+    // Refills also when the code would end exactly at the last valid bit; after a
+    // refill the code is taken without a second test (it may use stale bytes).
+    if (bitPos_ + width >= bitEnd_ && !Refill()) return -1;
+    std::uint32_t bits;
+    std::memcpy(&bits, byteWindow_ + (bitPos_ >> 3), sizeof bits);
+    const int code = static_cast<int>((bits >> (bitPos_ & 7)) & ((1u << width) - 1));
+    bitPos_ += width;
+    return code;
+}
+
+void TLZWDecoder::SkipToTerminator() {
+    std::uint8_t length = 0;
+    while (TryReadByte(stream_, length) && length != 0) stream_.Seek(length, TSeekOrigin::Current);
+    terminatorRead_ = true;
+}
+
+// An expansion longer than the stack can only come from a cycle in the table.
+void TLZWDecoder::StackOverflow() {
+    RaiseGIFError("Circular decoder table entry");
+}
+
+// Clear and end codes. Answers a negative value or leaves one index on the stack.
+int TLZWDecoder::ExpandSpecial(int code) {
+    if (code == clearCode_) {
+        ResetTable();
+        do code = TakeCode(codeWidth_);
+        while (code == clearCode_);
+        // Tolerated: whatever follows a clear code, the end code included, is
+        // delivered as an index, as the first code after a clear always is.
+        if (code < 0) return code;
+        firstIndex_ = priorCode_ = code;
+        indexStack_[stackTop_++] = static_cast<std::uint8_t>(code);
+        return code;
+    }
+    if (!terminatorRead_) SkipToTerminator();
+    return -2;
+}
+
+void TLZWDecoder::AddEntry() {
+    // Tolerated: once the table is full, codes go on at 12 bits until a clear code.
+    if (nextFree_ >= kTableSize) return;
+    std::uint32_t priorLength = 2;
+    TPacked priorString = 0;
+    if (priorCode_ >= nextFree_) {
+        // The prior code names an empty slot: the entry's string is not known yet.
+        irregular_ = true;
+    } else {
+        priorLength = linkOf_[priorCode_] >> 20;
+        priorString = stringOf_[priorCode_];
+    }
+    linkOf_[nextFree_] = Link(priorCode_, firstIndex_, priorLength + 1);
+    stringOf_[nextFree_] = Extend(priorString, priorLength, firstIndex_);
+    ++nextFree_;
+    if (nextFree_ >= widthLimit_ && widthLimit_ < kTableSize) {
+        widthLimit_ *= 2;
+        ++codeWidth_;
+    }
+}
+
+// Reads one code and pushes its expansion (first index on top). Called only with
+// an empty stack.
+int TLZWDecoder::Expand() {
+    const int code = TakeCode(codeWidth_);
+    if (code < 0) return code;
+    return ExpandValue(code);
+}
+
+int TLZWDecoder::ExpandValue(int code) {
+    if (code == clearCode_ || code == endCode_) return ExpandSpecial(code);
+    const int incoming = code;
+    int top = stackTop_;
+    // Tolerated: a code beyond the next free slot is taken as the slot being defined.
+    if (code >= nextFree_) {
+        indexStack_[top++] = static_cast<std::uint8_t>(firstIndex_);
+        code = priorCode_;
+    }
+    while (code >= clearCode_) {
+        if (top >= kStackSize) StackOverflow();
+        indexStack_[top++] = static_cast<std::uint8_t>(SuffixOf(code));
+        const int prefix = PrefixOf(code);
+        if (prefix == code) StackOverflow();
+        code = prefix;
+    }
+    if (top >= kStackSize) StackOverflow();
+    firstIndex_ = SuffixOf(code);
+    indexStack_[top++] = static_cast<std::uint8_t>(firstIndex_);
+    stackTop_ = top;
+    AddEntry();
+    priorCode_ = incoming;
+    return 0;
+}
+
+int TLZWDecoder::NextIndex() {
+    if (stackTop_ == 0) {
+        const int result = Expand();
+        if (result < 0) return result;
+    }
+    return indexStack_[--stackTop_];
+}
+
+int TLZWDecoder::DrainStack(std::uint8_t* out, int count) {
+    const int take = std::min(stackTop_, count);
+    const std::uint8_t* from = indexStack_ + stackTop_;
+    for (int i = 0; i < take; ++i) out[i] = *--from;
+    stackTop_ -= take;
+    return take;
+}
+
+// The same values as NextIndex, many at a time. While the table is well formed,
+// codes are written straight into place: a short string with one 8-byte store, a
+// longer one as its first seven indices and then back to front along its prefix
+// chain. Stretches of codes that can reach no refill and no table growth go
+// through RunCodes, made for their code width, with fewer tests per code. Clear
+// and end codes, damaged tables and strings that do not fit go through the stack,
+// so that every stopping point is the one the step-by-step definition reaches.
+int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
+    int written = DrainStack(out, count);
+    // What the data does not reach gets the fill value, wherever decoding stops,
+    // errors included. That also puts back what 8-byte stores wrote past a string.
+    struct TFillRest {
+        std::uint8_t* Out;
+        const int& Written;
+        int Count;
+        std::uint8_t Fill;
+        ~TFillRest() {
+            if (Written < Count) std::memset(Out + Written, Fill, static_cast<std::size_t>(Count - Written));
+        }
+    } fillRest{out, written, count, fill_};
+    if (clearPending_ && written < count) {
+        if (Expand() < 0) return written;
+        written += DrainStack(out + written, count - written);
+    }
+    // The hot state lives in locals: stores through out may alias any member.
+    int bitPos = bitPos_, bitEnd = bitEnd_, codeWidth = codeWidth_, widthLimit = widthLimit_;
+    int nextFree = nextFree_, priorCode = priorCode_, firstIndex = firstIndex_;
+    // One base for both tables keeps a register free in the hot loop.
+    TTables* const tables = tables_;
+    const std::uint8_t* const window = byteWindow_;
+    auto save = [&] {
+        bitPos_ = bitPos;
+        codeWidth_ = codeWidth;
+        widthLimit_ = widthLimit;
+        nextFree_ = nextFree;
+        priorCode_ = priorCode;
+        firstIndex_ = firstIndex;
+    };
+    auto load = [&] {
+        bitPos = bitPos_;
+        bitEnd = bitEnd_;
+        codeWidth = codeWidth_;
+        widthLimit = widthLimit_;
+        nextFree = nextFree_;
+        priorCode = priorCode_;
+        firstIndex = firstIndex_;
+    };
+
+    while (written < count) {
+        int code = 0;
+        bool pending = false;  // code has been read but not handled
+        bool ended = false;    // the data has run out
+        // The fast path needs a well-formed table whose prior code is filled and
+        // whose first index is that of the prior string (not so right after a clear
+        // followed by the end code).
+        if (!irregular_ && priorCode < nextFree) {
+            TPacked priorString = tables->StringOf[priorCode];
+            const std::uint32_t startLength = tables->LinkOf[priorCode] >> 20;
+            if (priorString == kSpecialString) priorString = TPacked{startLength} << kLengthShift;
+            // The prior code and its length + 1, as an entry built on it links to it.
+            // Few registers are left in the loop, so both share one.
+            std::uint32_t priorLink = static_cast<std::uint32_t>(priorCode) | ((startLength + 1) << 20);
+            if (static_cast<std::uint8_t>(priorString) == static_cast<std::uint8_t>(firstIndex)) {
+                // Derived limits, so that each code needs one test for each of them.
+                std::uint32_t mask = (1u << codeWidth) - 1;
+                int bitLimit = bitEnd - codeWidth;
+                // Where the table next needs attention: a wider code, a full table, or
+                // (once full) after every entry, which then went to the spare slot.
+                auto growthPoint = [&] {
+                    return nextFree >= kTableSize ? kTableSize + 1 : std::min(widthLimit, int{kTableSize});
+                };
+                int growAt = growthPoint();
+                // Runs of codes that reach no limit go through a loop made for their width.
+                auto runFor = [&] { return nextFree >= kTableSize ? kRunCodesFull : kRunCodes[codeWidth]; };
+                TRunCodes runCodes = runFor();
+                std::uint8_t* at = out + written;
+                std::uint8_t* const end = out + count;
+                // Short strings are stored 8 bytes at a time, so the loop keeps 8 bytes clear.
+                std::uint8_t* const lastAt = count >= 8 ? end - 8 : out;
+                while (at <= lastAt && count >= 8) {
+                    if (bitPos < bitLimit) [[likely]] {
+                        code = kRunNeedsCheck;
+                        if (runCodes != nullptr) {
+                            TRunState run{at, bitPos, nextFree, priorString, priorLink};
+                            code = runCodes(tables, window, run, TRunLimits{bitEnd, lastAt, growAt});
+                            at = run.At;
+                            bitPos = run.BitPos;
+                            nextFree = run.NextFree;
+                            priorString = run.PriorString;
+                            priorLink = run.PriorLink;
+                            if (code == kRunDone) continue;
+                        }
+                        if (code == kRunNeedsCheck) {
+                            std::uint32_t bits;
+                            std::memcpy(&bits, window + (static_cast<unsigned>(bitPos) >> 3), sizeof bits);
+                            code = static_cast<int>((bits >> (bitPos & 7)) & mask);
+                            bitPos += codeWidth;
+                        }
+                    } else {
+                        written = static_cast<int>(at - out);
+                        firstIndex = static_cast<std::uint8_t>(priorString);
+                        priorCode = static_cast<int>(priorLink & 0xFFF);
+                        save();
+                        code = TakeCode(codeWidth);
+                        bitPos = bitPos_;
+                        bitEnd = bitEnd_;
+                        bitLimit = bitEnd - codeWidth;
+                        if (code < 0) {
+                            ended = true;
+                            break;
+                        }
+                    }
+                    TPacked string;
+                    std::uint32_t length;
+                    if (code < nextFree) [[likely]] {
+                        string = tables->StringOf[code];
+                        length = static_cast<std::uint32_t>(string >> kLengthShift);
+                        std::memcpy(at, &string, sizeof string);
+                        if (length > kHeadBytes) [[unlikely]] {
+                            // The clear or end code, or a string too long to be packed.
+                            length = tables->LinkOf[code] >> 20;
+                            if (string == kSpecialString || length > static_cast<std::uint32_t>(end - at)) {
+                                pending = true;
+                                break;
+                            }
+                            WriteTail(tables, code, at, length);
+                        }
+                    } else if (code == nextFree) {
+                        // The string being defined: the prior string and its first index.
+                        const std::uint32_t priorLength = (priorLink >> 20) - 1;
+                        length = priorLength + 1;
+                        string = Extend(priorString, priorLength, static_cast<std::uint8_t>(priorString));
+                        if (length > static_cast<std::uint32_t>(end - at)) {
+                            pending = true;
+                            break;
+                        }
+                        std::memcpy(at, &string, sizeof string);
+                        if (length > kHeadBytes) {
+                            std::uint8_t* back = at + length - 1;
+                            *back-- = static_cast<std::uint8_t>(priorString);
+                            int c = static_cast<int>(priorLink & 0xFFF);
+                            for (std::uint32_t n = priorLength - kHeadBytes; n > 0; --n) {
+                                const std::uint32_t link = tables->LinkOf[c];
+                                *back-- = static_cast<std::uint8_t>(link >> 12);
+                                c = static_cast<int>(link & 0xFFF);
+                            }
+                        }
+                    } else {
+                        pending = true;
+                        break;
+                    }
+                    at += length;
+                    const auto first = static_cast<std::uint8_t>(string);
+                    tables->LinkOf[nextFree] = priorLink | (std::uint32_t{first} << 12);
+                    // A short prior string keeps its length in its top byte.
+                    const auto priorShort = static_cast<std::uint32_t>(priorString >> kLengthShift);
+                    tables->StringOf[nextFree] =
+                        priorShort < kHeadBytes
+                            ? (priorString + (TPacked{1} << kLengthShift)) | (TPacked{first} << (8 * priorShort))
+                            : (priorString & kHeadMask) | kLongString;
+                    if (++nextFree >= growAt) [[unlikely]] {
+                        if (nextFree > kTableSize) {
+                            nextFree = kTableSize;  // full: that entry went to the spare slot
+                        } else if (nextFree >= widthLimit && widthLimit < kTableSize) {
+                            widthLimit *= 2;
+                            ++codeWidth;
+                            mask = (1u << codeWidth) - 1;
+                            bitLimit = bitEnd - codeWidth;
+                        }
+                        growAt = growthPoint();
+                        runCodes = runFor();
+                    }
+                    priorString = string;
+                    priorLink = static_cast<std::uint32_t>(code) | ((length + 1) << 20);
+                }
+                priorCode = static_cast<int>(priorLink & 0xFFF);
+                written = static_cast<int>(at - out);
+                firstIndex = static_cast<std::uint8_t>(priorString);
+                if (ended) break;
+            }
+        }
+        if (written >= count) break;
+        if (!pending) {
+            if (bitPos + codeWidth < bitEnd) {
+                std::uint32_t bits;
+                std::memcpy(&bits, window + (static_cast<unsigned>(bitPos) >> 3), sizeof bits);
+                code = static_cast<int>((bits >> (bitPos & 7)) & ((1u << codeWidth) - 1));
+                bitPos += codeWidth;
+            } else {
+                save();
+                code = TakeCode(codeWidth);
+                load();
+                if (code < 0) break;
+            }
+        }
+        save();
+        const int result = ExpandValue(code);
+        load();
+        if (result < 0) break;
+        written += DrainStack(out + written, count - written);
+    }
+    save();
+    return written;
+}
+
+namespace {
+
+// Interlaced rows come in four passes: 0, 4, 2, 1 with steps 8, 8, 4, 2.
+template <class RowSink>
+void ForEachInterlacedRow(int height, RowSink&& sink) {
+    int row = 0;
+    int step = 8;
+    bool firstPassChange = true;
+    for (int written = 0; written < height; ++written) {
+        if (!sink(row)) return;
+        row += step;
+        while (row >= height) {
+            if (!firstPassChange) step /= 2;
+            firstPassChange = false;
+            row = step / 2;
+            if (step < 2) return;
+        }
+    }
+}
+
+// The buffer is not filled ahead: each run fills what it does not decode, and
+// runs never started are filled here, also when decoding fails.
+void FillPixels(TLZWDecoder& decoder, std::uint8_t* pixels, int width, int height, bool interlaced, std::uint8_t fill) {
+    if (width <= 0 || height <= 0) return;
+    if (!interlaced) {
+        // Rows follow one another in the buffer: one run covers the frame.
+        const std::int64_t total = static_cast<std::int64_t>(width) * height;
+        std::int64_t handed = 0;  // pixels before it belong to runs already started
+        struct TFillUnstarted {
+            std::uint8_t* Pixels;
+            const std::int64_t& Handed;
+            std::int64_t Total;
+            std::uint8_t Fill;
+            ~TFillUnstarted() {
+                if (Handed < Total) std::memset(Pixels + Handed, Fill, static_cast<std::size_t>(Total - Handed));
+            }
+        } fillUnstarted{pixels, handed, total, fill};
+        while (handed < total) {
+            const std::int64_t start = handed;
+            const int chunk = static_cast<int>(std::min<std::int64_t>(total - handed, 1 << 30));
+            handed += chunk;
+            if (decoder.FillRun(pixels + start, chunk) < chunk) return;
+        }
+        return;
+    }
+    auto rowAt = [&](int row) { return pixels + static_cast<std::int64_t>(row) * width; };
+    int rowsStarted = 0;
+    bool stopped = false;
+    try {
+        ForEachInterlacedRow(height, [&](int row) {
+            if (stopped) {
+                std::memset(rowAt(row), fill, static_cast<std::size_t>(width));
+            } else {
+                ++rowsStarted;
+                stopped = decoder.FillRun(rowAt(row), width) < width;
+            }
+            return true;
+        });
+    } catch (...) {
+        int index = 0;
+        ForEachInterlacedRow(height, [&](int row) {
+            if (index++ >= rowsStarted) std::memset(rowAt(row), fill, static_cast<std::size_t>(width));
+            return true;
+        });
+        throw;
+    }
+}
+
+}  // namespace
+
+void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced, std::uint8_t fill,
+                    const TLZWWarning& warn) {
+    auto fillAll = [&] {
+        if (width > 0 && height > 0) std::memset(pixels, fill, static_cast<std::size_t>(width) * height);
+    };
+    std::unique_ptr<TLZWDecoder> decoder;
+    try {
+        std::uint8_t minCodeSize = 0;
+        if (TryReadByte(stream, minCodeSize)) {
+            // Larger sizes would need codes wider than 12 bits and tables beyond 4096 entries.
+            if (minCodeSize > TLZWDecoder::kMaxMinCodeSize) RaiseGIFError("Invalid LZW minimum code size");
+            decoder = std::make_unique<TLZWDecoder>(stream, minCodeSize, fill, warn);
+        }
+    } catch (...) {
+        fillAll();
+        throw;
+    }
+    if (!decoder) {
+        fillAll();
+        return;
+    }
+    // After the last pixel one more value is requested: at well-formed data it is
+    // the end code, which moves the stream past the terminator.
+    try {
+        FillPixels(*decoder, pixels, width, height, interlaced, fill);
+    } catch (...) {
+        decoder->NextIndex();
+        throw;
+    }
+    decoder->NextIndex();
+}

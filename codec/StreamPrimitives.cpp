@@ -1,0 +1,50 @@
+#include "codec/StreamPrimitives.h"
+
+#include <algorithm>
+
+#include "codec/GIFError.h"
+
+void ReadExact(TStream& stream, void* destination, std::int64_t count) {
+    if (count <= 0) return;
+    if (stream.Read(destination, count) != count) RaiseGIFError("Premature end of data");
+}
+
+std::uint8_t ReadOneByte(TStream& stream) {
+    std::uint8_t value = 0;
+    if (stream.Read(&value, 1) != 1) value = 0;
+    return value;
+}
+
+void WriteOneByte(TStream& stream, std::uint8_t value) {
+    stream.Write(&value, 1);
+}
+
+bool TryReadByte(TStream& stream, std::uint8_t& value) {
+    return stream.Read(&value, 1) == 1;
+}
+
+void ReadSubBlockTexts(TStream& stream, std::vector<std::string>& texts) {
+    texts.clear();
+    std::uint8_t length = 0;
+    if (!TryReadByte(stream, length)) return;
+    char bytes[255];
+    while (length != 0) {
+        ReadExact(stream, bytes, length);
+        const char* end = std::find(bytes, bytes + length, '\0');
+        texts.emplace_back(static_cast<const char*>(bytes), end);
+        if (!TryReadByte(stream, length)) return;
+    }
+}
+
+void WriteSubBlockTexts(TStream& stream, const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) {
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const std::size_t chunk = std::min<std::size_t>(255, text.size() - done);
+            WriteOneByte(stream, static_cast<std::uint8_t>(chunk));
+            stream.Write(text.data() + done, static_cast<std::int64_t>(chunk));
+            done += chunk;
+        }
+    }
+    WriteOneByte(stream, 0);
+}

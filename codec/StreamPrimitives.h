@@ -1,0 +1,23 @@
+// Byte and sub-block access on a platform stream, shared by the reader, the
+// extension blocks, the LZW decoder and the writer. They keep no state: each call
+// works at the stream's current position.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/Stream.h"
+
+// Reads exactly count bytes; short of them: GIFException "Premature end of data".
+// The bytes that did arrive stay consumed.
+void ReadExact(TStream& stream, void* destination, std::int64_t count);
+// One byte, or 0 at the end of the stream: 0 ends every loop that reads size bytes,
+// the way a terminator would, so truncated data cannot keep a reader going.
+std::uint8_t ReadOneByte(TStream& stream);
+void WriteOneByte(TStream& stream, std::uint8_t value);
+// A chain of data sub-blocks as texts, one per sub-block, each cut at its first NUL.
+void ReadSubBlockTexts(TStream& stream, std::vector<std::string>& texts);
+void WriteSubBlockTexts(TStream& stream, const std::vector<std::string>& texts);
+// Answers false at the end of the stream instead of inventing a byte.
+bool TryReadByte(TStream& stream, std::uint8_t& value);

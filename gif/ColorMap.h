@@ -1,0 +1,84 @@
+// Colour maps: a colour table of up to 256 RGB entries, global to the picture or
+// local to one frame. A map tells its owner when it changes, so caches built from
+// it are dropped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "codec/GIFError.h"
+#include "platform/core/Stream.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/vcl/Graphics.h"
+
+class TGIFHeader;
+class TGIFSubImage;
+
+struct TGIFColor {
+    std::uint8_t Red = 0;
+    std::uint8_t Green = 0;
+    std::uint8_t Blue = 0;
+};
+TGIFColor ColorToTriple(COLORREF color);
+COLORREF TripleToColor(const TGIFColor& triple);
+
+class TGIFColorMap : public TPersistent {
+public:
+    ~TGIFColorMap() override;
+    const char* ClassName() const override { return "TGIFColorMap"; }
+
+    void ClearColors();
+    void EnsureCapacity(int n);
+    void ReadTable(TStream& stream, int n);
+    void WriteTable(TStream& stream) const;
+    int IndexOfColor(COLORREF color) const;
+    int AppendColor(COLORREF color);
+    int AppendColorUnique(COLORREF color);
+    void DeleteColor(int index);
+    COLORREF ColorAt(int index);
+    int TableBits() const { return BitsForColors(ColorCount); }
+    void CopyFrom(const TPersistent* source) override;
+    void ImportSystemPalette(HPALETTE palette);
+    void ImportQuads(const RGBQUAD* entries, int n);
+    void ImportBitmapColors(HDC dc);
+    HPALETTE ExportSystemPalette() const;
+
+    virtual void ReportWarning(std::uint8_t severity, const std::string& message) = 0;
+    virtual void NotifyChanged() = 0;
+
+    int Count() const { return ColorCount; }
+    const TGIFColor* Data() const { return Triples.data(); }
+
+    // Storage: Triples.size() == TripleCapacity.
+    std::vector<TGIFColor> Triples;
+    int ColorCount = 0;
+    int TripleCapacity = 0;
+    bool SortedByUse = false;
+
+protected:
+    TGIFColorMap() = default;
+    // Call from the most derived destructor: ClearColors, then NotifyChanged.
+    void ReleaseOnDestroy();
+};
+
+class TGIFGlobalColorMap final : public TGIFColorMap {
+public:
+    explicit TGIFGlobalColorMap(TGIFHeader* owner) : OwnerHeader(owner) {}
+    ~TGIFGlobalColorMap() override;
+    const char* ClassName() const override { return "TGIFGlobalColorMap"; }
+    void ReportWarning(std::uint8_t severity, const std::string& message) override;
+    void NotifyChanged() override;
+    TGIFHeader* OwnerHeader;
+};
+
+class TGIFLocalColorMap final : public TGIFColorMap {
+public:
+    explicit TGIFLocalColorMap(TGIFSubImage* owner) : OwnerFrame(owner) {}
+    ~TGIFLocalColorMap() override;
+    const char* ClassName() const override { return "TGIFLocalColorMap"; }
+    void ReportWarning(std::uint8_t severity, const std::string& message) override;
+    void NotifyChanged() override;
+    TGIFSubImage* OwnerFrame;
+};
+

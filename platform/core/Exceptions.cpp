@@ -1,0 +1,14 @@
+#include "platform/core/Exceptions.h"
+
+EResNotFound::EResNotFound(const std::string& name) : Exception("Ressource " + name + " wurde nicht gefunden") {}
+
+EFOpenError::EFOpenError(const std::string& fileName)
+    : EStreamError("Datei " + fileName + " kann nicht geöffnet werden") {}
+
+EListError::EListError(int index) : Exception("Listenindex überschreitet das Maximum (" + std::to_string(index) + ")") {}
+
+EConvertError AssignError(const char* sourceClass, const char* destClass) {
+    return EConvertError(std::string(sourceClass) + " kann nicht zu " + destClass + " zugewiesen werden");
+}
+
+EOutOfResources::EOutOfResources() : Exception("Systemressourcen erschöpft.") {}

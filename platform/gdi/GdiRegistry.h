@@ -1,0 +1,116 @@
+// Inside the graphics stand-in: the objects behind the handles and the one
+// registry that holds them. Only platform/Gdi*.cpp include this.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "platform/gdi/Gdi.h"
+
+namespace gdi {
+
+struct PaletteObject {
+    std::vector<PALETTEENTRY> Entries;
+};
+
+// Pixels are kept top row first, rows 32-bit aligned. 32 bpp pixels are COLORREF
+// values (0x00BBGGRR, like the display surface); 24 bpp pixels are the bytes red,
+// green, blue; 8 bpp pixels are colour-table indices; 1 bpp rows have their leftmost
+// pixel in the most significant bit, 1 meaning white (the background colour).
+struct BitmapObject {
+    int Width = 0;
+    int Height = 0;
+    int BitsPerPixel = 0;
+    int Stride = 0;
+    std::vector<std::uint8_t> Bits;
+    std::vector<COLORREF> ColorTable;  // 8 bpp only; empty when the bitmap has none of its own
+    HDC SelectedInto = 0;              // the memory DC holding it (stock bitmap: not tracked)
+
+    std::uint8_t* Row(int y) { return Bits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(Stride); }
+};
+
+struct DCObject {
+    bool IsMemory = false;
+    HBITMAP Bitmap = 0;
+    HPALETTE Palette = 0;
+    HBRUSH Brush = 0;
+    COLORREF TextColor = 0;
+    COLORREF BkColor = 0xFFFFFF;
+    // Display DCs only; a display DC without pixels (the screen) draws nothing.
+    TSurface Surface;
+    TPoint Origin;
+    TRect Clip;
+};
+
+struct BrushObject {
+    COLORREF Color = 0;
+};
+
+struct GdiObject {
+    std::variant<PaletteObject, BitmapObject, DCObject, BrushObject> Data;
+    bool Stock = false;  // never deleted, never counted
+};
+
+class Registry {
+public:
+    // Lives for the whole run and is never destroyed, so that objects freed by other
+    // static destructors at exit still find it.
+    static Registry& Instance();
+
+    std::mutex Lock;  // held by every public entry for its whole call
+
+    HGDIOBJ Add(GdiObject object);
+    GdiObject* Find(HGDIOBJ handle);
+    template <class T>
+    T* Get(HGDIOBJ handle) {
+        GdiObject* object = Find(handle);
+        return object != nullptr ? std::get_if<T>(&object->Data) : nullptr;
+    }
+    void Remove(HGDIOBJ handle) { objects_.erase(handle); }
+    std::size_t Count(TGdiKind kind) const;
+    // Every DC, for releasing objects that are being deleted.
+    template <class F>
+    void ForEachDC(F&& f) {
+        for (auto& [handle, object] : objects_) {
+            if (auto* dc = std::get_if<DCObject>(&object.Data)) f(*dc);
+        }
+    }
+
+    HPALETTE StockPalette = 0;
+    HBITMAP StockBitmap = 0;
+    HBRUSH StockBrush = 0;
+    HDC ScreenDC = 0;
+
+private:
+    Registry();
+    std::unordered_map<HGDIOBJ, GdiObject> objects_;
+    HGDIOBJ next_ = 0x100;
+};
+
+// The colours an 8 bpp pixel of the bitmap in dc stands for: the bitmap's own colour
+// table, else the palette selected into dc (the stock palette without a dc); black
+// beyond the table. Answers the table's real size.
+int ResolveColorTable(Registry& registry, const BitmapObject& bitmap, const DCObject* dc,
+                      std::array<COLORREF, 256>& table);
+int NearestIndex(const std::array<COLORREF, 256>& table, int size, COLORREF color);
+
+struct BlitRequest {
+    HDC Dest = 0;
+    int X = 0, Y = 0, W = 0, H = 0;
+    HDC Source = 0;
+    int SX = 0, SY = 0, SW = 0, SH = 0;
+    HBITMAP Mask = 0;
+    int MX = 0, MY = 0;
+    std::uint32_t Rop4 = SRCCOPY;
+    bool HasPattern = false;
+    COLORREF Pattern = 0;  // the brush colour for operations that use one
+};
+// Called with the registry lock held.
+bool Blit(Registry& registry, const BlitRequest& request);
+
+}  // namespace gdi

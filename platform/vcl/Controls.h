@@ -1,0 +1,176 @@
+// The window's controls: picture slots, text labels and the popup menu, held by a
+// form in z-order and painted into the form's 32-bit backing store. The desktop
+// binding only shows the store and passes input in.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/vcl/Desktop.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/core/Types.h"
+
+class TForm;
+
+constexpr COLORREF clYellow = RGBColor(255, 255, 0);
+constexpr COLORREF clBtnFace = RGBColor(240, 240, 240);
+
+// Where errors leaving an event handler go (the application's error box). Until one
+// is installed they are written to stderr.
+using TControlErrorHandler = std::function<void(const std::exception&)>;
+void SetControlErrorHandler(TControlErrorHandler handler);
+// Runs f and hands any error leaving it to the installed handler.
+void RunGuarded(const std::function<void()>& f);
+
+class TControl {
+public:
+    virtual ~TControl();
+
+    std::string Name;
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    bool Visible = true;
+    std::function<void()> OnClick;
+
+    TRect BoundsRect() const { return MakeRect(Left, Top, Width, Height); }
+    void SetBounds(int left, int top, int width, int height);
+    // Shows or hides the control and repaints its area of the form.
+    void SetVisible(bool visible);
+    TForm* Parent() const { return parent_; }
+
+    // Paints into the form's backing store, within form.PaintClip().
+    virtual void Paint(TForm& form) = 0;
+
+private:
+    friend class TForm;
+    TForm* parent_ = nullptr;
+};
+
+// A picture slot. It keeps its own copy of the picture it is given and draws it on
+// every repaint into DestRect(), through a canvas that lives as long as the slot,
+// so that a picture may keep drawing into it (animation) between repaints.
+class TImage : public TControl {
+private:
+    // Declared before Picture: the picture (and whatever draws for it) goes first.
+    std::unique_ptr<TWindowCanvas> canvas_;
+
+public:
+    TImage();
+    ~TImage() override;
+
+    bool Center = false;
+    bool Proportional = false;
+    bool Stretch = false;
+    TPicture Picture;
+
+    // The placement rule, in the slot's own coordinates (those of Canvas()).
+    TRect DestRect() const;
+    // Over the form's backing store with its origin at the slot's top-left corner,
+    // clipped to the slot (and the client area). Needs the slot to be on a form.
+    TCanvas& Canvas();
+
+    void Paint(TForm& form) override;
+
+private:
+    void CanvasChanged();
+};
+
+// A line of text. Color is the text colour; a transparent label draws only its glyphs.
+class TLabel : public TControl {
+public:
+    std::string Caption;
+    TFontSpec Font;
+    COLORREF Color = clYellow;
+    COLORREF BackgroundColor = clBtnFace;  // used when not transparent
+    bool Transparent = true;
+    bool AutoSize = true;
+
+    // Sets the caption; with AutoSize the label takes the size of its text.
+    void SetCaption(const std::string& caption);
+    void AdjustSize();
+
+    void Paint(TForm& form) override;
+};
+
+class TMenuItem {
+public:
+    std::string Name;
+    std::string Caption;
+    std::vector<std::uint8_t> GlyphBmp;  // a BMP file's bytes, 16 x 16 at 4 bpp; empty for none
+    std::function<void()> OnClick;
+};
+
+class TPopupMenu {
+public:
+    std::string Name;
+    std::vector<std::unique_ptr<TMenuItem>> Items;
+};
+
+class TForm {
+private:
+    // Declared first: the controls' canvases point into it and must go before it.
+    std::vector<std::uint32_t> store_;
+
+public:
+    // The client area is fixed when the form is made.
+    explicit TForm(int clientWidth = 800, int clientHeight = 500);
+    virtual ~TForm();
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
+    std::string Name;
+    std::string Caption;
+    const int ClientWidth;
+    const int ClientHeight;
+    COLORREF Color = clBtnFace;
+    std::vector<std::uint8_t> IconIco;  // the window icon: an .ico file's bytes
+    TPopupMenu* PopupMenu = nullptr;
+
+    // Puts the control on top of the others; the form owns it.
+    template <class T>
+    T* InsertControl(std::unique_ptr<T> control) {
+        T* raw = control.get();
+        Adopt(std::move(control));
+        return raw;
+    }
+    const std::vector<std::unique_ptr<TControl>>& Controls() const { return controls_; }
+    TControl* FindControl(const std::string& name) const;
+    // The topmost visible control under the point, or nullptr.
+    TControl* ControlAt(TPoint clientPos) const;
+
+    TRect ClientRect() const { return TRect{0, 0, ClientWidth, ClientHeight}; }
+    TSurface BackingStore();  // 0x00BBGGRR pixels, ClientWidth x ClientHeight
+    // Repaints every control bottom to top, then shows the whole client area.
+    void PaintAll();
+    // Repaints the controls meeting r, clipped to r, then shows r.
+    void PaintRect(const TRect& r);
+    // The area being repainted (empty outside PaintRect).
+    TRect PaintClip() const { return paintClip_; }
+    bool IsPainting() const { return !paintClip_.IsEmpty(); }
+
+    // Left: the click goes to the topmost visible control under the point (if it has
+    // a click action). Right: the popup menu opens at the point.
+    void MouseDown(TMouseButton button, TPoint clientPos);
+    // The keyboard's context-menu key: the popup opens at the client area's top-left corner.
+    void ContextMenuKey();
+
+private:
+    void Adopt(std::unique_ptr<TControl> control);
+    void ShowPopupAt(TPoint clientPos);
+
+    std::vector<std::unique_ptr<TControl>> controls_;
+    TRect paintClip_{};
+};
+
+TRect IntersectRects(const TRect& a, const TRect& b);
+
+// Where a picture of w x h goes in a slot of cw x ch, relative to the slot: scaled
+// when Stretch is set, or when Proportional is set and the picture does not fit
+// (keeping its aspect then, truncating), and centred when Center is set.
+TRect PlacePicture(int w, int h, int cw, int ch, bool center, bool proportional, bool stretch);
