@@ -1,8 +1,8 @@
 #include "app/Application.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Desktop.h"
-#include "platform/core/Exceptions.h"
 
 TApplication Application;
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "render/Render.h"
-#include "platform/vcl/Controls.h"
 #include "platform/core/Resources.h"
+#include "platform/vcl/Controls.h"
+#include "render/Render.h"
 
 void PrepareSlotPictures() {
     DefaultPaintFlags |= gpDirectPaint;

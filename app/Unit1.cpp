@@ -4,8 +4,8 @@
 #include "app/FormLayout.h"
 #include "app/Settings.h"
 #include "app/SlotPictures.h"
-#include "platform/vcl/JPEGImage.h"
 #include "platform/core/Resources.h"
+#include "platform/vcl/JPEGImage.h"
 
 namespace {
 // Each door's slot and label, in door order. Slots marked scaled show their picture

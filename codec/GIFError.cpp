@@ -1,6 +1,8 @@
 #include "codec/GIFError.h"
 
-void RaiseGIFError(const std::string& message) { throw GIFException(message); }
+void RaiseGIFError(const std::string& message) {
+    throw GIFException(message);
+}
 
 int BitsForColors(int count) {
     if (count <= 0) return 0;

@@ -14,10 +14,10 @@
 #include "codec/LZWDecoder.h"
 
 #include <algorithm>
-#include <memory>
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "codec/GIFError.h"

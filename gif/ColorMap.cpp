@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gif/GIFImage.h"
 #include "codec/StreamPrimitives.h"
+#include "gif/GIFImage.h"
 
 TGIFColor ColorToTriple(COLORREF color) {
     return TGIFColor{RedOf(color), GreenOf(color), BlueOf(color)};

@@ -81,4 +81,3 @@ public:
     void NotifyChanged() override;
     TGIFSubImage* OwnerFrame;
 };
-

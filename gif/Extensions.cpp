@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gif/GIFImage.h"
 #include "codec/StreamPrimitives.h"
+#include "gif/GIFImage.h"
 
 namespace {
 

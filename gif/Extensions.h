@@ -166,4 +166,3 @@ public:
 const TGIFExtensionClass* ClassForLabel(std::uint8_t label);
 const TGIFExtensionClass* ClassForIdentifier(const std::uint8_t signature[11]);
 void FreeExtensionRegistries();
-

@@ -27,7 +27,6 @@ class TGIFExtension;
 class TGIFPainter;
 class TGIFGraphicControlExtension;
 
-
 class TGIFImageList final : public TGIFList {
 public:
     using TGIFList::TGIFList;
@@ -161,7 +160,6 @@ public:
     void LoadFromStream(TStream& stream) override;
 };
 
-
 // The painters of one picture, under one re-entrant lock taken only on the main thread.
 struct TPainterList {
     std::recursive_mutex Lock;
@@ -214,7 +212,7 @@ public:
 
     // Draw entry and painters
     void PaintPicture(TCanvas& canvas, const TRect& rect);  // what DrawPicture asks the renderer for
-    HPALETTE BuildPicturePalette();                          // what QueryPicturePalette asks for
+    HPALETTE BuildPicturePalette();                         // what QueryPicturePalette asks for
     void StopPainters();
     void StopCurrentPainter();
     TGIFPainter* StartPainter(TGIFPainter** slot, TCanvas& canvas, TGIFPaintFlags flags, const TRect& rect);

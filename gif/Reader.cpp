@@ -11,10 +11,10 @@
 #include <cctype>
 #include <cstring>
 
-#include "gif/GIFImage.h"
-#include "gif/RenderHooks.h"
 #include "codec/LZWDecoder.h"
 #include "codec/StreamPrimitives.h"
+#include "gif/GIFImage.h"
+#include "gif/RenderHooks.h"
 
 namespace {
 

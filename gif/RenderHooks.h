@@ -7,8 +7,8 @@
 // has been built: the notices have nothing to do, and asking for a drawing fails.
 #pragma once
 
-#include "platform/gdi/Gdi.h"
 #include "platform/core/Types.h"
+#include "platform/gdi/Gdi.h"
 
 class TBitmap;
 class TCanvas;

@@ -26,8 +26,8 @@ enum TGIFPaintFlag : std::uint16_t {
     gpAutoDither = 1u << 10,
 };
 
-extern TGIFPaintFlags DefaultPaintFlags;  // 0x060F
-extern int DefaultSpeedPercent;           // 100
+extern TGIFPaintFlags DefaultPaintFlags;     // 0x060F
+extern int DefaultSpeedPercent;              // 100
 extern std::uint8_t DefaultPainterPriority;  // 3
 extern std::uint8_t DefaultReductionMethod;  // 6
 extern int DefaultReductionDepth;            // 8
@@ -37,8 +37,8 @@ constexpr int DelayMultiplier = 12;
 constexpr int DefaultFrameDelay = 10;
 constexpr int MinimumFrameDelay = 3;
 constexpr int MaximumFrameDelay = 1000;
-extern bool CreateBitmapsOnLoad;   // false
-extern bool OptimizeOnStreaming;   // false
+extern bool CreateBitmapsOnLoad;  // false
+extern bool OptimizeOnStreaming;  // false
 
 constexpr COLORREF NoBackgroundFillColor = 0x1FFFFFFF;
 

@@ -1,9 +1,9 @@
 // Writing the model as a GIF stream.
 #include <vector>
 
-#include "gif/GIFImage.h"
 #include "codec/LZWEncoder.h"
 #include "codec/StreamPrimitives.h"
+#include "gif/GIFImage.h"
 
 void TGIFImage::SaveToStream(TStream& stream) {
     ReportProgress(this, TProgressStage::psStarting, 0, false, TRect{}, "Saving...");

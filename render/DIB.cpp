@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "render/Render.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/core/Stream.h"
+#include "render/Render.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <mutex>
 
-#include "render/Render.h"
 #include "platform/core/Clock.h"
 #include "platform/core/MainThread.h"
 #include "render/Painter.h"
+#include "render/Render.h"
 
 namespace {
 

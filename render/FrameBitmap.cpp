@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
-#include "render/Render.h"
 #include "render/DIB.h"
 #include "render/Dither.h"
 #include "render/Painter.h"
+#include "render/Render.h"
 
 namespace {
 
@@ -160,9 +160,6 @@ std::unique_ptr<TBitmap> TGIFSubImage::RenderDitheredBitmap() {
     return bitmap;
 }
 
-
-
-
 bool TGIFSubImage::MaskReady() {
     if (MaskStale && HasTransparency) {
         ReleaseBitmap();
@@ -185,7 +182,6 @@ HPALETTE TGIFSubImage::QueryFramePalette() {
     return OwnerPicture->QueryPicturePalette();
 }
 
-
 std::uint8_t TGIFSubImage::PixelAt(int x, int y) {
     if (x < 0 || x > FrameWidth() - 1) RaiseGIFError("Invalid pixel coordinates");
     return IndexRow(y)[x];
@@ -196,7 +192,6 @@ std::uint8_t* TGIFSubImage::IndexRow(int y) {
     EnsurePixels();
     return IndexBuffer.get() + static_cast<std::size_t>(y) * FrameWidth();
 }
-
 
 // ---------------------------------------------------------------------------
 // The picture
@@ -244,7 +239,6 @@ TBitmap* TGIFImage::PrepareCachedBitmap() {
     return CachedBitmap.get();
 }
 
-
 HPALETTE TGIFImage::BuildPicturePalette() {
     // Frame 0 without colours asks back here: that is the picture without any table.
     if (PaletteQueryActive) RaiseGIFError("No global or local color table defined");
@@ -267,4 +261,3 @@ HPALETTE TGIFImage::BuildPicturePalette() {
     if (FrameCount() > 0) return FrameAt(0)->QueryFramePalette();
     return 0;
 }
-

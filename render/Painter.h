@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "render/Render.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Thread.h"
+#include "render/Render.h"
 
 class TGIFPainter : public TThread {
 public:

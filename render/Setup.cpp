@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "gif/RenderHooks.h"
+#include "platform/core/Thread.h"
+#include "platform/vcl/Graphics.h"
 #include "render/Painter.h"
 #include "render/Render.h"
-#include "platform/vcl/Graphics.h"
-#include "platform/core/Thread.h"
 
 namespace {
 

@@ -5,7 +5,8 @@ EResNotFound::EResNotFound(const std::string& name) : Exception("Ressource " + n
 EFOpenError::EFOpenError(const std::string& fileName)
     : EStreamError("Datei " + fileName + " kann nicht geöffnet werden") {}
 
-EListError::EListError(int index) : Exception("Listenindex überschreitet das Maximum (" + std::to_string(index) + ")") {}
+EListError::EListError(int index)
+    : Exception("Listenindex überschreitet das Maximum (" + std::to_string(index) + ")") {}
 
 EConvertError AssignError(const char* sourceClass, const char* destClass) {
     return EConvertError(std::string(sourceClass) + " kann nicht zu " + destClass + " zugewiesen werden");

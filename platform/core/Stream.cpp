@@ -5,7 +5,9 @@
 
 #include "platform/core/Exceptions.h"
 
-void TStream::SetSize(std::int64_t) { throw EStreamError("Ungültige Stream-Operation"); }
+void TStream::SetSize(std::int64_t) {
+    throw EStreamError("Ungültige Stream-Operation");
+}
 
 void TStream::ReadBuffer(void* buffer, std::int64_t count) {
     if (count != 0 && Read(buffer, count) != count) throw EReadError();
@@ -82,14 +84,18 @@ std::int64_t TReadOnlyMemoryStream::Read(void* buffer, std::int64_t count) {
     return ReadFrom(data_, size_, position_, buffer, count);
 }
 
-std::int64_t TReadOnlyMemoryStream::Write(const void*, std::int64_t) { throw EWriteError(); }
+std::int64_t TReadOnlyMemoryStream::Write(const void*, std::int64_t) {
+    throw EWriteError();
+}
 
 std::int64_t TReadOnlyMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
     position_ = SeekWithin(position_, size_, offset, origin);
     return position_;
 }
 
-void TReadOnlyMemoryStream::SetSize(std::int64_t) { throw EStreamError("Ungültige Stream-Operation"); }
+void TReadOnlyMemoryStream::SetSize(std::int64_t) {
+    throw EStreamError("Ungültige Stream-Operation");
+}
 
 TFileStream::TFileStream(const std::string& fileName, TFileMode mode) {
     file_ = std::fopen(fileName.c_str(), mode == TFileMode::Create ? "w+b" : "rb");
@@ -111,7 +117,9 @@ std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
 }
 
 std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
-    const int whence = origin == TSeekOrigin::Beginning ? SEEK_SET : origin == TSeekOrigin::Current ? SEEK_CUR : SEEK_END;
+    const int whence = origin == TSeekOrigin::Beginning ? SEEK_SET
+                       : origin == TSeekOrigin::Current ? SEEK_CUR
+                                                        : SEEK_END;
     std::fseek(file_, static_cast<long>(offset), whence);
     return static_cast<std::int64_t>(std::ftell(file_));
 }

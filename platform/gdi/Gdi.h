@@ -44,7 +44,9 @@ constexpr std::uint32_t SRCPAINT = 0x00EE0086;
 constexpr std::uint32_t SRCAND = 0x008800C6;
 constexpr std::uint32_t NOTSRCCOPY = 0x00330008;
 constexpr std::uint32_t DSTCOPY = 0x00AA0029;  // leave the destination unchanged
-constexpr std::uint32_t MakeRop4(std::uint32_t fore, std::uint32_t back) { return ((back << 8) & 0xFF000000u) | fore; }
+constexpr std::uint32_t MakeRop4(std::uint32_t fore, std::uint32_t back) {
+    return ((back << 8) & 0xFF000000u) | fore;
+}
 
 // GetDeviceCaps indices
 constexpr int BITSPIXEL = 12;
@@ -118,7 +120,7 @@ bool PatBltFill(HDC dc, const TRect& r, HBRUSH brush);  // FillRect
 
 // --- system ----------------------------------------------------------------
 bool IsNTFamily();
-void SetNTFamilyForTests(bool value);  // default true
+void SetNTFamilyForTests(bool value);                 // default true
 void SetDisplayFormat(int bitsPerPixel, int planes);  // tests; default 32 bpp, 1 plane
 std::uint32_t GetLastError();
 void SetLastError(std::uint32_t code);

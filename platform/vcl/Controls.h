@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Types.h"
 #include "platform/vcl/Desktop.h"
 #include "platform/vcl/Graphics.h"
-#include "platform/core/Types.h"
 
 class TForm;
 

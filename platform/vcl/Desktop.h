@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/gdi/Gdi.h"
 #include "platform/core/Types.h"
+#include "platform/gdi/Gdi.h"
 
 class TForm;
 class TPopupMenu;
@@ -44,8 +44,8 @@ public:
     // Text for labels: size of the text's cell box, and drawing only the glyphs (transparent)
     // into a surface, clipped to clip (surface coordinates).
     virtual TPoint MeasureText(const TFontSpec& font, const std::string& text) = 0;
-    virtual void DrawText(const TSurface& surface, const TRect& clip, TPoint at, const TFontSpec& font,
-                          COLORREF color, const std::string& text) = 0;
+    virtual void DrawText(const TSurface& surface, const TRect& clip, TPoint at, const TFontSpec& font, COLORREF color,
+                          const std::string& text) = 0;
 };
 
 // The one desktop of the program (set by main or by a test).

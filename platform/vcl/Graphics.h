@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/Gdi.h"
 #include "platform/core/Stream.h"
 #include "platform/core/Types.h"
+#include "platform/gdi/Gdi.h"
 
 class TCanvas;
 class TGraphic;
@@ -54,8 +54,8 @@ public:
 
     // Sets Modified, then calls OnChange with this picture.
     virtual void SignalChange(TPersistent* sender);
-    void ReportProgress(TPersistent* sender, TProgressStage stage, std::uint8_t percent, bool redrawNow,
-                        const TRect& r, const std::string& msg);
+    void ReportProgress(TPersistent* sender, TProgressStage stage, std::uint8_t percent, bool redrawNow, const TRect& r,
+                        const std::string& msg);
 
     TNotifyEvent OnChange;
     TProgressEvent OnProgress;
@@ -76,9 +76,9 @@ public:
     void SetBrushColor(COLORREF c) { brushColor_ = c; }
     std::uint32_t CopyMode = SRCCOPY;
 
-    void FillRect(const TRect& r);  // with the brush colour
+    void FillRect(const TRect& r);                                               // with the brush colour
     void CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect);  // StretchBlt with CopyMode
-    void StretchDraw(const TRect& r, TGraphic& graphic);  // graphic.DrawPicture
+    void StretchDraw(const TRect& r, TGraphic& graphic);                         // graphic.DrawPicture
     virtual TRect ClipRect() = 0;
 
     void Changed() {

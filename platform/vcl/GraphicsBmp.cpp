@@ -14,8 +14,8 @@
 #include <limits>
 
 #include "platform/core/Exceptions.h"
-#include "platform/gdi/GdiBits.h"
 #include "platform/core/LittleEndian.h"
+#include "platform/gdi/GdiBits.h"
 
 namespace bmp {
 

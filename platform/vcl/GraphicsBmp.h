@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "platform/core/Stream.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/vcl/Graphics.h"
-#include "platform/core/Stream.h"
 
 namespace bmp {
 

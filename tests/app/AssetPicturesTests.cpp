@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "gif/GIFImage.h"
@@ -22,9 +22,13 @@ struct PictureRow {
 };
 
 // Test listings name the row, not its bytes.
-void PrintTo(const PictureRow& row, std::ostream* os) { *os << row.Name; }
+void PrintTo(const PictureRow& row, std::ostream* os) {
+    *os << row.Name;
+}
 
-std::vector<int> Repeat(int value, int times) { return std::vector<int>(static_cast<size_t>(times), value); }
+std::vector<int> Repeat(int value, int times) {
+    return std::vector<int>(static_cast<size_t>(times), value);
+}
 std::vector<int> Join(std::vector<std::vector<int>> parts) {
     std::vector<int> all;
     for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());

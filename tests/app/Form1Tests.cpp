@@ -9,10 +9,10 @@
 #include "app/Settings.h"
 #include "app/SlotPictures.h"
 #include "app/Unit1.h"
-#include "render/Render.h"
 #include "platform/core/Resources.h"
-#include "tests/support/ScriptedDesktop.h"
+#include "render/Render.h"
 #include "tests/app/ScriptedDateSource.h"
+#include "tests/support/ScriptedDesktop.h"
 
 namespace {
 // A 2 x 2 single-frame GIF89a: two colours (0 transparent, 1 yellow), looping

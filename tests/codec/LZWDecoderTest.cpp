@@ -4,11 +4,11 @@
 
 #include <random>
 
-#include "tests/support/GifBytes.h"
 #include "codec/GIFError.h"
 #include "codec/LZWDecoder.h"
 #include "codec/LZWEncoder.h"
 #include "platform/core/Stream.h"
+#include "tests/support/GifBytes.h"
 
 using namespace giftest;
 using ::testing::ElementsAre;

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "platform/core/Exceptions.h"
-#include "platform/vcl/JPEGImage.h"
 #include "platform/core/Resources.h"
+#include "platform/vcl/JPEGImage.h"
 
 namespace {
 // The background JPEG inside the window layout: after the magic, the class name

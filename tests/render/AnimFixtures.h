@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "render/Render.h"
 #include "platform/core/Clock.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/Thread.h"
 #include "render/Painter.h"
+#include "render/Render.h"
 
 namespace anim_test {
 

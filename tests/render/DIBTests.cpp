@@ -3,9 +3,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "render/Render.h"
 #include "platform/core/Exceptions.h"
 #include "render/DIB.h"
+#include "render/Render.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "render/Render.h"
 #include "render/Blit.h"
+#include "render/Render.h"
 #include "tests/render/RenderFixtures.h"
 
 using namespace render_test;

@@ -2,8 +2,8 @@
 
 #include <numeric>
 
-#include "render/Render.h"
 #include "render/Dither.h"
+#include "render/Render.h"
 #include "tests/render/RenderFixtures.h"
 
 using namespace render_test;

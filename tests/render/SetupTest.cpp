@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "render/Render.h"
 #include "platform/core/Thread.h"
+#include "render/Render.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-
 namespace giftest {
 
 using Bytes = std::vector<std::uint8_t>;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "render/Render.h"
 #include "platform/core/Clock.h"
 #include "platform/core/MainThread.h"
 #include "render/Painter.h"
+#include "render/Render.h"
 
 namespace {
 

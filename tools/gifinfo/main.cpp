@@ -23,7 +23,7 @@ struct FrameInfo {
     int LocalColors = 0;
     bool Transparent = false;
     int TransparentIndex = -1;
-    int Delay = -1;     // hundredths of a second; -1 without a graphic control extension
+    int Delay = -1;  // hundredths of a second; -1 without a graphic control extension
     int Disposal = -1;
     int LoopCount = -1;  // -1 without a looping extension
     std::vector<std::string> Comments;
@@ -34,12 +34,14 @@ std::string JsonString(const std::string& s) {
     std::ostringstream out;
     out << '"';
     for (unsigned char c : s) {
-        if (c == '"' || c == '\\') out << '\\' << c;
+        if (c == '"' || c == '\\')
+            out << '\\' << c;
         else if (c < 0x20) {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\u%04x", c);
             out << buf;
-        } else out << c;
+        } else
+            out << c;
     }
     out << '"';
     return out.str();
@@ -80,8 +82,10 @@ void PrintText(const TGIFImage& picture, const std::vector<FrameInfo>& frames, c
             std::cout << "no image";
         std::cout << ", interlaced " << (f.Interlaced ? "yes" : "no") << ", local colors " << f.LocalColors;
         std::cout << ", transparency ";
-        if (f.Transparent) std::cout << "index " << f.TransparentIndex;
-        else std::cout << "none";
+        if (f.Transparent)
+            std::cout << "index " << f.TransparentIndex;
+        else
+            std::cout << "none";
         std::cout << ", delay " << (f.Delay < 0 ? std::string("none") : std::to_string(f.Delay));
         std::cout << ", disposal " << (f.Disposal < 0 ? std::string("none") : std::to_string(f.Disposal));
         if (f.LoopCount >= 0) std::cout << ", loop count " << f.LoopCount;
@@ -104,17 +108,25 @@ void PrintJson(const TGIFImage& picture, const std::vector<FrameInfo>& frames, c
           << ",\"top\":" << f.Rect.Top << ",\"width\":" << f.Rect.Width() << ",\"height\":" << f.Rect.Height()
           << ",\"interlaced\":" << (f.Interlaced ? "true" : "false") << ",\"localColors\":" << f.LocalColors
           << ",\"transparentIndex\":";
-        if (f.Transparent) o << f.TransparentIndex;
-        else o << "null";
+        if (f.Transparent)
+            o << f.TransparentIndex;
+        else
+            o << "null";
         o << ",\"delay\":";
-        if (f.Delay >= 0) o << f.Delay;
-        else o << "null";
+        if (f.Delay >= 0)
+            o << f.Delay;
+        else
+            o << "null";
         o << ",\"disposal\":";
-        if (f.Disposal >= 0) o << f.Disposal;
-        else o << "null";
+        if (f.Disposal >= 0)
+            o << f.Disposal;
+        else
+            o << "null";
         o << ",\"loopCount\":";
-        if (f.LoopCount >= 0) o << f.LoopCount;
-        else o << "null";
+        if (f.LoopCount >= 0)
+            o << f.LoopCount;
+        else
+            o << "null";
         o << ",\"comments\":[";
         for (std::size_t k = 0; k < f.Comments.size(); ++k) o << (k ? "," : "") << JsonString(f.Comments[k]);
         o << "]}";
@@ -159,12 +171,18 @@ int main(int argc, char** argv) {
     std::string indicesDir, framesDir, file;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--json") json = true;
-        else if (arg == "--indices" && i + 1 < argc) indicesDir = argv[++i];
-        else if (arg == "--frames" && i + 1 < argc) framesDir = argv[++i];
-        else if (!arg.empty() && arg[0] == '-') return Usage();
-        else if (file.empty()) file = arg;
-        else return Usage();
+        if (arg == "--json")
+            json = true;
+        else if (arg == "--indices" && i + 1 < argc)
+            indicesDir = argv[++i];
+        else if (arg == "--frames" && i + 1 < argc)
+            framesDir = argv[++i];
+        else if (!arg.empty() && arg[0] == '-')
+            return Usage();
+        else if (file.empty())
+            file = arg;
+        else
+            return Usage();
     }
     if (file.empty()) return Usage();
 
@@ -190,8 +208,10 @@ int main(int argc, char** argv) {
     }
     std::vector<FrameInfo> frames;
     for (int i = 0; i < picture.FrameCount(); ++i) frames.push_back(Describe(*picture.FrameAt(i)));
-    if (json) PrintJson(picture, frames, warnings, error);
-    else PrintText(picture, frames, warnings, error);
+    if (json)
+        PrintJson(picture, frames, warnings, error);
+    else
+        PrintText(picture, frames, warnings, error);
     if (!error.empty()) {
         std::cerr << error << "\n";
         return 1;

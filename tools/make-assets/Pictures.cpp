@@ -8,8 +8,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "render/Render.h"
 #include "platform/core/Stream.h"
+#include "render/Render.h"
 
 namespace {
 
@@ -42,7 +42,8 @@ std::vector<std::uint8_t> EncodePicture(const art::Picture& picture) {
         const art::StoredFrame& s = stored[i];
         auto frame = std::make_unique<TGIFSubImage>(&image);
         if (i == 0) AddExtension<TGIFAppExtNSLoop>(*frame)->LoopCount = static_cast<std::uint16_t>(picture.LoopCount);
-        for (const std::string& text : f.Comments) AddExtension<TGIFCommentExtension>(*frame)->TextLines.push_back(text);
+        for (const std::string& text : f.Comments)
+            AddExtension<TGIFCommentExtension>(*frame)->TextLines.push_back(text);
         AppendColors(*frame->LocalMap, f.LocalColors);
         auto* control = AddExtension<TGIFGraphicControlExtension>(*frame);
         control->SetFrameDelay(static_cast<std::uint16_t>(f.Delay));
@@ -58,7 +59,8 @@ std::vector<std::uint8_t> EncodePicture(const art::Picture& picture) {
     TMemoryStream out;
     image.SaveToStream(out);
     if (out.Bytes().size() > MaxPictureBytes)
-        throw std::runtime_error(picture.Name + " is larger than 16 KB (" + std::to_string(out.Bytes().size()) + " bytes)");
+        throw std::runtime_error(picture.Name + " is larger than 16 KB (" + std::to_string(out.Bytes().size()) +
+                                 " bytes)");
     return out.Bytes();
 }
 

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
         }
     }
     if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--background")) {
-        std::fprintf(stderr, "usage: make-assets <assets-dir> [--background <file.jpg>] | --contact-sheet <file.png>\n");
+        std::fprintf(stderr,
+                     "usage: make-assets <assets-dir> [--background <file.jpg>] | --contact-sheet <file.png>\n");
         return 2;
     }
     try {

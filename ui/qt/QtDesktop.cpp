@@ -17,9 +17,9 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "platform/vcl/Controls.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Wave.h"
+#include "platform/vcl/Controls.h"
 #include "ui/qt/DibImage.h"
 #include "ui/qt/SoundPlayer.h"
 

@@ -3,8 +3,8 @@
 
 #include "app/Application.h"
 #include "app/Unit1.h"
-#include "render/Render.h"
 #include "platform/core/MainThread.h"
+#include "render/Render.h"
 #include "ui/qt/CalendarWindow.h"
 #include "ui/qt/Diagnostics.h"
 #include "ui/qt/DisplayCheck.h"

@@ -39,10 +39,10 @@ Picture DrawBild9() {
         d.Line(54, 24 + nod, 56, 10, antler);
         d.Line(56, 10, 60, 4, antler);
         d.Line(56, 14, 61, 11, antler);
-        d.Ellipse(36, 60, 21, 11, fur.Mid);              // body
-        d.Polygon({{45, 54}, {52, 34}, {60, 36}, {56, 58}}, fur.Mid);  // neck
-        d.Ellipse(55, 30 + nod, 7, 6, fur.Mid);           // head
-        d.Ellipse(60, 35 + nod, 4.5, 3.2, fur.Light);      // muzzle
+        d.Ellipse(36, 60, 21, 11, fur.Mid);                                     // body
+        d.Polygon({{45, 54}, {52, 34}, {60, 36}, {56, 58}}, fur.Mid);           // neck
+        d.Ellipse(55, 30 + nod, 7, 6, fur.Mid);                                 // head
+        d.Ellipse(60, 35 + nod, 4.5, 3.2, fur.Light);                           // muzzle
         d.Polygon({{47, 24 + nod}, {44, 21 + nod}, {50, 26 + nod}}, fur.Dark);  // ear
         for (int lx : {21, 29, 43, 51}) {
             d.Rect(lx, 66, lx + 3, 86, fur.Mid);
@@ -193,7 +193,8 @@ Picture DrawBild20() {
         c.Blit(back, 0, 0);
         Canvas candles(p.Width, p.Height);
         for (int k = 0; k < 4; ++k) {
-            candles.Rect(static_cast<int>(xs[k]) - 3, static_cast<int>(tops[k]), static_cast<int>(xs[k]) + 2, 56, wax.Mid);
+            candles.Rect(static_cast<int>(xs[k]) - 3, static_cast<int>(tops[k]), static_cast<int>(xs[k]) + 2, 56,
+                         wax.Mid);
             candles.VLine(static_cast<int>(xs[k]) - 3, static_cast<int>(tops[k]), 56, wax.Light);
             candles.VLine(static_cast<int>(xs[k]) + 2, static_cast<int>(tops[k]), 56, wax.Dark);
         }
@@ -275,7 +276,7 @@ Picture DrawBild22() {
         s.Line(42, sy + 5, 72, sy + 5, gold);
         s.Line(42, sy + 5, 40, sy + 2, gold);
         s.Ellipse(63, sy - 10, 5, 5, sack);
-        s.Ellipse(53, sy - 9, 4.5, 5, sleigh);   // Santa's coat
+        s.Ellipse(53, sy - 9, 4.5, 5, sleigh);  // Santa's coat
         s.Disc(53, sy - 16, 2.6, skin);
         s.Polygon({{50, sy - 17}, {56, sy - 17}, {54, sy - 22}, {58, sy - 20}}, sleigh);
         s.Set(58, static_cast<int>(sy - 20), fur);

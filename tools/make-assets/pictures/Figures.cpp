@@ -67,8 +67,8 @@ Picture DrawBild5() {
         s.Set(24, 10, red);
         for (int k = 0; k < 3; ++k) {
             s.Set(static_cast<int>(10.5 + k), 23 + (k % 2), icing);
-            s.Set(static_cast<int>(hx - 2.5 + k + std::cos(a) * -2), static_cast<int>(hy + 1.5 + (k % 2) + std::sin(a) * -2),
-                  icing);
+            s.Set(static_cast<int>(hx - 2.5 + k + std::cos(a) * -2),
+                  static_cast<int>(hy + 1.5 + (k % 2) + std::sin(a) * -2), icing);
             s.Set(13 + k, 33 + (k % 2), icing);
             s.Set(26 + k, 33 + (k % 2), icing);
         }
@@ -129,9 +129,9 @@ Picture DrawBild7() {
         s.Disc(15, 25.5, 1.4, nose);
         s.Set(10, 24, nose);
         s.Set(20, 24, nose);
-        s.HLine(9, 12, 19, fur.Mid);   // eyebrows
+        s.HLine(9, 12, 19, fur.Mid);  // eyebrows
         s.HLine(17, 20, 19, fur.Mid);
-        s.Rect(18, 21, 19, 22, eye);   // the eye that stays open
+        s.Rect(18, 21, 19, 22, eye);  // the eye that stays open
         s.Set(18, 21, fur.Light);
         if (wink[i] == 0) {
             s.Rect(11, 21, 12, 22, eye);
@@ -365,7 +365,9 @@ Picture DrawBild24() {
         const double tilt = i < 6 ? (6 - i) * 0.06 : 0;
         Canvas h(p.Width, p.Height);
         const double hx = 30 + (i < 6 ? (5 - i) * 0.6 : 0);
-        auto at = [&](double u, double v) { return Point{hx + u * std::cos(tilt) - v * std::sin(tilt), y0 + u * std::sin(tilt) + v * std::cos(tilt)}; };
+        auto at = [&](double u, double v) {
+            return Point{hx + u * std::cos(tilt) - v * std::sin(tilt), y0 + u * std::sin(tilt) + v * std::cos(tilt)};
+        };
         h.Polygon({at(-10, 0), at(10, 0), at(10, 2), at(-10, 2)}, hatBlack);
         h.Polygon({at(-6.5, 0), at(6.5, 0), at(6.5, -11), at(-6.5, -11)}, hatBlack);
         h.Polygon({at(-6.5, -1), at(6.5, -1), at(6.5, -3), at(-6.5, -3)}, scarf);

@@ -35,7 +35,8 @@ Picture DrawBild1() {
         DrawStar(c, cx - 0.5, cy + 0.5, 8.6 + 0.6 * breath, 3.7 + 0.2 * breath, star, 0.04 * breath);
         for (const auto& s : sparkle) {
             const int age = (i - s[2] + 8) % 8;
-            if (age < 3) DrawTwinkle(c, s[0], s[1], age == 1 ? 2 : (age == 0 ? 1 : 0), white, age == 2 ? glow : gold.Light);
+            if (age < 3)
+                DrawTwinkle(c, s[0], s[1], age == 1 ? 2 : (age == 0 ? 1 : 0), white, age == 2 ? glow : gold.Light);
         }
         p.Frames.push_back(MakeFrame(c, 16, 2));
     }

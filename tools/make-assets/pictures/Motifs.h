@@ -26,8 +26,8 @@ void DrawTwinkle(Canvas& c, int x, int y, int phase, std::uint8_t core, std::uin
 // A fir tree of stacked tiers with snow on the tips; answers the tier rows' left/right
 // edges through the callback so that ornaments can be hung on it.
 struct TreeShape {
-    int Top = 0;       // tip row
-    int Bottom = 0;    // lowest row of needles
+    int Top = 0;     // tip row
+    int Bottom = 0;  // lowest row of needles
     double CentreX = 0;
     double HalfWidth = 0;  // at the bottom
     int Tiers = 3;

@@ -11,8 +11,13 @@ namespace {
 void DrawHolly(Canvas& c, double x, double y, bool flip, const Ramp& leaf, std::uint8_t berry, std::uint8_t shine) {
     Canvas s(c.Width, c.Height);
     const double d = flip ? 1 : -1;
-    s.Polygon({{x, y}, {x + d * 3, y - 2.5}, {x + d * 5, y - 1.5}, {x + d * 7, y - 3.5}, {x + d * 6.5, y - 0.5},
-               {x + d * 4, y + 1.2}, {x + d * 1.5, y + 1.0}},
+    s.Polygon({{x, y},
+               {x + d * 3, y - 2.5},
+               {x + d * 5, y - 1.5},
+               {x + d * 7, y - 3.5},
+               {x + d * 6.5, y - 0.5},
+               {x + d * 4, y + 1.2},
+               {x + d * 1.5, y + 1.0}},
               leaf.Mid);
     s.Line(x + d * 1, y, x + d * 5.5, y - 1.8, leaf.Light);
     s.Outline(leaf.Line);

@@ -241,8 +241,7 @@ std::vector<StoredFrame> StoreFrames(const Picture& picture) {
                 for (int x = 0; x < picture.Width; ++x) {
                     const std::uint8_t want = f.Image.Get(x, y);
                     if (want == screen.Get(x, y)) continue;
-                    if (want == Clear)
-                        throw std::logic_error(picture.Name + ": a kept frame cannot clear a pixel");
+                    if (want == Clear) throw std::logic_error(picture.Name + ": a kept frame cannot clear a pixel");
                     diff.Set(x, y, want);
                 }
             }

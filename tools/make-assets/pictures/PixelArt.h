@@ -107,10 +107,10 @@ private:
 // One frame of a picture: the whole logical screen as the frame wants it to look.
 struct Frame {
     Canvas Image;
-    int Delay = 10;     // hundredths of a second
+    int Delay = 10;  // hundredths of a second
     int Disposal = 2;
-    bool Opaque = false;  // no transparent index (only a full first frame may be opaque)
-    bool Repaint = false;  // a kept frame stores all it draws (for colour cycling), not just changes
+    bool Opaque = false;           // no transparent index (only a full first frame may be opaque)
+    bool Repaint = false;          // a kept frame stores all it draws (for colour cycling), not just changes
     std::vector<Rgb> LocalColors;  // empty: the frame uses the global table
     std::vector<std::string> Comments;
 };

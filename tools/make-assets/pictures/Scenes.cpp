@@ -62,7 +62,8 @@ Picture DrawBild3() {
         h.Ellipse(40, 103, 30, 5, snow.Light);
         h.Outline(line);
         c.Blit(h, 0, 0);
-        DrawFir(c, TreeShape{58, 98, 92.5, 11, 3}, needles, snow.Light, Ramp{line, wood.Dark, wood.Mid, wood.Mid, Clear});
+        DrawFir(c, TreeShape{58, 98, 92.5, 11, 3}, needles, snow.Light,
+                Ramp{line, wood.Dark, wood.Mid, wood.Mid, Clear});
         DrawSnowfall(c, 3, 40, 24, i * 24 / 5, flake, flakeDim, 2, 2, 103, 112);
         p.Frames.push_back(MakeFrame(c, 50, 2));
     }

@@ -49,7 +49,8 @@ Picture DrawBild14() {
             if (y + 0.5 > surface) return int(y + 0.5 > surface + 1.5 ? snowShade : snow);
             return -1;
         });
-        DrawFir(g, TreeShape{static_cast<int>(cy - 8), 17, ox - 0.5, 5.5, 3}, needles, snow, Ramp{line, trunk, trunk, trunk, Clear});
+        DrawFir(g, TreeShape{static_cast<int>(cy - 8), 17, ox - 0.5, 5.5, 3}, needles, snow,
+                Ramp{line, trunk, trunk, trunk, Clear});
         g.Set(static_cast<int>(ox - 0.5), static_cast<int>(cy - 9), gold);
         for (const Flake& f : flakes) {
             if (i == 0) break;
@@ -160,8 +161,8 @@ Picture DrawBild18() {
             f.Disc(x, y, 1.6, white);
             for (int arm = 0; arm < 6; ++arm) {
                 const double a = angle + arm * Pi / 3;
-                f.Set(static_cast<int>(std::floor(x + std::cos(a) * 7.5)), static_cast<int>(std::floor(y + std::sin(a) * 7.5)),
-                      white);
+                f.Set(static_cast<int>(std::floor(x + std::cos(a) * 7.5)),
+                      static_cast<int>(std::floor(y + std::sin(a) * 7.5)), white);
             }
             f.Outline(line);
             c.Blit(f, 0, 0);
