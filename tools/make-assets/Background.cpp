@@ -151,6 +151,30 @@ double SledgeRun(double x) {
     if (x < 62) return 248 + 34 + 60 * std::pow(std::max(0.0, x) / 62, 1.3) * (1 - 0.25 * (x / 62));
     return 327 + 110 * Smooth((x - 150) / 110);
 }
+// The run is drawn the way the sledge picture draws its slope, pixel for pixel: an
+// outline, two rows of bright snow and hatching, so the picture joins it without a seam.
+// Away from the picture the hatching and the outline fade into the night.
+void DrawSledgeRun(TRaster& r) {
+    r.Fill(
+        0, 270, 280, Height, [](double x, double y) { return y >= SledgeRun(x); },
+        [](double, double y) { return Mix(Rgb(220, 230, 246), Rgb(120, 132, 180), Smooth((y - 345) / 100)); });
+    for (int y = 270; y < Height; ++y) {
+        for (int x = 0; x < 280; ++x) {
+            const double edge = SledgeRun(x + 0.5);
+            const double near = 1 - Smooth((x - 110) / 90.0);
+            if (near <= 0) continue;
+            TColour& p = r.At(x, y);
+            if (y + 0.5 < edge && y + 1.5 >= edge) {
+                p = Mix(p, Rgb(20, 24, 48), 0.8 * near);
+            } else if (y + 0.5 >= edge && y + 0.5 < edge + 2) {
+                p = Mix(p, Rgb(255, 255, 255), near);
+            } else if (y + 0.5 >= edge && (x + y) % 9 == 0) {
+                p = Mix(p, Rgb(156, 176, 216), near * (1 - Smooth((y - 350) / 40.0)));
+            }
+        }
+    }
+}
+
 double Foreground(double x) {
     return 402 + 10 * std::sin(x / 95 + 0.7) + 5 * std::sin(x / 37 + 2);
 }
@@ -457,7 +481,7 @@ TRaster DrawScene() {
     DrawPine(r, 258, 276, 154, 22);
     DrawBigHouse(r);
     DrawLongHouse(r);
-    DrawLand(r, SledgeRun, Rgb(214, 224, 246), Rgb(130, 142, 190), 160, 270);
+    DrawSledgeRun(r);
     DrawHouse(r, THouse{190, 346, 52, 28, 18, Rgb(92, 84, 108), 2}, 2);
     DrawLand(r, Foreground, Rgb(104, 116, 166), Rgb(40, 46, 86), 90, 380);
     DrawPine(r, 112, 500, 120, 31);
