@@ -175,8 +175,9 @@ void DrawSledgeRun(TRaster& r) {
     }
 }
 
+// A dip where door 6's Nikolaus looks over the ridge: his picture ends at y = 412.
 double Foreground(double x) {
-    return 402 + 10 * std::sin(x / 95 + 0.7) + 5 * std::sin(x / 37 + 2);
+    return 402 + 10 * std::sin(x / 95 + 0.7) + 5 * std::sin(x / 37 + 2) + 5 * std::exp(-std::pow((x - 159) / 30, 2));
 }
 
 bool InTriangle(double x, double y, double ax, double ay, double bx, double by, double cx, double cy) {
