@@ -145,8 +145,8 @@ double ChurchHill(double x) {
     const double d = x - 636;
     return std::min(d > 0 ? 324.0 : 420.0, 258 + 0.0062 * d * d);
 }
-// Door 11's sledge run goes on: the slope of the picture, then its flat run-out, then
-// down to the foreground.
+// Door 11's sledge run goes on: the slope of the picture (its own curve, moved to the
+// slot at 0, 248), then its flat run-out, then down to the foreground.
 double SledgeRun(double x) {
     if (x < 62) return 248 + 34 + 60 * std::pow(std::max(0.0, x) / 62, 1.3) * (1 - 0.25 * (x / 62));
     return 327 + 110 * Smooth((x - 150) / 110);
