@@ -34,7 +34,8 @@ struct TDib {
     int Bits = 0;    // per pixel: 1, 4, 8, 24 or 32
     bool TopDown = false;
     std::vector<TDibColor> Colors;       // the colour table, for 1, 4 and 8 bits per pixel
-    std::span<const std::uint8_t> Rows;  // Height rows of Stride bytes each, as the file orders them
+    std::span<const std::uint8_t> Rows;  // Height rows of Stride bytes each, as the file orders them,
+                                         // inside the bytes read (which must outlive this)
     std::size_t Stride = 0;
     std::size_t End = 0;  // where the colour rows end, counted from the start of the bytes read
 
@@ -64,8 +65,10 @@ inline unsigned IndexAt(const std::uint8_t* row, int x, int bits) {
 // 0 means the rows follow the colour table. maxSide > 0 refuses wider or taller pictures.
 // Nothing for damaged files or anything else.
 std::optional<TDib> ReadBmpFile(std::span<const std::uint8_t> file, int maxSide = 0);
+std::optional<TDib> ReadBmpFile(std::vector<std::uint8_t>&& file, int maxSide = 0) = delete;  // Rows would dangle
 
 // The bitmap of an ICO entry (not a PNG one); its AND mask starts at End.
 std::optional<TDib> ReadIconBitmap(std::span<const std::uint8_t> entry, int maxSide = 0);
+std::optional<TDib> ReadIconBitmap(std::vector<std::uint8_t>&& entry, int maxSide = 0) = delete;
 
 }  // namespace dib

@@ -45,7 +45,8 @@ Bytes Dib(bool fileHeader, int height = 2) {
 }  // namespace
 
 TEST(DibReader, FindsTheTableAndTheRowsInBothOrders) {
-    const auto bottomUp = dib::ReadBmpFile(Dib(true));
+    const Bytes bottomUpFile = Dib(true);
+    const auto bottomUp = dib::ReadBmpFile(bottomUpFile);
     ASSERT_TRUE(bottomUp);
     EXPECT_EQ(bottomUp->Width, 3);
     EXPECT_EQ(bottomUp->Height, 2);
@@ -55,7 +56,8 @@ TEST(DibReader, FindsTheTableAndTheRowsInBothOrders) {
     EXPECT_EQ(bottomUp->Row(0)[2], 12);  // the file's last row is the top one
     EXPECT_EQ(bottomUp->End, 14 + 40 + 8 + 8u);
 
-    const auto topDown = dib::ReadBmpFile(Dib(true, -2));
+    const Bytes topDownFile = Dib(true, -2);
+    const auto topDown = dib::ReadBmpFile(topDownFile);
     ASSERT_TRUE(topDown);
     EXPECT_TRUE(topDown->TopDown);
     EXPECT_EQ(topDown->Row(0)[2], 2);
@@ -76,7 +78,8 @@ TEST(DibReader, IconEntriesHalveTheHeightAndLeaveTheMaskAtTheEnd) {
     EXPECT_EQ(icon->End, 40 + 8 + 8u);
     EXPECT_EQ(entry[icon->End], 0xAA);
     // Mask rows are bottom-up, so an icon cannot be top-down.
-    EXPECT_FALSE(dib::ReadIconBitmap(Dib(false, -2)));
+    const Bytes topDownEntry = Dib(false, -2);
+    EXPECT_FALSE(dib::ReadIconBitmap(topDownEntry));
 }
 
 TEST(DibReader, RefusesDamagedOrUnsupportedHeaders) {
@@ -106,6 +109,7 @@ TEST(DibReader, RefusesDamagedOrUnsupportedHeaders) {
         c.Damage(file);
         EXPECT_FALSE(dib::ReadBmpFile(file)) << c.What;
     }
-    EXPECT_TRUE(dib::ReadBmpFile(Dib(true), 3));
-    EXPECT_FALSE(dib::ReadBmpFile(Dib(true), 2)) << "wider than the limit";
+    const Bytes file = Dib(true);
+    EXPECT_TRUE(dib::ReadBmpFile(file, 3));
+    EXPECT_FALSE(dib::ReadBmpFile(file, 2)) << "wider than the limit";
 }
