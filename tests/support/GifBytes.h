@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/LittleEndian.h"
+
 namespace giftest {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -148,10 +150,7 @@ private:
         while ((2 << code) < colors) ++code;
         return code;
     }
-    void Le16(int v) {
-        bytes_.push_back(static_cast<std::uint8_t>(v));
-        bytes_.push_back(static_cast<std::uint8_t>(v >> 8));
-    }
+    void Le16(int v) { AppendU16(bytes_, static_cast<std::uint32_t>(v)); }
     void Table(int colors) {
         for (int i = 0; i < colors; ++i) Raw({i, 2 * i, 3 * i});
     }
