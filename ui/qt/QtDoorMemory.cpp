@@ -1,0 +1,49 @@
+#include "ui/qt/QtDoorMemory.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QStringList>
+#include <algorithm>
+
+namespace {
+QSettings OpenSettings() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("wintrelor"),
+                     QStringLiteral("wintrelor"));
+}
+}  // namespace
+
+TRememberedDoors QtDoorMemory::Load() {
+    const QSettings settings = OpenSettings();
+    TRememberedDoors doors;
+    doors.Enabled = settings.value(QStringLiteral("RememberOpenedDoors"), false).toBool();
+    doors.Year = settings.value(QStringLiteral("Year"), 0).toInt();
+    const QStringList numbers =
+        settings.value(QStringLiteral("OpenedDoors")).toString().split(u',', Qt::SkipEmptyParts);
+    for (const QString& number : numbers) {
+        bool ok = false;
+        const int door = number.trimmed().toInt(&ok);
+        // A hand-edited file may hold anything; only door numbers count.
+        if (ok && door >= 1 && door <= 24) doors.Doors.push_back(door);
+    }
+    std::sort(doors.Doors.begin(), doors.Doors.end());
+    doors.Doors.erase(std::unique(doors.Doors.begin(), doors.Doors.end()), doors.Doors.end());
+    return doors;
+}
+
+void QtDoorMemory::Store(const TRememberedDoors& doors) {
+    QSettings settings = OpenSettings();
+    QStringList numbers;
+    for (int door : doors.Doors) numbers.append(QString::number(door));
+    settings.setValue(QStringLiteral("RememberOpenedDoors"), doors.Enabled);
+    settings.setValue(QStringLiteral("Year"), doors.Year);
+    settings.setValue(QStringLiteral("OpenedDoors"), numbers.join(u','));
+    settings.sync();
+}
+
+void QtDoorMemory::Clear() {
+    QSettings settings = OpenSettings();
+    const QString file = settings.fileName();
+    settings.clear();
+    settings.sync();
+    QFile::remove(file);
+}
