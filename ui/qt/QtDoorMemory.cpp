@@ -7,7 +7,8 @@
 
 namespace {
 QSettings OpenSettings() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("wintrelor"),
+    // The native format on Linux is an INI file named .conf under $XDG_CONFIG_HOME.
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("wintrelor"),
                      QStringLiteral("wintrelor"));
 }
 }  // namespace

@@ -18,6 +18,7 @@
 #include "ui/qt/EventLoopWakeup.h"
 #include "ui/qt/QtDesktop.h"
 #include "ui/qt/QtDoorMemory.h"
+#include "ui/qt/TerminationSignal.h"
 
 int main(int argc, char** argv) {
     SetLanguage(LanguageFromEnvironment());
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     auto window =
         std::make_unique<CalendarWindow>(*form, [](const std::exception& e) { Application.HandleException(e); });
     desktop.SetWindow(window.get());
+    CloseOnTerminationSignal(window.get());
     window->ShowCentred();
     StartGdiStatsReport(window.get());
     const int exitCode = QApplication::exec();
