@@ -1,11 +1,12 @@
 #include "ui/qt/TerminationSignal.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 // A signal handler may only write to a descriptor; the event loop reads the other end.
