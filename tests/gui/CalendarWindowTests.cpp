@@ -21,14 +21,15 @@
 
 namespace {
 
+// One application for every test of the executable, never destroyed: Qt's input
+// devices are gone by the time a static application would be, and it would crash.
 void EnsureApplication() {
-    static std::unique_ptr<QApplication> app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "qt_tests";
-        static char* argv[] = {name, nullptr};
-        return std::make_unique<QApplication>(argc, argv);
-    }();
+    if (QCoreApplication::instance() != nullptr) return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "qt_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
 }
 
 void ProcessEventsFor(int ms) {
