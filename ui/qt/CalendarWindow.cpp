@@ -70,6 +70,11 @@ CalendarWindow::CalendarWindow(TForm& form, ErrorHandler onError)
     if (QWindow* native = windowHandle()) native->installEventFilter(this);
 }
 
+CalendarWindow::~CalendarWindow() {
+    // The form may outlive the window.
+    form_.OnFocusChange = nullptr;
+}
+
 void CalendarWindow::ShowCentred() {
     // The frame is not known before the window manager has framed the window: centre
     // without it now, and again once it is known (eventFilter).

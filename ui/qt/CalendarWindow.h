@@ -20,6 +20,7 @@ public:
 
     // onError receives anything a form handler lets escape, so that nothing unwinds through Qt.
     CalendarWindow(TForm& form, ErrorHandler onError);
+    ~CalendarWindow() override;
 
     // Shows the window centred on its screen, frame included, and wholly on it.
     void ShowCentred();
