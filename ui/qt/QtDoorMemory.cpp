@@ -18,8 +18,10 @@ TRememberedDoors QtDoorMemory::Load() {
     TRememberedDoors doors;
     doors.Enabled = settings.value(QStringLiteral("RememberOpenedDoors"), false).toBool();
     doors.Year = settings.value(QStringLiteral("Year"), 0).toInt();
-    const QStringList numbers =
-        settings.value(QStringLiteral("OpenedDoors")).toString().split(u',', Qt::SkipEmptyParts);
+    // Written as one quoted text; edited by hand it may come back as a list.
+    QStringList numbers;
+    for (const QString& part : settings.value(QStringLiteral("OpenedDoors")).toStringList())
+        numbers += part.split(u',', Qt::SkipEmptyParts);
     for (const QString& number : numbers) {
         bool ok = false;
         const int door = number.trimmed().toInt(&ok);
