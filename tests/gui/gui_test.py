@@ -895,6 +895,9 @@ def scenario_wayland(display, program, source_dir, screenshot_file):
     calendar remembers, opened at start-up through the same code as a click."""
     if not shutil.which("weston") or not shutil.which("weston-screenshooter"):
         raise Skip("weston is not installed")
+    import glob
+    if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland*.so"):
+        raise Skip("Qt's Wayland plugin (qt6-wayland) is not installed")
     runtime = tempfile.mkdtemp(prefix="wintrelor-wayland-")
     os.chmod(runtime, 0o700)
     config = os.path.join(runtime, "config")
