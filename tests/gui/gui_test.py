@@ -862,18 +862,27 @@ def scenario_offscreen(display, program, source_dir, screenshot_file):
 
 
 def scenario_english(display, program, source_dir, screenshot_file):
-    """With an English locale the caption reads in English; the door still answers."""
-    calendar = Calendar(display, program, source_dir, "2026-11-20 12:00:00",
-                        extra_env={"LANG": "en_GB.UTF-8", "LC_ALL": "", "LC_MESSAGES": ""})
-    try:
-        title = display.xdotool("getwindowname", calendar.window).rstrip("\n")
-        check(title.startswith("        Wintrelor by "), "the caption is %r" % title)
-        calendar.click_door(5)
-        calendar.wait_for_box()
-        calendar.close_box_with("Escape")
-        check(calendar.alive(), "the program ended")
-    finally:
-        calendar.close()
+    """With an English locale the caption and the boxes read in English. A box's text
+    cannot be read back from the screen; its width tells the shorter English message
+    ("This window only opens on 5 December!") from the German one."""
+    widths = {}
+    for language in ("de_DE.UTF-8", "en_GB.UTF-8"):
+        calendar = Calendar(display, program, source_dir, "2026-11-20 12:00:00",
+                            extra_env={"LANG": language, "LC_ALL": "", "LC_MESSAGES": ""})
+        try:
+            title = display.xdotool("getwindowname", calendar.window).rstrip("\n")
+            want = "        Wintrelor by " if language.startswith("en") else "        Wintrelor von "
+            check(title.startswith(want), "with LANG=%s the caption is %r" % (language, title))
+            before = display.screenshot()
+            calendar.click_door(5)
+            box = calendar.wait_for_box()
+            widths[language] = wait_until_drawn(display, before, box, "the message box")[2]
+            calendar.close_box_with("Escape")
+            check(calendar.alive(), "the program ended")
+        finally:
+            calendar.close()
+    check(widths["en_GB.UTF-8"] < widths["de_DE.UTF-8"] - 10,
+          "the English box is not narrower than the German one: %r" % widths)
 
 
 def find_client(shot, background):
