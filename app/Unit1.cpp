@@ -255,13 +255,15 @@ void TForm1::DoorClick(int door) {
     }
 }
 
-void TForm1::OpenDoor(const TDoorInfo& door, bool withSound) {
+void TForm1::OpenDoor(const TDoorInfo& door, bool reopened) {
     // A failed load leaves the label up and plays nothing: the door can be tried again.
     LoadSlotPicture(door.PictureResource, *SlotOf(door.Number));
     TLabel* label = LabelOf(door.Number);
     label->SetVisible(false);
     label->AccessibleDescription = Tr("geöffnet");
-    if (withSound) Desktop().PlaySoundResource("Sound1");
+    // A door reopened from memory is already remembered, and opens in silence.
+    if (reopened) return;
+    Desktop().PlaySoundResource("Sound1");
     RememberOpenedDoors();
 }
 
@@ -297,7 +299,7 @@ void TForm1::ReopenRememberedDoors() {
     for (int n : remembered.Doors) {
         if (n < 1 || n > 24 || !LabelOf(n)->Visible) continue;
         Application.Guard([&] {
-            if (CheckDoorGate(n) == dgOpen) OpenDoor(DoorByNumber(n), false);
+            if (CheckDoorGate(n) == dgOpen) OpenDoor(DoorByNumber(n), true);
         });
     }
 }

@@ -108,7 +108,7 @@ private:
     friend std::unique_ptr<TForm1> CreateForm1(IDoorMemory* memory);
     void LoadLayout();
     void DoorClick(int door);
-    void OpenDoor(const TDoorInfo& door, bool withSound = true);
+    void OpenDoor(const TDoorInfo& door, bool reopened = false);
     void ReopenRememberedDoors();
     void RememberOpenedDoors();
 

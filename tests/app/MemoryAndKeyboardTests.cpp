@@ -167,8 +167,10 @@ TEST_F(CalendarTest, RememberedDoorsOpenSilentlyAtTheNextStartAsFarAsTheDateAllo
         // On 7 December doors 3 and 7 open again, without a sound; door 20 waits, and
         // stays remembered.
         TScriptedDateSource clock({2026, 12, 7});
+        const int stores = memory.Stores;
         Start(&memory);
         EXPECT_EQ(OpenDoors(), (std::vector<int>{3, 7}));
+        EXPECT_EQ(memory.Stores, stores) << "reopening stores nothing new";
         EXPECT_TRUE(form->RememberDoorsItem1->Checked);
         EXPECT_EQ(form->Label3->AccessibleDescription, "geöffnet");
         EXPECT_NE(form->SlotOf(3)->Picture.Graphic(), nullptr);
