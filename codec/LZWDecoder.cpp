@@ -5,12 +5,21 @@
 //   n x (1 + L)   data sub-blocks: length L (1..255), then L bytes of codes, LSB first
 //   1 byte        0, the terminator
 //
-// Codes start at minimum code size + 1 bits and grow to 12. Decoding behaves as if
-// the data began with a clear code. Tolerances, each decided at one place below:
-//   - data that ends without an end code leaves the remaining pixels as they were;
+// Codes start at minimum code size + 1 bits and grow to 12: a code is one bit wider
+// as soon as the next free slot reaches 2^width, also right after the first code
+// after a clear (which adds no entry), as other decoders do for code sizes 0 and 1.
+// A code may straddle any number of sub-blocks. Decoding behaves as if the data
+// began with a clear code, and ends once the frame is full: whatever is left of the
+// data, the end code included, is passed over up to the terminator. Tolerances,
+// each decided at one place below:
+//   - data that ends without an end code, or in the middle of a code, leaves the
+//     remaining pixels at the fill value (warning at the terminator);
 //   - a sub-block longer than the stream is cut to what the stream holds;
 //   - a code beyond the next free slot is read as the slot being defined;
-//   - codes after a full table are decoded at 12 bits without adding entries.
+//   - codes after a full table are decoded at 12 bits without adding entries;
+//   - whatever follows a clear code is delivered as an index (code & 0xFF);
+//   - a circular table entry ends the frame like data that ends (with a warning);
+//   - a minimum code size above 11 skips the frame's data and raises ELZWCodeSize.
 #include "codec/LZWDecoder.h"
 
 #include <algorithm>
@@ -74,6 +83,12 @@ struct TLZWDecoder::TTables {
 
 namespace {
 thread_local std::unique_ptr<TLZWDecoder::TTables> spareTables;
+
+// Passes over data sub-blocks up to and including the terminator (or the stream's end).
+void SkipDataSubBlocks(TStream& stream) {
+    std::uint8_t length = 0;
+    while (TryReadByte(stream, length) && length != 0) stream.Seek(length, TSeekOrigin::Current);
+}
 
 // The state a run of codes carries from one code to the next.
 struct TRunState {
@@ -316,14 +331,14 @@ void TLZWDecoder::ResetTable() {
     stackTop_ = 0;
 }
 
-// The terminator was met before the last pixel: the frame's data has ended.
+// Appends the next sub-block to the bits not yet used (at most two bytes, as a code
+// needs at most 12 bits); false when the data has ended.
 bool TLZWDecoder::Refill() {
-    if (terminatorRead_) {
-        if (bitPos_ >= bitEnd_) warn_("Decoder bit buffer under-run");
-        return false;
-    }
-    byteWindow_[0] = byteWindow_[windowBytes_ - 2];
-    byteWindow_[1] = byteWindow_[windowBytes_ - 1];
+    if (terminatorRead_) return false;
+    const int from = bitPos_ >> 3;
+    const int keep = windowBytes_ - from;
+    std::memmove(byteWindow_, byteWindow_ + from, static_cast<std::size_t>(keep));
+    bitPos_ -= 8 * from;
     std::uint8_t length = 0;
     if (!TryReadByte(stream_, length)) return false;
     if (length == 0) {
@@ -336,12 +351,11 @@ bool TLZWDecoder::Refill() {
             warn_("Premature end of data");
             length = static_cast<std::uint8_t>(left);
         }
-        if (length != 0) ReadExact(stream_, byteWindow_ + 2, length);
+        if (length != 0) ReadExact(stream_, byteWindow_ + keep, length);
     }
-    windowBytes_ = length + 2;
-    bitPos_ = bitPos_ - bitEnd_ + 16;
+    windowBytes_ = keep + length;
     bitEnd_ = windowBytes_ * 8;
-    return true;
+    return length != 0;
 }
 
 int TLZWDecoder::TakeCode(int width) {
@@ -349,9 +363,13 @@ int TLZWDecoder::TakeCode(int width) {
         clearPending_ = false;
         return clearCode_;
     }
-    // Refills also when the code would end exactly at the last valid bit; after a
-    // refill the code is taken without a second test (it may use stale bytes).
-    if (bitPos_ + width >= bitEnd_ && !Refill()) return -1;
+    // Sub-blocks may be a byte long: as many as the code needs.
+    while (bitPos_ + width > bitEnd_) {
+        if (Refill()) continue;
+        if (terminatorRead_ && !underRun_) warn_("Decoder bit buffer under-run");
+        underRun_ = true;
+        return -1;
+    }
     std::uint32_t bits;
     std::memcpy(&bits, byteWindow_ + (bitPos_ >> 3), sizeof bits);
     const int code = static_cast<int>((bits >> (bitPos_ & 7)) & ((1u << width) - 1));
@@ -360,14 +378,15 @@ int TLZWDecoder::TakeCode(int width) {
 }
 
 void TLZWDecoder::SkipToTerminator() {
-    std::uint8_t length = 0;
-    while (TryReadByte(stream_, length) && length != 0) stream_.Seek(length, TSeekOrigin::Current);
+    if (!terminatorRead_) SkipDataSubBlocks(stream_);
     terminatorRead_ = true;
 }
 
-// An expansion longer than the stack can only come from a cycle in the table.
-void TLZWDecoder::StackOverflow() {
-    RaiseGIFError("Circular decoder table entry");
+// An expansion longer than the stack can only come from a cycle in the table: the
+// frame ends there, as if its data had.
+int TLZWDecoder::Damaged() {
+    damaged_ = true;
+    return kDamaged;
 }
 
 // Clear and end codes. Answers a negative value or leaves one index on the stack.
@@ -381,10 +400,13 @@ int TLZWDecoder::ExpandSpecial(int code) {
         if (code < 0) return code;
         firstIndex_ = priorCode_ = code;
         indexStack_[stackTop_++] = static_cast<std::uint8_t>(code);
+        // The first code adds no entry, but the width grows already if the first free
+        // slot reaches 2^width (code sizes 0 and 1).
+        GrowIfDue();
         return code;
     }
-    if (!terminatorRead_) SkipToTerminator();
-    return -2;
+    SkipToTerminator();
+    return kEndCode;
 }
 
 void TLZWDecoder::AddEntry() {
@@ -402,6 +424,10 @@ void TLZWDecoder::AddEntry() {
     tables_->Add(static_cast<std::size_t>(nextFree_), Link(priorCode_, 0, priorLength + 1), prior,
                  static_cast<std::uint8_t>(firstIndex_));
     ++nextFree_;
+    GrowIfDue();
+}
+
+void TLZWDecoder::GrowIfDue() {
     if (nextFree_ >= widthLimit_ && widthLimit_ < kTableSize) {
         widthLimit_ *= 2;
         ++codeWidth_;
@@ -426,13 +452,13 @@ int TLZWDecoder::ExpandValue(int code) {
         code = priorCode_;
     }
     while (code >= clearCode_) {
-        if (top >= kStackSize) StackOverflow();
+        if (top >= kStackSize) return Damaged();
         indexStack_[top++] = static_cast<std::uint8_t>(SuffixOf(code));
         const int prefix = PrefixOf(code);
-        if (prefix == code) StackOverflow();
+        if (prefix == code) return Damaged();
         code = prefix;
     }
-    if (top >= kStackSize) StackOverflow();
+    if (top >= kStackSize) return Damaged();
     firstIndex_ = SuffixOf(code);
     indexStack_[top++] = static_cast<std::uint8_t>(firstIndex_);
     stackTop_ = top;
@@ -717,29 +743,21 @@ void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height
     auto fillAll = [&] {
         if (width > 0 && height > 0) std::memset(pixels, fill, static_cast<std::size_t>(width) * height);
     };
-    std::unique_ptr<TLZWDecoder> decoder;
-    try {
-        std::uint8_t minCodeSize = 0;
-        if (TryReadByte(stream, minCodeSize)) {
-            // Larger sizes would need codes wider than 12 bits and tables beyond 4096 entries.
-            if (minCodeSize > TLZWDecoder::kMaxMinCodeSize) RaiseGIFError("Invalid LZW minimum code size");
-            decoder = std::make_unique<TLZWDecoder>(stream, minCodeSize, fill, warn);
-        }
-    } catch (...) {
-        fillAll();
-        throw;
-    }
-    if (!decoder) {
+    std::uint8_t minCodeSize = 0;
+    if (!TryReadByte(stream, minCodeSize)) {
         fillAll();
         return;
     }
-    // After the last pixel one more value is requested: at well-formed data it is
-    // the end code, which moves the stream past the terminator.
-    try {
-        FillPixels(*decoder, pixels, width, height, interlaced, fill);
-    } catch (...) {
-        decoder->NextIndex();
-        throw;
+    // Larger sizes would need codes wider than 12 bits and tables beyond 4096 entries.
+    if (minCodeSize > TLZWDecoder::kMaxMinCodeSize) {
+        fillAll();
+        SkipDataSubBlocks(stream);
+        throw ELZWCodeSize();
     }
-    decoder->NextIndex();
+    TLZWDecoder decoder(stream, minCodeSize, fill, warn);
+    FillPixels(decoder, pixels, width, height, interlaced, fill);
+    // Once the frame is full, what is left of its data (normally the end code) is
+    // passed over, as it is after damage.
+    decoder.SkipToTerminator();
+    if (decoder.WasDamaged()) warn("Circular decoder table entry");
 }

@@ -7,16 +7,24 @@
 #include <functional>
 #include <string>
 
+#include "codec/GIFError.h"
 #include "platform/core/Stream.h"
 
 using TLZWWarning = std::function<void(const std::string& message)>;
 
+// A minimum code size above 11: the frame's data has been passed over (up to and
+// including its terminator), so that a reader can drop the frame and go on.
+class ELZWCodeSize : public GIFException {
+public:
+    ELZWCodeSize() : GIFException("Invalid LZW minimum code size") {}
+};
+
 // Reads the minimum code size byte and the data sub-blocks at the stream's
 // position and writes width x height indices (rows in display order; interlaced
-// data is put into its rows). Pixels the data does not reach get the fill value,
-// also when decoding fails. Raises
-// GIFException for a minimum code size above 11, a circular table entry, or a
-// sub-block that cannot be read in full; reports lesser damage through warn.
+// data is put into its rows). Pixels the data does not reach get the fill value.
+// Damaged data (a circular table entry, data cut short) keeps what was decoded
+// before the damage and is reported through warn; the stream is left after the
+// frame's terminator. Raises ELZWCodeSize for a minimum code size above 11.
 void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced, std::uint8_t fill,
                     const TLZWWarning& warn);
 
@@ -39,11 +47,19 @@ public:
     TLZWDecoder(const TLZWDecoder&) = delete;
     TLZWDecoder& operator=(const TLZWDecoder&) = delete;
 
-    // The next index, -1 when the data has run out, -2 at the end code.
+    static constexpr int kDataEnded = -1;
+    static constexpr int kEndCode = -2;
+    static constexpr int kDamaged = -3;  // a circular table entry: see Damaged
+
+    // The next index, or kDataEnded, kEndCode or kDamaged.
     int NextIndex();
     // Writes up to count indices to out; answers how many before a negative value.
     // The rest of out[0, count) gets the fill value.
     int FillRun(std::uint8_t* out, int count);
+    // Whether decoding stopped at a circular table entry.
+    bool WasDamaged() const { return damaged_; }
+    // Passes over the rest of the frame's data, up to and including its terminator.
+    void SkipToTerminator();
 
 private:
     int Expand();
@@ -54,8 +70,8 @@ private:
     int TakeCode(int width);
     bool Refill();
     void ResetTable();
-    void SkipToTerminator();
-    void StackOverflow();
+    void GrowIfDue();
+    int Damaged();
     // Prefix and suffix as the table defines them: slots not filled since the last
     // clear read as 0.
     int PrefixOf(int code) const;
@@ -73,10 +89,12 @@ private:
     int firstIndex_ = 0;
     int priorCode_ = 0;
     int stackTop_ = 0;
-    int windowBytes_ = 2;
+    int windowBytes_ = 0;
     int bitPos_ = 0;
     int bitEnd_ = 0;
     bool terminatorRead_ = false;
+    bool underRun_ = false;  // warned that the data ended inside a code or early
+    bool damaged_ = false;
     bool clearPending_ = true;
     // Set when an entry names a prefix at or above its own slot (damaged data only);
     // until the next clear, lengths can no longer be trusted and the stack is used.
@@ -91,7 +109,7 @@ private:
     // written with one store.
     TPacked* stringOf_;
     std::uint8_t indexStack_[kStackSize];
-    // 258 bytes: two carried over from the previous sub-block, then up to 255 new
-    // ones, plus padding so that a code can be fetched with one 4-byte load.
-    std::uint8_t byteWindow_[258 + 6];
+    // Up to two bytes not yet used up from earlier sub-blocks, then up to 255 new
+    // ones, plus padding so that codes can be fetched with 4- and 8-byte loads.
+    std::uint8_t byteWindow_[2 + 255 + 8];
 };
