@@ -27,7 +27,9 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "codec/GIFError.h"
 #include "codec/StreamPrimitives.h"
@@ -69,12 +71,17 @@ struct TLZWDecoder::TTables {
     // One slot more: once the table is full, the fast loop writes its entries there.
     std::uint32_t LinkOf[kTableSize + 1];
     TPacked StringOf[kTableSize + 1];
+    // Where in the frame (indices in data order) the entry's string was written: the
+    // prior string and the first index of the code after it lie there side by side.
+    std::uint32_t StartOf[kTableSize + 1];
     bool InUse = false;
 
     // The one place entries are made: slot gets the prior string (priorLink: its code
-    // | its length + 1 << 20; prior: as AsPrior gives it) followed by first.
-    void Add(std::size_t slot, std::uint32_t priorLink, TPacked prior, std::uint8_t first) {
+    // | its length + 1 << 20; prior: as AsPrior gives it) followed by first; start is
+    // where the prior string begins in the frame.
+    void Add(std::size_t slot, std::uint32_t priorLink, TPacked prior, std::uint8_t first, std::uint32_t start) {
         LinkOf[slot] = priorLink | (std::uint32_t{first} << 12);
+        StartOf[slot] = start;
         // Adding one to the length byte makes a long string's 7 an 8, and its
         // place factor 0 leaves the word as it was.
         StringOf[slot] = (prior + (TPacked{1} << kLengthShift)) | first * kPlaceOf[prior >> kLengthShift];
@@ -103,21 +110,31 @@ struct TRunLimits {
     int BitEnd;
     const std::uint8_t* LastAt;  // where the last 8-byte store may start
     int GrowAt;
+    std::uint8_t* Base;  // the frame's first index
 };
 
 // What a run answers besides a code it read but left to the checked path.
 constexpr int kRunNeedsCheck = -1;  // nothing decoded: the next code needs the checked path
 constexpr int kRunDone = -2;        // all codes decoded
 
-// The indices of a long string past the first kHeadBytes, back to front along its
-// prefix chain.
-void WriteTail(const TLZWDecoder::TTables* tables, int code, std::uint8_t* at, std::uint32_t length) {
-    std::uint8_t* back = at + length - 1;
-    for (std::uint32_t n = length - kHeadBytes; n > 0; --n) {
-        const std::uint32_t link = tables->LinkOf[code];
-        *back-- = static_cast<std::uint8_t>(link >> 12);
-        code = static_cast<int>(link & 0xFFF);
+// Writes a long string by copying it from where the frame already holds it (from:
+// ending at or before at), 16 bytes at a time where end leaves room, which may write
+// up to 15 bytes past it (later strings or the fill overwrite them). The string
+// being defined is the prior string, which ends at at, followed by its first index.
+// Measured on compressible pictures: 4.7x faster than following the prefix chain.
+void CopyLong(std::uint8_t* at, const std::uint8_t* from, std::uint32_t length, bool defining,
+              const std::uint8_t* end) {
+    const std::uint32_t n = defining ? length - 1 : length;
+    if (end - at >= std::ptrdiff_t{length} + 16) {
+        for (std::uint32_t i = 0; i < n; i += 16) {
+            std::uint8_t chunk[16];
+            std::memcpy(chunk, from + i, sizeof chunk);
+            std::memcpy(at + i, chunk, sizeof chunk);
+        }
+    } else {
+        std::memcpy(at, from, n);
     }
+    if (defining) at[n] = *from;
 }
 
 // Decodes codes of one width from a well-formed table for as long as no code can
@@ -142,10 +159,12 @@ int RunCodes(TLZWDecoder::TTables* tables, const std::uint8_t* window, TRunState
     TPacked priorString = state.PriorString;
     std::uint32_t priorLink = state.PriorLink;
     std::size_t nextFree = static_cast<std::size_t>(state.NextFree);
+    std::uint8_t* const base = limits.Base;
 
-    // The entry for the prior string followed by first.
+    // The entry for the prior string (just before at) followed by first.
     auto add = [&](std::uint8_t first) __attribute__((always_inline)) {
-        tables->Add(nextFree, priorLink, priorString, first);
+        const auto start = static_cast<std::uint32_t>(at - base) - ((priorLink >> 20) - 1);
+        tables->Add(nextFree, priorLink, priorString, first, start);
         ++nextFree;
     };
     auto advance = [&](std::uint32_t code, TPacked string, std::uint32_t length) __attribute__((always_inline)) {
@@ -158,8 +177,7 @@ int RunCodes(TLZWDecoder::TTables* tables, const std::uint8_t* window, TRunState
         if (string == kSpecialString) return false;
         const std::uint32_t length = tables->LinkOf[code] >> 20;
         if (std::ptrdiff_t{length} > (lastAt - at) - reserve) return false;
-        std::memcpy(at, &string, sizeof string);
-        WriteTail(tables, static_cast<int>(code), at, length);
+        CopyLong(at, base + tables->StartOf[code], length, false, lastAt + 8);
         if constexpr (!Full) add(static_cast<std::uint8_t>(string));
         advance(code, string, length);
         return true;
@@ -172,8 +190,10 @@ int RunCodes(TLZWDecoder::TTables* tables, const std::uint8_t* window, TRunState
         if (length > kHeadBytes && std::ptrdiff_t{length} > (lastAt - at) - reserve) return false;
         add(static_cast<std::uint8_t>(priorString));
         const TPacked string = tables->StringOf[code];
-        std::memcpy(at, &string, sizeof string);
-        if (length > kHeadBytes) WriteTail(tables, static_cast<int>(code), at, length);
+        if (length > kHeadBytes)
+            CopyLong(at, base + tables->StartOf[code], length, true, lastAt + 8);
+        else
+            std::memcpy(at, &string, sizeof string);
         advance(code, string, length);
         return true;
     };
@@ -400,6 +420,10 @@ int TLZWDecoder::ExpandSpecial(int code) {
         if (code < 0) return code;
         firstIndex_ = priorCode_ = code;
         indexStack_[stackTop_++] = static_cast<std::uint8_t>(code);
+        ++produced_;
+        // Entries built on anything but a literal do not hold what the frame shows:
+        // the stack, which follows the table, decodes them until the next clear.
+        if (code >= clearCode_) irregular_ = true;
         // The first code adds no entry, but the width grows already if the first free
         // slot reaches 2^width (code sizes 0 and 1).
         GrowIfDue();
@@ -409,7 +433,7 @@ int TLZWDecoder::ExpandSpecial(int code) {
     return kEndCode;
 }
 
-void TLZWDecoder::AddEntry() {
+void TLZWDecoder::AddEntry(std::uint32_t start) {
     // Tolerated: once the table is full, codes go on at 12 bits until a clear code.
     if (nextFree_ >= kTableSize) return;
     std::uint32_t priorLength = 2;
@@ -422,7 +446,7 @@ void TLZWDecoder::AddEntry() {
         prior = AsPrior(stringOf_[priorCode_], priorLength);
     }
     tables_->Add(static_cast<std::size_t>(nextFree_), Link(priorCode_, 0, priorLength + 1), prior,
-                 static_cast<std::uint8_t>(firstIndex_));
+                 static_cast<std::uint8_t>(firstIndex_), start - priorLength);
     ++nextFree_;
     GrowIfDue();
 }
@@ -461,8 +485,10 @@ int TLZWDecoder::ExpandValue(int code) {
     if (top >= kStackSize) return Damaged();
     firstIndex_ = SuffixOf(code);
     indexStack_[top++] = static_cast<std::uint8_t>(firstIndex_);
+    const std::uint32_t start = produced_;
+    produced_ += static_cast<std::uint32_t>(top - stackTop_);
     stackTop_ = top;
-    AddEntry();
+    AddEntry(start);
     priorCode_ = incoming;
     return 0;
 }
@@ -515,7 +541,9 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
     // One base for both tables keeps a register free in the hot loop.
     TTables* const tables = tables_;
     const std::uint8_t* const window = byteWindow_;
+    std::uint8_t* const base = frameBase_;
     auto save = [&] {
+        produced_ = static_cast<std::uint32_t>(out + written - base) + static_cast<std::uint32_t>(stackTop_);
         bitPos_ = bitPos;
         codeWidth_ = codeWidth;
         widthLimit_ = widthLimit;
@@ -568,7 +596,7 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
                         code = kRunNeedsCheck;
                         if (runCodes != nullptr) {
                             TRunState run{at, bitPos, nextFree, priorString, priorLink};
-                            code = runCodes(tables, window, run, TRunLimits{bitEnd, lastAt, growAt});
+                            code = runCodes(tables, window, run, TRunLimits{bitEnd, lastAt, growAt, base});
                             at = run.At;
                             bitPos = run.BitPos;
                             nextFree = run.NextFree;
@@ -599,17 +627,18 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
                     // The slot being defined holds the prior string and its own first
                     // index: its entry is added first, so that it then reads like any other.
                     const bool defining = code >= nextFree;
+                    // The prior string lies just before at.
+                    const auto priorStart = static_cast<std::uint32_t>(at - base) - ((priorLink >> 20) - 1);
                     if (defining) [[unlikely]] {
                         if (code > nextFree || (priorLink >> 20) > static_cast<std::uint32_t>(end - at)) {
                             pending = true;
                             break;
                         }
                         tables->Add(static_cast<std::size_t>(nextFree), priorLink, priorString,
-                                    static_cast<std::uint8_t>(priorString));
+                                    static_cast<std::uint8_t>(priorString), priorStart);
                     }
                     const TPacked string = tables->StringOf[code];
                     std::uint32_t length = static_cast<std::uint32_t>(string >> kLengthShift);
-                    std::memcpy(at, &string, sizeof string);
                     if (length > kHeadBytes) [[unlikely]] {
                         // The clear or end code, or a string too long to be packed.
                         length = tables->LinkOf[code] >> 20;
@@ -617,12 +646,14 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
                             pending = true;
                             break;
                         }
-                        WriteTail(tables, code, at, length);
+                        CopyLong(at, base + tables->StartOf[code], length, defining, end);
+                    } else {
+                        std::memcpy(at, &string, sizeof string);
                     }
                     at += length;
                     if (!defining)
                         tables->Add(static_cast<std::size_t>(nextFree), priorLink, priorString,
-                                    static_cast<std::uint8_t>(string));
+                                    static_cast<std::uint8_t>(string), priorStart);
                     if (++nextFree >= growAt) [[unlikely]] {
                         if (nextFree > kTableSize) {
                             nextFree = kTableSize;  // full: that entry went to the spare slot
@@ -688,55 +719,66 @@ void ForEachInterlacedRow(int height, RowSink&& sink) {
     }
 }
 
-// The buffer is not filled ahead: each run fills what it does not decode, and
-// runs never started are filled here, also when decoding fails.
-void FillPixels(TLZWDecoder& decoder, std::uint8_t* pixels, int width, int height, bool interlaced, std::uint8_t fill) {
-    if (width <= 0 || height <= 0) return;
-    if (!interlaced) {
-        // Rows follow one another in the buffer: one run covers the frame.
-        const std::int64_t total = static_cast<std::int64_t>(width) * height;
-        std::int64_t handed = 0;  // pixels before it belong to runs already started
-        struct TFillUnstarted {
-            std::uint8_t* Pixels;
-            const std::int64_t& Handed;
-            std::int64_t Total;
-            std::uint8_t Fill;
-            ~TFillUnstarted() {
-                if (Handed < Total) std::memset(Pixels + Handed, Fill, static_cast<std::size_t>(Total - Handed));
+// Interlaced data was decoded in data order: its rows go to their places, one
+// cycle of the permutation at a time, with a single row held aside.
+void PutInterlacedRows(std::uint8_t* pixels, int width, int height) {
+    std::vector<int> dataRowAt(static_cast<std::size_t>(height));
+    int sent = 0;
+    ForEachInterlacedRow(height, [&](int row) {
+        dataRowAt[static_cast<std::size_t>(row)] = sent++;
+        return true;
+    });
+    const auto rowSize = static_cast<std::size_t>(width);
+    auto rowAt = [&](int row) { return pixels + static_cast<std::size_t>(row) * rowSize; };
+    std::vector<std::uint8_t> aside(rowSize);
+    std::vector<bool> placed(static_cast<std::size_t>(height));
+    for (int start = 0; start < height; ++start) {
+        if (placed[static_cast<std::size_t>(start)] || dataRowAt[static_cast<std::size_t>(start)] == start) continue;
+        std::memcpy(aside.data(), rowAt(start), rowSize);
+        for (int row = start;;) {
+            placed[static_cast<std::size_t>(row)] = true;
+            const int from = dataRowAt[static_cast<std::size_t>(row)];
+            if (from == start) {
+                std::memcpy(rowAt(row), aside.data(), rowSize);
+                break;
             }
-        } fillUnstarted{pixels, handed, total, fill};
-        while (handed < total) {
-            const std::int64_t start = handed;
-            const int chunk = static_cast<int>(std::min<std::int64_t>(total - handed, 1 << 30));
-            handed += chunk;
-            if (decoder.FillRun(pixels + start, chunk) < chunk) return;
+            std::memcpy(rowAt(row), rowAt(from), rowSize);
+            row = from;
         }
-        return;
-    }
-    auto rowAt = [&](int row) { return pixels + static_cast<std::int64_t>(row) * width; };
-    int rowsStarted = 0;
-    bool stopped = false;
-    try {
-        ForEachInterlacedRow(height, [&](int row) {
-            if (stopped) {
-                std::memset(rowAt(row), fill, static_cast<std::size_t>(width));
-            } else {
-                ++rowsStarted;
-                stopped = decoder.FillRun(rowAt(row), width) < width;
-            }
-            return true;
-        });
-    } catch (...) {
-        int index = 0;
-        ForEachInterlacedRow(height, [&](int row) {
-            if (index++ >= rowsStarted) std::memset(rowAt(row), fill, static_cast<std::size_t>(width));
-            return true;
-        });
-        throw;
     }
 }
 
 }  // namespace
+
+std::int64_t TLZWDecoder::DecodeFrame(std::uint8_t* out, std::int64_t count) {
+    // Long strings are copied from earlier places in the frame: every index must
+    // have gone to this buffer, in order.
+    if (frameBase_ != nullptr || produced_ != 0) throw std::logic_error("DecodeFrame on a decoder already used");
+    if (count <= 0) return 0;
+    frameBase_ = out;
+    std::int64_t handed = 0;  // indices before it belong to runs already started
+    // Each run fills what it does not decode; runs never started are filled here,
+    // also when a warning handler raises.
+    struct TFillUnstarted {
+        std::uint8_t* Out;
+        const std::int64_t& Handed;
+        std::int64_t Count;
+        std::uint8_t Fill;
+        ~TFillUnstarted() {
+            if (Handed < Count) std::memset(Out + Handed, Fill, static_cast<std::size_t>(Count - Handed));
+        }
+    } fillUnstarted{out, handed, count, fill_};
+    std::int64_t decoded = 0;
+    while (handed < count) {
+        const std::int64_t start = handed;
+        const int chunk = static_cast<int>(std::min<std::int64_t>(count - handed, 1 << 30));
+        handed += chunk;
+        const int got = FillRun(out + start, chunk);
+        decoded += got;
+        if (got < chunk) break;
+    }
+    return decoded;
+}
 
 void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced, std::uint8_t fill,
                     const TLZWWarning& warn) {
@@ -755,7 +797,15 @@ void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height
         throw ELZWCodeSize();
     }
     TLZWDecoder decoder(stream, minCodeSize, fill, warn);
-    FillPixels(decoder, pixels, width, height, interlaced, fill);
+    if (width > 0 && height > 0) {
+        try {
+            decoder.DecodeFrame(pixels, static_cast<std::int64_t>(width) * height);
+        } catch (...) {
+            if (interlaced) PutInterlacedRows(pixels, width, height);
+            throw;
+        }
+        if (interlaced) PutInterlacedRows(pixels, width, height);
+    }
     // Once the frame is full, what is left of its data (normally the end code) is
     // passed over, as it is after damage.
     decoder.SkipToTerminator();

@@ -29,7 +29,8 @@ void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height
                     const TLZWWarning& warn);
 
 // The decoder's state for one frame. NextIndex is the step-by-step definition;
-// FillRun delivers the same values many at a time.
+// DecodeFrame delivers the same values many at a time. A decoder serves one or the
+// other.
 class TLZWDecoder {
 public:
     static constexpr int kTableSize = 4096;
@@ -53,9 +54,10 @@ public:
 
     // The next index, or kDataEnded, kEndCode or kDamaged.
     int NextIndex();
-    // Writes up to count indices to out; answers how many before a negative value.
-    // The rest of out[0, count) gets the fill value.
-    int FillRun(std::uint8_t* out, int count);
+    // Writes the frame's count indices (data order) to out, which must not be
+    // touched meanwhile; answers how many came before a negative value. The rest
+    // of out[0, count) gets the fill value. Once per decoder, and not after NextIndex.
+    std::int64_t DecodeFrame(std::uint8_t* out, std::int64_t count);
     // Whether decoding stopped at a circular table entry.
     bool WasDamaged() const { return damaged_; }
     // Passes over the rest of the frame's data, up to and including its terminator.
@@ -65,7 +67,8 @@ private:
     int Expand();
     int ExpandValue(int code);
     int ExpandSpecial(int code);
-    void AddEntry();
+    void AddEntry(std::uint32_t start);
+    int FillRun(std::uint8_t* out, int count);
     int DrainStack(std::uint8_t* out, int count);
     int TakeCode(int width);
     bool Refill();
@@ -99,6 +102,11 @@ private:
     // Set when an entry names a prefix at or above its own slot (damaged data only);
     // until the next clear, lengths can no longer be trusted and the stack is used.
     bool irregular_ = false;
+    // The frame DecodeFrame writes, and how many indices have been decoded so far
+    // (whether written yet or still on the stack): places of strings are counted
+    // from its start.
+    std::uint8_t* frameBase_ = nullptr;
+    std::uint32_t produced_ = 0;
     TTables* tables_;
     bool ownTables_ = false;
     // Per code: prefix (bits 0-11) | last index (bits 12-19) | length (bits 20-31).

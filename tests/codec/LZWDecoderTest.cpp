@@ -189,7 +189,7 @@ TEST(LZWDecoder, NoMinimumCodeSizeLeavesTheBufferAlone) {
     EXPECT_THAT(pixels, ElementsAre(9, 9, 9, 9));
 }
 
-TEST(LZWDecoder, NextIndexMatchesFillRun) {
+TEST(LZWDecoder, NextIndexMatchesDecodeFrame) {
     // The bulk path and the one-at-a-time definition agree on noisy data.
     Bytes indices(3000);
     std::uint32_t seed = 12345;
@@ -206,7 +206,8 @@ TEST(LZWDecoder, NextIndexMatchesFillRun) {
     TLZWDecoder bulk(b, 3, 0, warn);
     Bytes one, many(indices.size());
     for (std::size_t i = 0; i < indices.size(); ++i) one.push_back(static_cast<std::uint8_t>(stepwise.NextIndex()));
-    EXPECT_EQ(bulk.FillRun(many.data(), static_cast<int>(many.size())), static_cast<int>(many.size()));
+    EXPECT_EQ(bulk.DecodeFrame(many.data(), static_cast<std::int64_t>(many.size())),
+              static_cast<std::int64_t>(many.size()));
     EXPECT_EQ(one, indices);
     EXPECT_EQ(many, indices);
     EXPECT_EQ(stepwise.NextIndex(), -2);
@@ -217,7 +218,7 @@ TEST(LZWDecoder, NextIndexMatchesFillRun) {
 
 namespace {
 
-// The definition, one index at a time: what FillRun must reproduce exactly.
+// The definition, one index at a time: what DecodeFrame must reproduce exactly.
 struct Outcome {
     Bytes Pixels;
     std::vector<std::string> Warnings;
