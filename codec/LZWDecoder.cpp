@@ -58,6 +58,16 @@ std::uint32_t Link(int prefix, int suffix, std::uint32_t length) {
            (std::min(length, kLengthCap) << 20);
 }
 
+// A string too long for the word: where the frame holds it (indices in data order:
+// the prior string and the first index of the code after it lie there side by side)
+// and its first index, which stays in the low byte as for every string.
+TPacked LongString(std::uint32_t start, std::uint8_t first) {
+    return (TPacked{kHeadBytes + 1} << kLengthShift) | (TPacked{start} << 8) | first;
+}
+std::uint32_t StartOf(TPacked longString) {
+    return static_cast<std::uint32_t>(longString >> 8);
+}
+
 // A string as the base of new entries: its first indices and, in the length byte,
 // how many of them the word holds (at most kHeadBytes), so that extending it needs
 // no test. The clear and end codes give two indices 0.
@@ -71,9 +81,6 @@ struct TLZWDecoder::TTables {
     // One slot more: once the table is full, the fast loop writes its entries there.
     std::uint32_t LinkOf[kTableSize + 1];
     TPacked StringOf[kTableSize + 1];
-    // Where in the frame (indices in data order) the entry's string was written: the
-    // prior string and the first index of the code after it lie there side by side.
-    std::uint32_t StartOf[kTableSize + 1];
     bool InUse = false;
 
     // The one place entries are made: slot gets the prior string (priorLink: its code
@@ -81,10 +88,9 @@ struct TLZWDecoder::TTables {
     // where the prior string begins in the frame.
     void Add(std::size_t slot, std::uint32_t priorLink, TPacked prior, std::uint8_t first, std::uint32_t start) {
         LinkOf[slot] = priorLink | (std::uint32_t{first} << 12);
-        StartOf[slot] = start;
-        // Adding one to the length byte makes a long string's 7 an 8, and its
-        // place factor 0 leaves the word as it was.
-        StringOf[slot] = (prior + (TPacked{1} << kLengthShift)) | first * kPlaceOf[prior >> kLengthShift];
+        const auto kept = static_cast<std::uint32_t>(prior >> kLengthShift);
+        StringOf[slot] = kept < kHeadBytes ? (prior + (TPacked{1} << kLengthShift)) | first * kPlaceOf[kept]
+                                           : LongString(start, static_cast<std::uint8_t>(prior));
     }
 };
 
@@ -160,14 +166,16 @@ int RunCodes(TLZWDecoder::TTables* tables, const std::uint8_t* window, TRunState
     std::uint32_t priorLink = state.PriorLink;
     std::size_t nextFree = static_cast<std::size_t>(state.NextFree);
     std::uint8_t* const base = limits.Base;
+    // Where the prior string starts (it ends at at).
+    const std::uint8_t* priorAt = at - ((priorLink >> 20) - 1);
 
-    // The entry for the prior string (just before at) followed by first.
+    // The entry for the prior string followed by first.
     auto add = [&](std::uint8_t first) __attribute__((always_inline)) {
-        const auto start = static_cast<std::uint32_t>(at - base) - ((priorLink >> 20) - 1);
-        tables->Add(nextFree, priorLink, priorString, first, start);
+        tables->Add(nextFree, priorLink, priorString, first, static_cast<std::uint32_t>(priorAt - base));
         ++nextFree;
     };
     auto advance = [&](std::uint32_t code, TPacked string, std::uint32_t length) __attribute__((always_inline)) {
+        priorAt = at;
         at += length;
         priorString = length > kHeadBytes ? string - (TPacked{1} << kLengthShift) : string;
         priorLink = code + (std::uint32_t{1} << 20) + (length << 20);
@@ -177,7 +185,7 @@ int RunCodes(TLZWDecoder::TTables* tables, const std::uint8_t* window, TRunState
         if (string == kSpecialString) return false;
         const std::uint32_t length = tables->LinkOf[code] >> 20;
         if (std::ptrdiff_t{length} > (lastAt - at) - reserve) return false;
-        CopyLong(at, base + tables->StartOf[code], length, false, lastAt + 8);
+        CopyLong(at, base + StartOf(string), length, false, lastAt + 8);
         if constexpr (!Full) add(static_cast<std::uint8_t>(string));
         advance(code, string, length);
         return true;
@@ -191,7 +199,7 @@ int RunCodes(TLZWDecoder::TTables* tables, const std::uint8_t* window, TRunState
         add(static_cast<std::uint8_t>(priorString));
         const TPacked string = tables->StringOf[code];
         if (length > kHeadBytes)
-            CopyLong(at, base + tables->StartOf[code], length, true, lastAt + 8);
+            CopyLong(at, base + StartOf(string), length, true, lastAt + 8);
         else
             std::memcpy(at, &string, sizeof string);
         advance(code, string, length);
@@ -646,7 +654,7 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
                             pending = true;
                             break;
                         }
-                        CopyLong(at, base + tables->StartOf[code], length, defining, end);
+                        CopyLong(at, base + StartOf(string), length, defining, end);
                     } else {
                         std::memcpy(at, &string, sizeof string);
                     }
