@@ -111,10 +111,10 @@ private:
     bool ownTables_ = false;
     // Per code: prefix (bits 0-11) | last index (bits 12-19) | length (bits 20-31).
     std::uint32_t* linkOf_;
-    // Per code: the first indices of its string in all bytes but the top one,
-    // lowest first, and in the top byte its length when they hold it all, one more
-    // for longer strings, 255 for the clear and end codes. A short string is thereby
-    // written with one store.
+    // Per code, a string of up to seven indices: the indices in all bytes but the top
+    // one, lowest first, and its length in the top byte, so that it is written with
+    // one store. A longer one: 8 in the top byte, where the frame holds it in bits
+    // 8-39 and its first index in the low byte. 255 for the clear and end codes.
     TPacked* stringOf_;
     std::uint8_t indexStack_[kStackSize];
     // Up to two bytes not yet used up from earlier sub-blocks, then up to 255 new
