@@ -521,11 +521,13 @@ int TLZWDecoder::DrainStack(std::uint8_t* out, int count) {
 
 // The same values as NextIndex, many at a time. While the table is well formed,
 // codes are written straight into place: a short string with one 8-byte store, a
-// longer one copied from where the frame holds it already. Stretches of codes that can reach no refill and no table
-// growth go through RunCodes, made for their code width, with fewer tests per code. Clear and end codes, damaged tables
-// and strings that do not fit go through the stack, so that every stopping point is the one the step-by-step definition
-// reaches. Measured on the same real files: 1.7x faster overall, 4.5x on the calendar's pictures, than decoding through
-// the stack alone.
+// longer one copied from where the frame holds it already. Stretches of codes that
+// can reach no refill and no table growth go through RunCodes, made for their code
+// width, with fewer tests per code. Clear and end codes, damaged tables and strings
+// that do not fit go through the stack, so that every stopping point is the one the
+// step-by-step definition reaches. Measured on the 99 real files of the decode
+// bench (test suite and calendar, 15 paired rounds): 1.7x faster overall, 4.5x on
+// the calendar's pictures, than decoding through the stack alone.
 int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
     int written = DrainStack(out, count);
     // What the data does not reach gets the fill value, wherever decoding stops,
