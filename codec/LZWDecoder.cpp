@@ -651,6 +651,39 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
                     std::uint32_t length = static_cast<std::uint32_t>(string >> kLengthShift);
                     if (length > kHeadBytes) [[unlikely]] {
                         // The clear or end code, or a string too long to be packed.
+                        if (code == clearCode_) {
+                            // A clear code followed by a literal, as some encoders write
+                            // them all the time, is taken here as the stack would take it.
+                            // Clear codes in a row act as one.
+                            const int width = minCodeSize_ + 1;
+                            int literal = clearCode_;
+                            int pos = bitPos;
+                            for (; literal == clearCode_ && pos + width < bitEnd; pos += width) {
+                                std::uint32_t bits;
+                                std::memcpy(&bits, window + (static_cast<unsigned>(pos) >> 3), sizeof bits);
+                                literal = static_cast<int>((bits >> (pos & 7)) & ((1u << width) - 1));
+                            }
+                            if (literal < clearCode_) {
+                                bitPos = pos;
+                                nextFree = clearCode_ + 2;
+                                codeWidth = width;
+                                widthLimit = 2 * clearCode_;
+                                if (nextFree >= widthLimit) {  // code sizes 0 and 1
+                                    widthLimit *= 2;
+                                    ++codeWidth;
+                                }
+                                mask = (1u << codeWidth) - 1;
+                                bitLimit = bitEnd - codeWidth;
+                                growAt = growthPoint();
+                                runCodes = runFor();
+                                const TPacked literalString = tables->StringOf[literal];
+                                std::memcpy(at, &literalString, sizeof literalString);
+                                ++at;
+                                priorString = literalString;
+                                priorLink = static_cast<std::uint32_t>(literal) | (std::uint32_t{2} << 20);
+                                continue;
+                            }
+                        }
                         length = tables->LinkOf[code] >> 20;
                         if (string == kSpecialString || length > static_cast<std::uint32_t>(end - at)) {
                             pending = true;

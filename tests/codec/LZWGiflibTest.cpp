@@ -145,11 +145,13 @@ Codes RandomCodes(std::mt19937& random, int minCodeSize, int count, bool endCode
     bool first = true;
     Codes codes{{clear, width}};
     const int literalOdds = 1 + static_cast<int>(random() % 4);
-    const bool clears = random() % 2 == 0;
+    // Some streams clear after nearly every code, as a few encoders do.
+    const int clearOdds = random() % 2 == 0 ? 600 : random() % 2 == 0 ? 3 : 1 << 30;
     for (int i = 0; i < count; ++i) {
-        if (clears && random() % 600 == 0) {
+        if (random() % clearOdds == 0) {
             codes.emplace_back(clear, width);
             width = minCodeSize + 1;
+            if (random() % 2 == 0) codes.emplace_back(clear, width);  // clear codes in a row act as one
             limit = 2 * clear;
             nextFree = clear + 2;
             first = true;
