@@ -82,6 +82,7 @@ struct TLZWDecoder::TTables {
     std::uint32_t LinkOf[kTableSize + 1];
     TPacked StringOf[kTableSize + 1];
     bool InUse = false;
+    int LiteralsFor = -1;  // the minimum code size whose literal slots are set up
 
     // The one place entries are made: slot gets the prior string (priorLink: its code
     // | its length + 1 << 20; prior: as AsPrior gives it) followed by first; start is
@@ -330,8 +331,11 @@ TLZWDecoder::TLZWDecoder(TStream& stream, int minCodeSize, std::uint8_t fill, co
     linkOf_ = tables_->LinkOf;
     stringOf_ = tables_->StringOf;
     // Entries are only ever added above the end code, so the literals set here hold
-    // for the whole frame. Slots above the end code count as filled only below
-    // nextFree_; whatever they held before is never read.
+    // for the whole frame, and for the next frames of the same code size that use
+    // these tables. Slots above the end code count as filled only below nextFree_;
+    // whatever they held before is never read.
+    if (tables_->LiteralsFor == minCodeSize) return;
+    tables_->LiteralsFor = minCodeSize;
     for (int code = 0; code < clearCode_; ++code) {
         linkOf_[code] = Link(0, code, 1);
         stringOf_[code] = static_cast<std::uint8_t>(code) | (TPacked{1} << kLengthShift);

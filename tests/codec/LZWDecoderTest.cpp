@@ -69,6 +69,20 @@ TEST(LZWDecoder, WidthGrowsToTwelveBitsThenAClearBringsItBack) {
     EXPECT_TRUE(d.Warnings.empty());
 }
 
+TEST(LZWDecoder, FramesOfOtherCodeSizesLeaveNoTraceInTheLiterals) {
+    // The tables are kept between frames: a frame of code size 2 fills the slots
+    // that are literals for code size 8, and the next frame of size 8 must not see them.
+    Bytes wide(600), narrow(3000);
+    for (std::size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<std::uint8_t>(i * 37);
+    for (std::size_t i = 0; i < narrow.size(); ++i) narrow[i] = static_cast<std::uint8_t>((i * i / 7) % 4);
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(Decode(LiteralData(8, wide), 600, 1).Pixels, wide);
+        TMemoryStream encoded;
+        EncodeLZWImage(encoded, narrow.data(), static_cast<std::int64_t>(narrow.size()), 2);
+        EXPECT_EQ(Decode(encoded.Bytes(), 3000, 1).Pixels, narrow);
+    }
+}
+
 TEST(LZWDecoder, RepeatedClearCodesActAsOne) {
     EXPECT_THAT(Decode(CodeStream(2, {{4, 3}, {4, 3}, {4, 3}, {1, 3}, {2, 3}, {5, 3}}), 2, 1).Pixels,
                 ElementsAre(1, 2));
