@@ -37,12 +37,13 @@ public:
     static constexpr int kStackSize = 8192;
     static constexpr int kMaxMinCodeSize = 11;
     // The string table lives in storage kept per thread between frames; its literal
-    // slots are set up once per frame, since adding entries never touches them.
+    // slots are set up when the code size changes, since adding entries never
+    // touches them.
     struct TTables;
     // A code's string as packed into one word: see stringOf_.
     using TPacked = std::uint64_t;
 
-    // fill: what FillRun writes where the data does not reach.
+    // fill: what DecodeFrame writes where the data does not reach.
     TLZWDecoder(TStream& stream, int minCodeSize, std::uint8_t fill, const TLZWWarning& warn);
     ~TLZWDecoder();
     TLZWDecoder(const TLZWDecoder&) = delete;
@@ -50,7 +51,7 @@ public:
 
     static constexpr int kDataEnded = -1;
     static constexpr int kEndCode = -2;
-    static constexpr int kDamaged = -3;  // a circular table entry: see Damaged
+    static constexpr int kDamaged = -3;  // a circular table entry: see WasDamaged
 
     // The next index, or kDataEnded, kEndCode or kDamaged.
     int NextIndex();
