@@ -1,11 +1,13 @@
 #include "ui/qt/CalendarWindow.h"
 
+#include <QBackingStore>
 #include <QContextMenuEvent>
 #include <QExposeEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -32,11 +34,28 @@ void CopyToScreenFormat(const TSurface& store, const QRect& rect, QImage& screen
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
         const std::uint32_t* from = store.Pixels + static_cast<std::ptrdiff_t>(y) * store.Width;
         auto* to = reinterpret_cast<std::uint32_t*>(screen.scanLine(y));
-        for (int x = rect.left(); x <= rect.right(); ++x) {
-            const std::uint32_t v = from[x];
-            to[x] = 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
-        }
+        // 0x00BBGGRR byte-swapped is 0xRRGGBB00: one shuffle per pixel, which vectorises.
+        for (int x = rect.left(); x <= rect.right(); ++x) to[x] = 0xFF000000u | (__builtin_bswap32(from[x]) >> 8);
     }
+}
+
+// Qt's own backing store of the window when this paint goes straight to it, as a
+// plain image of one of the 0xAARRGGBB formats at one device pixel per pixel; else none
+// (a grab, a dense screen, a window system that keeps it otherwise).
+QImage* DirectTarget(QWidget& widget, QPainter& painter) {
+    QBackingStore* store = widget.isWindow() ? widget.backingStore() : nullptr;
+    QPaintEngine* engine = painter.paintEngine();
+    if (store == nullptr || engine == nullptr || engine->paintDevice() != store->paintDevice()) return nullptr;
+    QPaintDevice* device = engine->paintDevice();
+    if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    if (image->devicePixelRatio() != 1.0 || image->width() < widget.width() || image->height() < widget.height())
+        return nullptr;
+    return image;
 }
 
 }  // namespace
@@ -105,6 +124,17 @@ void CalendarWindow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (store.Pixels == nullptr) {
         painter.fillRect(event->rect(), palette().button());
+        return;
+    }
+    // The changed areas go from the form's store into Qt's in one pass, converted on the
+    // way: no image of our own in between, no second copy.
+    if (QImage* target = DirectTarget(*this, painter)) {
+        painter.end();
+        const QRect bounds(0, 0, store.Width, store.Height);
+        for (const QRect& area : event->region()) {
+            const QRect rect = area & bounds;
+            if (!rect.isEmpty()) CopyToScreenFormat(store, rect, *target);
+        }
         return;
     }
     if (screen_.size() != QSize(store.Width, store.Height))

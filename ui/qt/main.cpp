@@ -1,9 +1,12 @@
 // wintrelor: the advent calendar on a Qt desktop.
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "app/Application.h"
 #include "app/Unit1.h"
 #include "platform/core/MainThread.h"
+#include "render/Painter.h"
 #include "render/Render.h"
 #include "ui/qt/CalendarWindow.h"
 #include "ui/qt/Diagnostics.h"
@@ -19,6 +22,12 @@ int main(int argc, char** argv) {
     BindMainThread();
     InstallEventLoopWakeup();
     InitializeGIFEngine();
+    // Painters wake on the display's frame grid: the frames that fall due within one
+    // refresh are handed over, served and shown together.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const qreal hz = screen->refreshRate();
+        PainterWakeGridMs = hz >= 20 && hz <= 250 ? static_cast<int>(1000.0 / hz + 0.5) : 16;
+    }
 
     Application.Initialize();
     Application.Title = "Wintrelor";

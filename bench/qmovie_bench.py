@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""The calendar against the QMovie program (bench/QMovieCalendar.cpp) on a virtual X
+display: alternately, several rounds, the same measures side by side. Figures only,
+no verdict.
+
+  all doors    the calendar on 24 December (libfaketime) with every door opened by
+               clicks; the QMovie program with every picture playing (--all). Over a
+               window of seconds: CPU (utime + stime) per second of wall time, peak
+               and current resident memory, threads, voluntary and involuntary context
+               switches per second (summed over the threads), shared libraries mapped
+  first paint  launch to first paint, as each program reports it, alternated starts
+
+usage: qmovie_bench.py CALENDAR QMOVIE_PROGRAM [--rounds N] [--seconds S] [--starts N]
+"""
+import argparse
+import os
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE_DIR = os.path.join(HERE, "..")
+sys.path.insert(0, os.path.join(SOURCE_DIR, "tests", "gui"))
+import gui_test  # noqa: E402
+
+FIRST_PAINT = re.compile(r"first paint at monotonic ([0-9.]+) ms")
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def status_kb(pid, key):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith(key + ":"):
+                return int(line.split()[1])
+    return -1
+
+
+def switches(pid):
+    voluntary = involuntary = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/status" % (pid, task)) as status:
+                for line in status:
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        voluntary += int(line.split()[1])
+                    elif line.startswith("nonvoluntary_ctxt_switches:"):
+                        involuntary += int(line.split()[1])
+        except FileNotFoundError:
+            pass
+    return voluntary, involuntary
+
+
+def libraries(pid):
+    with open("/proc/%d/maps" % pid) as maps:
+        return len({line.split()[-1] for line in maps if ".so" in line.split()[-1]})
+
+
+def measure(pid, seconds):
+    cpu0, wall0, (vol0, inv0) = cpu_seconds(pid), time.monotonic(), switches(pid)
+    time.sleep(seconds)
+    wall = time.monotonic() - wall0
+    vol1, inv1 = switches(pid)
+    return {"cpu %": 100 * (cpu_seconds(pid) - cpu0) / wall,
+            "peak MB": status_kb(pid, "VmHWM") / 1024,
+            "resident MB": status_kb(pid, "VmRSS") / 1024,
+            "threads": len(os.listdir("/proc/%d/task" % pid)),
+            "vol. switches/s": (vol1 - vol0) / wall,
+            "invol. switches/s": (inv1 - inv0) / wall,
+            "libraries": libraries(pid)}
+
+
+def calendar_all_doors(display, program, seconds):
+    calendar = gui_test.Calendar(display, program, SOURCE_DIR, "2026-12-24 12:00:00")
+    try:
+        for door in range(1, 25):
+            calendar.click_door(door)
+        time.sleep(2)
+        return measure(calendar.process.pid, seconds)
+    finally:
+        calendar.close()
+
+
+def qmovie_all_doors(display, program, seconds, runtime):
+    env = dict(display.env, XDG_RUNTIME_DIR=runtime, HOME=runtime)
+    process = subprocess.Popen([program, os.path.join(SOURCE_DIR, "assets"), "--all"], env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        display.wait_for("the QMovie window", lambda: display.windows("QMovie calendar"))
+        time.sleep(3)  # the same settling as the calendar's clicks and pause
+        return measure(process.pid, seconds)
+    finally:
+        process.terminate()
+        process.wait(timeout=10)
+
+
+def first_paint_ms(display, command, runtime, extra_env=None):
+    env = dict(display.env, WINTRELOR_REPORT_FIRST_PAINT="1", XDG_RUNTIME_DIR=runtime, HOME=runtime,
+               PULSE_SERVER="unix:" + os.path.join(runtime, "no-pulse"), **(extra_env or {}))
+    launched = time.monotonic() * 1000.0
+    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    try:
+        for line in process.stderr:
+            match = FIRST_PAINT.search(line)
+            if match:
+                return float(match.group(1)) - launched
+        raise gui_test.Failure("%s ended without reporting its first paint" % command[0])
+    finally:
+        process.terminate()
+        process.wait(timeout=10)
+
+
+def table(title, rows):
+    keys = list(rows[0][1].keys())
+    print(title)
+    print("%-22s" % "" + "".join("%12s" % name for name, _ in rows))
+    for key in keys:
+        print("%-22s" % key + "".join("%12.1f" % values[key] for _, values in rows))
+
+
+def median_of(runs):
+    return {key: statistics.median(run[key] for run in runs) for key in runs[0]}
+
+
+def main(argv):
+    parser = argparse.ArgumentParser()
+    parser.add_argument("calendar")
+    parser.add_argument("qmovie")
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--seconds", type=float, default=20.0)
+    parser.add_argument("--starts", type=int, default=10)
+    parser.add_argument("--skip-doors", action="store_true")
+    parser.add_argument("--skip-starts", action="store_true")
+    args = parser.parse_args(argv[1:])
+    calendar, qmovie = os.path.abspath(args.calendar), os.path.abspath(args.qmovie)
+    display = gui_test.Display()
+    runtime = tempfile.mkdtemp(prefix="wintrelor-bench-")
+    try:
+        if not args.skip_doors:
+            ours, theirs = [], []
+            for round_ in range(args.rounds):
+                # Alternate which goes first, so that neither always meets the warmer machine.
+                order = [0, 1] if round_ % 2 == 0 else [1, 0]
+                for which in order:
+                    if which == 0:
+                        ours.append(calendar_all_doors(display, calendar, args.seconds))
+                    else:
+                        theirs.append(qmovie_all_doors(display, qmovie, args.seconds, runtime))
+                print("round %d: calendar %.2f %% cpu, QMovie %.2f %% cpu" % (round_ + 1, ours[-1]["cpu %"],
+                                                                          theirs[-1]["cpu %"]), flush=True)
+            a, b = median_of(ours), median_of(theirs)
+            ratio = {key: (a[key] / b[key] if b[key] else float("nan")) for key in a}
+            table("all doors, medians of %d rounds of %.0f s:" % (args.rounds, args.seconds),
+                  [("calendar", a), ("QMovie", b), ("ratio", ratio)])
+        if not args.skip_starts:
+            qmovie_command = [qmovie, os.path.join(SOURCE_DIR, "assets")]
+            first_paint_ms(display, [calendar], runtime)  # warm the caches: libraries, fonts
+            first_paint_ms(display, qmovie_command, runtime)
+            ours, theirs = [], []
+            for _ in range(args.starts):
+                ours.append(first_paint_ms(display, [calendar], runtime))
+                theirs.append(first_paint_ms(display, qmovie_command, runtime))
+            print("first paint, %d alternated starts: calendar median %.0f ms (min %.0f, max %.0f), "
+                  "QMovie median %.0f ms (min %.0f, max %.0f), ratio %.2f"
+                  % (args.starts, statistics.median(ours), min(ours), max(ours), statistics.median(theirs),
+                     min(theirs), max(theirs), statistics.median(ours) / statistics.median(theirs)))
+    finally:
+        display.close()
+        subprocess.run(["rm", "-rf", runtime])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
