@@ -5,7 +5,8 @@
 //
 // usage: qmovie_calendar ASSETS_DIR [--all]
 //   without --all: Bild1 plays in its slot and the 24 door numbers show, as the
-//   calendar starts; with --all: every door's picture plays from the start.
+//   calendar starts; with --all: the same, and half a second later every door opens
+//   at once (its number goes, its picture plays), as a click on each would.
 // WINTRELOR_REPORT_FIRST_PAINT=1 prints the monotonic instant of the first paint, in
 // the calendar's words.
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -117,11 +119,12 @@ void AddPicture(QWidget& window, const QString& assets, const Slot& slot,
         movie->setScaledSize(size);
     }
     label->setMovie(movie.get());
+    label->show();
     movie->start();
     movies.push_back(std::move(movie));
 }
 
-void AddNumber(QWidget& window, const Slot& slot, int door) {
+QLabel* AddNumber(QWidget& window, const Slot& slot, int door) {
     auto* label = new QLabel(QString::number(door), &window);
     QFont font(QStringLiteral("Verdana"));
     font.setPixelSize(16);
@@ -130,6 +133,7 @@ void AddNumber(QWidget& window, const Slot& slot, int door) {
     label->setStyleSheet(QStringLiteral("color: #ffff00"));
     label->move(slot.LabelLeft, slot.LabelTop);
     label->adjustSize();
+    return label;
 }
 
 }  // namespace
@@ -148,12 +152,16 @@ int main(int argc, char** argv) {
     window.setWindowTitle(QStringLiteral("QMovie calendar"));
     std::vector<std::unique_ptr<QMovie>> movies;
     AddPicture(window, assets, kDecoration, movies);
-    for (int door = 1; door <= 24; ++door) {
-        if (all)
-            AddPicture(window, assets, kDoors[door - 1], movies);
-        else
-            AddNumber(window, kDoors[door - 1], door);
-    }
+    std::vector<QLabel*> numbers;
+    for (int door = 1; door <= 24; ++door) numbers.push_back(AddNumber(window, kDoors[door - 1], door));
     window.show();
+    if (all) {
+        QTimer::singleShot(500, &window, [&] {
+            for (int door = 1; door <= 24; ++door) {
+                numbers[door - 1]->hide();
+                AddPicture(window, assets, kDoors[door - 1], movies);
+            }
+        });
+    }
     return QApplication::exec();
 }

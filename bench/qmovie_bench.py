@@ -43,6 +43,23 @@ def status_kb(pid, key):
     return -1
 
 
+def thread_cpu_seconds(pid):
+    """CPU seconds of the main thread and of all other threads together."""
+    main = others = 0.0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/stat" % (pid, task)) as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except FileNotFoundError:
+            continue
+        seconds = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        if int(task) == pid:
+            main += seconds
+        else:
+            others += seconds
+    return main, others
+
+
 def switches(pid):
     voluntary = involuntary = 0
     for task in os.listdir("/proc/%d/task" % pid):
@@ -65,10 +82,14 @@ def libraries(pid):
 
 def measure(pid, seconds):
     cpu0, wall0, (vol0, inv0) = cpu_seconds(pid), time.monotonic(), switches(pid)
+    main0, others0 = thread_cpu_seconds(pid)
     time.sleep(seconds)
     wall = time.monotonic() - wall0
     vol1, inv1 = switches(pid)
+    main1, others1 = thread_cpu_seconds(pid)
     return {"cpu %": 100 * (cpu_seconds(pid) - cpu0) / wall,
+            "main thread cpu %": 100 * (main1 - main0) / wall,
+            "other threads cpu %": 100 * (others1 - others0) / wall,
             "peak MB": status_kb(pid, "VmHWM") / 1024,
             "resident MB": status_kb(pid, "VmRSS") / 1024,
             "threads": len(os.listdir("/proc/%d/task" % pid)),
@@ -89,7 +110,8 @@ def calendar_all_doors(display, program, seconds):
 
 
 def qmovie_all_doors(display, program, seconds, runtime):
-    env = dict(display.env, XDG_RUNTIME_DIR=runtime, HOME=runtime)
+    # The same preloaded libfaketime as the calendar's, which pays for it on every clock read.
+    env = dict(display.env, XDG_RUNTIME_DIR=runtime, HOME=runtime, **gui_test.fake_date_env("2026-12-24 12:00:00"))
     process = subprocess.Popen([program, os.path.join(SOURCE_DIR, "assets"), "--all"], env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
     try:

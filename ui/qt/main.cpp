@@ -1,4 +1,6 @@
 // wintrelor: the advent calendar on a Qt desktop.
+#include <malloc.h>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -15,6 +17,12 @@
 #include "ui/qt/QtDesktop.h"
 
 int main(int argc, char** argv) {
+    // Two dozen painter threads each render a frame now and then: without a cap each
+    // would get a malloc arena of its own, most of it idle resident memory.
+    mallopt(M_ARENA_MAX, 2);
+    // Qt's own event dispatcher: the program needs nothing of GLib's main loop, whose
+    // bookkeeping on every wake-up costs more than serving a painter's frame.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
     std::unique_ptr<QApplication> app = CreateApplicationOrExplain(argc, argv);
     if (!app) return 1;
     QtDesktop desktop;
@@ -28,6 +36,10 @@ int main(int argc, char** argv) {
         const qreal hz = screen->refreshRate();
         PainterWakeGridMs = hz >= 20 && hz <= 250 ? static_cast<int>(1000.0 / hz + 0.5) : 16;
     }
+    // For measurements: another grid, or 0 for none.
+    bool gridSet = false;
+    const int grid = qEnvironmentVariableIntValue("WINTRELOR_WAKE_GRID_MS", &gridSet);
+    if (gridSet && grid >= 0 && grid <= 1000) PainterWakeGridMs = grid;
 
     Application.Initialize();
     Application.Title = "Wintrelor";
