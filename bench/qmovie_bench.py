@@ -11,6 +11,8 @@ no verdict.
   first paint  launch to first paint, as each program reports it, alternated starts
 
 usage: qmovie_bench.py CALENDAR QMOVIE_PROGRAM [--rounds N] [--seconds S] [--starts N]
+                       [--baseline OTHER_CALENDAR]
+(--baseline: an earlier build of the calendar, measured in the same rotation)
 """
 import argparse
 import os
@@ -144,7 +146,7 @@ def table(title, rows):
     print(title)
     print("%-22s" % "" + "".join("%12s" % name for name, _ in rows))
     for key in keys:
-        print("%-22s" % key + "".join("%12.1f" % values[key] for _, values in rows))
+        print("%-22s" % key + "".join(("%12.2f" if "/" in name else "%12.1f") % values[key] for name, values in rows))
 
 
 def median_of(runs):
@@ -158,6 +160,7 @@ def main(argv):
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--seconds", type=float, default=20.0)
     parser.add_argument("--starts", type=int, default=10)
+    parser.add_argument("--baseline")
     parser.add_argument("--skip-doors", action="store_true")
     parser.add_argument("--skip-starts", action="store_true")
     args = parser.parse_args(argv[1:])
@@ -165,34 +168,43 @@ def main(argv):
     display = gui_test.Display()
     runtime = tempfile.mkdtemp(prefix="wintrelor-bench-")
     try:
+        programs = [("calendar", calendar, True), ("QMovie", qmovie, False)]
+        if args.baseline:
+            programs.insert(0, ("baseline", os.path.abspath(args.baseline), True))
         if not args.skip_doors:
-            ours, theirs = [], []
+            runs = {name: [] for name, _, _ in programs}
             for round_ in range(args.rounds):
-                # Alternate which goes first, so that neither always meets the warmer machine.
-                order = [0, 1] if round_ % 2 == 0 else [1, 0]
-                for which in order:
-                    if which == 0:
-                        ours.append(calendar_all_doors(display, calendar, args.seconds))
+                # Rotate the order, so that none always meets the warmer (or busier) machine.
+                shift = round_ % len(programs)
+                for name, program, is_calendar in programs[shift:] + programs[:shift]:
+                    if is_calendar:
+                        runs[name].append(calendar_all_doors(display, program, args.seconds))
                     else:
-                        theirs.append(qmovie_all_doors(display, qmovie, args.seconds, runtime))
-                print("round %d: calendar %.2f %% cpu, QMovie %.2f %% cpu" % (round_ + 1, ours[-1]["cpu %"],
-                                                                          theirs[-1]["cpu %"]), flush=True)
-            a, b = median_of(ours), median_of(theirs)
-            ratio = {key: (a[key] / b[key] if b[key] else float("nan")) for key in a}
-            table("all doors, medians of %d rounds of %.0f s:" % (args.rounds, args.seconds),
-                  [("calendar", a), ("QMovie", b), ("ratio", ratio)])
+                        runs[name].append(qmovie_all_doors(display, program, args.seconds, runtime))
+                print("round %d: " % (round_ + 1) + ", ".join("%s %.2f %% cpu" % (name, runs[name][-1]["cpu %"])
+                                                              for name, _, _ in programs), flush=True)
+            medians = [(name, median_of(runs[name])) for name, _, _ in programs]
+            theirs = dict(medians)["QMovie"]
+            for name, values in list(medians):
+                if name != "QMovie":
+                    medians.append(("%s/QMovie" % name[:4], {key: (values[key] / theirs[key] if theirs[key] else
+                                                                   float("nan")) for key in values}))
+            table("all doors, medians of %d rounds of %.0f s:" % (args.rounds, args.seconds), medians)
         if not args.skip_starts:
-            qmovie_command = [qmovie, os.path.join(SOURCE_DIR, "assets")]
-            first_paint_ms(display, [calendar], runtime)  # warm the caches: libraries, fonts
-            first_paint_ms(display, qmovie_command, runtime)
-            ours, theirs = [], []
+            commands = [(name, [program] if is_calendar else [program, os.path.join(SOURCE_DIR, "assets")])
+                        for name, program, is_calendar in programs]
+            for _, command in commands:
+                first_paint_ms(display, command, runtime)  # warm the caches: libraries, fonts
+            times = {name: [] for name, _ in commands}
             for _ in range(args.starts):
-                ours.append(first_paint_ms(display, [calendar], runtime))
-                theirs.append(first_paint_ms(display, qmovie_command, runtime))
-            print("first paint, %d alternated starts: calendar median %.0f ms (min %.0f, max %.0f), "
-                  "QMovie median %.0f ms (min %.0f, max %.0f), ratio %.2f"
-                  % (args.starts, statistics.median(ours), min(ours), max(ours), statistics.median(theirs),
-                     min(theirs), max(theirs), statistics.median(ours) / statistics.median(theirs)))
+                for name, command in commands:
+                    times[name].append(first_paint_ms(display, command, runtime))
+            qmovie_median = statistics.median(times["QMovie"])
+            print("first paint, %d alternated starts:" % args.starts)
+            for name, _ in commands:
+                t = times[name]
+                print("  %-9s median %4.0f ms  min %4.0f  max %4.0f  median/QMovie %.2f"
+                      % (name, statistics.median(t), min(t), max(t), statistics.median(t) / qmovie_median))
     finally:
         display.close()
         subprocess.run(["rm", "-rf", runtime])

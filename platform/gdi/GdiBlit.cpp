@@ -468,9 +468,10 @@ bool Blit(Registry& registry, const BlitRequest& request) {
 
     const bool plainCopy =
         needSource && mask == nullptr && fore == 0xCC && request.SW == request.W && CanCopyRows(source, dest);
-    std::vector<std::uint32_t> s(static_cast<std::size_t>(n)), d(static_cast<std::size_t>(n)),
-        out(static_cast<std::size_t>(n)), outBack;
-    if (mask != nullptr) outBack.resize(static_cast<std::size_t>(n));
+    // Row buffers only where rows are worked on value by value.
+    const std::size_t rowValues = plainCopy ? 0 : static_cast<std::size_t>(n);
+    std::vector<std::uint32_t> s(rowValues), d(rowValues), out(rowValues), outBack;
+    if (mask != nullptr) outBack.resize(rowValues);
     std::optional<SourceConverter> converter;
     if (needSource && !plainCopy) converter.emplace(source, *sourceDC, dest, *destDC);
 

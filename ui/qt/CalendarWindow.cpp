@@ -14,6 +14,9 @@
 #include <QRegion>
 #include <QScreen>
 #include <QWindow>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/vcl/Controls.h"
 #include "ui/qt/Diagnostics.h"
@@ -30,12 +33,32 @@ QIcon IconFrom(const std::vector<std::uint8_t>& ico) {
 // The store's 0x00BBGGRR pixels as Qt's 0xFFRRGGBB. Qt would convert any other format
 // itself, span by span, handing tall areas to a pool of threads it starts for the
 // purpose: at a hundred frames a second that costs more than the frames.
+std::uint32_t ScreenPixel(std::uint32_t v) {
+    return 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
+}
+
 void CopyToScreenFormat(const TSurface& store, const QRect& rect, QImage& screen) {
+    uchar* const bits = screen.bits();
+    const qsizetype stride = screen.bytesPerLine();
+    const int width = rect.width();
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        const std::uint32_t* from = store.Pixels + static_cast<std::ptrdiff_t>(y) * store.Width;
-        auto* to = reinterpret_cast<std::uint32_t*>(screen.scanLine(y));
-        // 0x00BBGGRR byte-swapped is 0xRRGGBB00: one shuffle per pixel, which vectorises.
-        for (int x = rect.left(); x <= rect.right(); ++x) to[x] = 0xFF000000u | (__builtin_bswap32(from[x]) >> 8);
+        const std::uint32_t* from = store.Pixels + static_cast<std::ptrdiff_t>(y) * store.Width + rect.left();
+        auto* to = reinterpret_cast<std::uint32_t*>(bits + y * stride) + rect.left();
+        int x = 0;
+#ifdef __SSE2__
+        // Four pixels at a time: red and blue trade places, alpha is set.
+        const __m128i green = _mm_set1_epi32(0x0000FF00);
+        const __m128i low = _mm_set1_epi32(0x000000FF);
+        const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        for (; x + 4 <= width; x += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+            const __m128i red = _mm_slli_epi32(_mm_and_si128(v, low), 16);
+            const __m128i blue = _mm_and_si128(_mm_srli_epi32(v, 16), low);
+            const __m128i out = _mm_or_si128(_mm_or_si128(alpha, _mm_and_si128(v, green)), _mm_or_si128(red, blue));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), out);
+        }
+#endif
+        for (; x < width; ++x) to[x] = ScreenPixel(from[x]);
     }
 }
 
