@@ -404,11 +404,21 @@ bool Blit(Registry& registry, const BlitRequest& request) {
         const auto sourceX = [&](int x) {
             return SourceCoordinate(request.SX, x - px64, request.SW, request.W) + source.OffsetX;
         };
-        while (x0 < x1 && (sourceX(x0) < 0 || sourceX(x0) >= source.Width)) ++x0;
-        while (x1 > x0 && (sourceX(x1 - 1) < 0 || sourceX(x1 - 1) >= source.Width)) --x1;
-        if (x0 >= x1) return true;
-        xs.resize(static_cast<std::size_t>(x1 - x0));
-        for (int x = x0; x < x1; ++x) xs[static_cast<std::size_t>(x - x0)] = static_cast<int>(sourceX(x));
+        if (request.SW == request.W) {
+            // Unscaled: the source column is the destination's moved by a constant.
+            const std::int64_t shift = request.SX - px64 + source.OffsetX;
+            x0 = static_cast<int>(std::clamp<std::int64_t>(-shift, x0, x1));
+            x1 = static_cast<int>(std::clamp<std::int64_t>(source.Width - shift, x0, x1));
+            if (x0 >= x1) return true;
+            xs.resize(static_cast<std::size_t>(x1 - x0));
+            for (int x = x0; x < x1; ++x) xs[static_cast<std::size_t>(x - x0)] = static_cast<int>(x + shift);
+        } else {
+            while (x0 < x1 && (sourceX(x0) < 0 || sourceX(x0) >= source.Width)) ++x0;
+            while (x1 > x0 && (sourceX(x1 - 1) < 0 || sourceX(x1 - 1) >= source.Width)) --x1;
+            if (x0 >= x1) return true;
+            xs.resize(static_cast<std::size_t>(x1 - x0));
+            for (int x = x0; x < x1; ++x) xs[static_cast<std::size_t>(x - x0)] = static_cast<int>(sourceX(x));
+        }
     }
     const int n = x1 - x0;
 
@@ -461,8 +471,14 @@ bool Blit(Registry& registry, const BlitRequest& request) {
     if (!needSource && !needDest && mask == nullptr && fore == 0xF0 && dest.BitsPerPixel == 32 &&
         fastPaths.load(std::memory_order_relaxed)) {
         const std::uint32_t value = pattern & valueMask;
-        for (int y = area.Top; y < area.Bottom; ++y)
-            std::fill_n(reinterpret_cast<std::uint32_t*>(dest.Row(y)) + x0, n, value);
+        const std::uint64_t pair = value | (std::uint64_t{value} << 32);
+        for (int y = area.Top; y < area.Bottom; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(dest.Row(y)) + x0;
+            // Two pixels to a store.
+            int x = 0;
+            for (; x + 2 <= n; x += 2) std::memcpy(row + x, &pair, sizeof pair);
+            if (x < n) row[x] = value;
+        }
         return true;
     }
 
