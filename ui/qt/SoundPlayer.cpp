@@ -6,15 +6,12 @@
 
 namespace {
 
-bool moduleLoaded = false;
-
 // The module is never unloaded: the audio libraries keep threads of their own until exit.
 WintrelorSoundFactory LoadFactory() {
     const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     static QLibrary* library = nullptr;
     if (library == nullptr) library = new QLibrary(dir + QStringLiteral("/libwintrelor_sound.so"));
     if (!library->isLoaded() && !library->load()) return nullptr;
-    moduleLoaded = true;
     return reinterpret_cast<WintrelorSoundFactory>(library->resolve(WINTRELOR_SOUND_FACTORY));
 }
 
@@ -24,10 +21,6 @@ SoundPlayer::SoundPlayer() = default;
 
 SoundPlayer::~SoundPlayer() {
     delete output_;
-}
-
-bool SoundPlayer::ModuleLoaded() {
-    return moduleLoaded;
 }
 
 ISoundOutput* SoundPlayer::Output() {

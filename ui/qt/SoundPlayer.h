@@ -38,9 +38,6 @@ public:
     void Play(const TWaveSound& sound);
     void Stop();
 
-    // Whether the sound module has been loaded (for checks of the start-up).
-    static bool ModuleLoaded();
-
 private:
     ISoundOutput* Output();
 
