@@ -1,6 +1,7 @@
 // Turning a frame's colour indices into a cached 8-bit bitmap, its transparency mask
 // and its palette; and the picture-level bitmap that shows frame 0.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -29,7 +30,21 @@ public:
         const std::uint8_t* hit = static_cast<const std::uint8_t*>(std::memchr(indices, key, width_));
         if (hit == nullptr) return false;
         std::uint8_t* row = Row(y);
-        for (int x = static_cast<int>(hit - indices); x < width_; ++x) {
+        // A mask byte at a time from eight indices read as one word, starting at the byte
+        // of the first hit: 0x80 marks each byte equal to key, and one multiplication
+        // gathers the marks, the first pixel's into the top bit.
+        static_assert(std::endian::native == std::endian::little, "the first index is the word's low byte");
+        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+        const std::uint64_t keys = 0x0101010101010101ull * key;
+        int x = static_cast<int>(hit - indices) & ~7;
+        for (; x + 8 <= width_; x += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, indices + x, 8);
+            const std::uint64_t diff = word ^ keys;
+            const std::uint64_t zero = ~(((diff & kLow7) + kLow7) | diff | kLow7);
+            row[x >> 3] = static_cast<std::uint8_t>(((zero >> 7) * 0x8040201008040201ull) >> 56);
+        }
+        for (; x < width_; ++x) {
             if (indices[x] == key) row[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
         }
         return true;

@@ -13,6 +13,13 @@
 #include "platform/core/Thread.h"
 #include "render/Render.h"
 
+// When above 0, an asynchronous painter's wake-ups land on the nearest multiple of this
+// many milliseconds of the clock, so that painters whose frames fall due within one
+// period hand their paints over together and the main thread serves them in one wake-up.
+// Rounding to the nearest keeps the average frame rate. 0 (the default) wakes exactly
+// when the frame timing says; the desktop sets its display's frame period.
+extern int PainterWakeGridMs;
+
 class TGIFPainter : public TThread {
 public:
     // Runs on the caller's (main) thread. With a slot, the slot names the new painter.

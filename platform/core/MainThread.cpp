@@ -21,11 +21,13 @@ struct HandOver {
     std::exception_ptr Error;
     bool Done = false;
     bool Cancelled = false;
+    // Each worker waits on its own: a step that finishes wakes its worker alone, not
+    // every painter that has a step queued.
+    std::condition_variable Finished;
 };
 
 struct Queue {
     std::mutex Mutex;
-    std::condition_variable Finished;  // a worker's step ran or was cancelled
     std::deque<HandOver*> Items;
     std::mutex WakeMutex;
     std::function<void()> Wake;
@@ -75,12 +77,12 @@ void Serve(HandOver* item) {
         error = std::current_exception();
     }
     if (item->Token) item->Token->Running.store(false);
-    {
-        std::lock_guard<std::mutex> lock(q.Mutex);
-        item->Error = std::move(error);  // the worker alone owns it from here
-        item->Done = true;
-    }
-    q.Finished.notify_all();
+    // Notified under the lock: once it is released the worker may return and take
+    // the item, with its condition, away.
+    std::lock_guard<std::mutex> lock(q.Mutex);
+    item->Error = std::move(error);  // the worker alone owns it from here
+    item->Done = true;
+    item->Finished.notify_one();
 }
 
 HandOver* TakeFront() {
@@ -118,26 +120,24 @@ void RunOnMainThread(const std::function<void()>& step, THandOverToken* token) {
     }
     WakeMainThread();
     std::unique_lock<std::mutex> lock(q.Mutex);
-    q.Finished.wait(lock, [&] { return item.Done || item.Cancelled; });
+    item.Finished.wait(lock, [&] { return item.Done || item.Cancelled; });
     if (item.Cancelled) throw ThreadCancelled();
     if (item.Error) std::rethrow_exception(item.Error);
 }
 
 void CancelHandOver(THandOverToken& token) {
     Queue& q = TheQueue();
-    {
-        std::lock_guard<std::mutex> lock(q.Mutex);
-        token.Cancelled.store(true);
-        for (auto it = q.Items.begin(); it != q.Items.end();) {
-            if ((*it)->Token == &token) {
-                (*it)->Cancelled = true;
-                it = q.Items.erase(it);
-            } else {
-                ++it;
-            }
+    std::lock_guard<std::mutex> lock(q.Mutex);
+    token.Cancelled.store(true);
+    for (auto it = q.Items.begin(); it != q.Items.end();) {
+        if ((*it)->Token == &token) {
+            (*it)->Cancelled = true;
+            (*it)->Finished.notify_one();
+            it = q.Items.erase(it);
+        } else {
+            ++it;
         }
     }
-    q.Finished.notify_all();
 }
 
 bool ServeOneHandOver() {

@@ -120,7 +120,11 @@ bool PatBltFill(HDC dc, const TRect& r, HBRUSH brush);  // FillRect
 
 // --- system ----------------------------------------------------------------
 bool IsNTFamily();
-void SetNTFamilyForTests(bool value);                 // default true
+void SetNTFamilyForTests(bool value);  // default true
+// Tests: false sends every blit through the general row machinery (default true).
+namespace gdi {
+void SetBlitFastPaths(bool enabled);
+}
 void SetDisplayFormat(int bitsPerPixel, int planes);  // tests; default 32 bpp, 1 plane
 std::uint32_t GetLastError();
 void SetLastError(std::uint32_t code);

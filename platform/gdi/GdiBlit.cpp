@@ -2,6 +2,7 @@
 // a destination store. Work is done a row at a time in 32-bit value buffers; the
 // format of each side is decided once per blit, never per pixel.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -290,7 +291,66 @@ bool CanCopyRows(const PixelStore& source, const PixelStore& dest) {
     return dest.BitsPerPixel == 8 && source.Table == dest.Table;
 }
 
+// The columns [first, last) of a row of n destination pixels whose mask column
+// (mask0 + i) lies inside the mask; outside it the mask counts as 0.
+struct MaskSpan {
+    int First = 0;
+    int Last = 0;
+};
+MaskSpan InsideMask(std::int64_t mask0, int n, int maskWidth) {
+    const std::int64_t first = std::clamp<std::int64_t>(-mask0, 0, n);
+    const std::int64_t last = std::clamp<std::int64_t>(maskWidth - mask0, first, n);
+    return MaskSpan{static_cast<int>(first), static_cast<int>(last)};
+}
+
+std::atomic<bool> fastPaths{true};
+
+// The painter's own case, unscaled: 8-bit indices through a colour lookup into 32-bit
+// colours, where the mask bit is 0 (MaskBlt with "leave the destination" over "source
+// copy"); without a mask, every pixel. The rectangle is clipped once by the caller.
+void CopyIndexedRow(const std::uint8_t* source, std::uint32_t* dest, int n, const std::uint32_t* lut) {
+    for (int i = 0; i < n; ++i) dest[i] = lut[source[i]];
+}
+
+void MaskedIndexedRow(const std::uint8_t* source, std::uint32_t* dest, int n, const std::uint32_t* lut,
+                      const std::uint8_t* maskRow, std::int64_t mask0, int maskWidth) {
+    const MaskSpan inside = InsideMask(mask0, n, maskWidth);
+    CopyIndexedRow(source, dest, inside.First, lut);
+    int i = inside.First;
+    auto bitAt = [&](int at) {
+        const std::int64_t mx = mask0 + at;
+        return (maskRow[mx >> 3] >> (7 - (mx & 7))) & 1u;
+    };
+    // Bit by bit up to a whole mask byte, then eight pixels at a time.
+    while (i < inside.Last && ((mask0 + i) & 7) != 0) {
+        if (bitAt(i) == 0) dest[i] = lut[source[i]];
+        ++i;
+    }
+    while (i + 8 <= inside.Last) {
+        const std::uint8_t bits = maskRow[(mask0 + i) >> 3];
+        if (bits == 0) {
+            CopyIndexedRow(source + i, dest + i, 8, lut);
+        } else if (bits != 0xFF) {
+            // Mixed: a select per pixel rather than a branch the predictor cannot learn.
+            for (int k = 0; k < 8; ++k) {
+                const std::uint32_t keep = 0u - ((bits >> (7 - k)) & 1u);
+                dest[i + k] = (dest[i + k] & keep) | (lut[source[i + k]] & ~keep);
+            }
+        }
+        i += 8;
+    }
+    while (i < inside.Last) {
+        if (bitAt(i) == 0) dest[i] = lut[source[i]];
+        ++i;
+    }
+    CopyIndexedRow(source + inside.Last, dest + inside.Last, n - inside.Last, lut);
+}
+
 }  // namespace
+
+void SetBlitFastPaths(bool enabled) {
+    fastPaths.store(enabled);
+}
 
 bool Blit(Registry& registry, const BlitRequest& request) {
     if (request.W < 0 || request.H < 0) return false;
@@ -344,11 +404,21 @@ bool Blit(Registry& registry, const BlitRequest& request) {
         const auto sourceX = [&](int x) {
             return SourceCoordinate(request.SX, x - px64, request.SW, request.W) + source.OffsetX;
         };
-        while (x0 < x1 && (sourceX(x0) < 0 || sourceX(x0) >= source.Width)) ++x0;
-        while (x1 > x0 && (sourceX(x1 - 1) < 0 || sourceX(x1 - 1) >= source.Width)) --x1;
-        if (x0 >= x1) return true;
-        xs.resize(static_cast<std::size_t>(x1 - x0));
-        for (int x = x0; x < x1; ++x) xs[static_cast<std::size_t>(x - x0)] = static_cast<int>(sourceX(x));
+        if (request.SW == request.W) {
+            // Unscaled: the source column is the destination's moved by a constant.
+            const std::int64_t shift = request.SX - px64 + source.OffsetX;
+            x0 = static_cast<int>(std::clamp<std::int64_t>(-shift, x0, x1));
+            x1 = static_cast<int>(std::clamp<std::int64_t>(source.Width - shift, x0, x1));
+            if (x0 >= x1) return true;
+            xs.resize(static_cast<std::size_t>(x1 - x0));
+            for (int x = x0; x < x1; ++x) xs[static_cast<std::size_t>(x - x0)] = static_cast<int>(x + shift);
+        } else {
+            while (x0 < x1 && (sourceX(x0) < 0 || sourceX(x0) >= source.Width)) ++x0;
+            while (x1 > x0 && (sourceX(x1 - 1) < 0 || sourceX(x1 - 1) >= source.Width)) --x1;
+            if (x0 >= x1) return true;
+            xs.resize(static_cast<std::size_t>(x1 - x0));
+            for (int x = x0; x < x1; ++x) xs[static_cast<std::size_t>(x - x0)] = static_cast<int>(sourceX(x));
+        }
     }
     const int n = x1 - x0;
 
@@ -368,11 +438,56 @@ bool Blit(Registry& registry, const BlitRequest& request) {
     }
     const std::uint32_t pattern = PatternValue(dest, patternColor);
 
+    // Unscaled 8-bit source onto a 32-bit destination, copied or masked over the
+    // destination: one pass per row with a colour lookup, no row buffers.
+    const bool unscaled = request.SW == request.W && request.SH == request.H;
+    const bool indexedOnColor = needSource && unscaled && source.BitsPerPixel == 8 && dest.BitsPerPixel == 32;
+    const bool fastCopy = indexedOnColor && mask == nullptr && fore == 0xCC;
+    const bool fastMasked = indexedOnColor && mask != nullptr && fore == 0xAA && back == 0xCC;
+    if ((fastCopy || fastMasked) && fastPaths.load(std::memory_order_relaxed)) {
+        std::uint32_t lut[256];
+        for (int i = 0; i < 256; ++i) lut[i] = source.Table[static_cast<std::size_t>(i)] & 0xFFFFFFu;
+        // Unscaled, the source row and column move with the destination's.
+        const std::int64_t sourceTop = request.SY + (area.Top - py64) + source.OffsetY;
+        const int yFirst = static_cast<int>(std::clamp<std::int64_t>(area.Top - sourceTop, area.Top, area.Bottom));
+        const int yLast =
+            static_cast<int>(std::clamp<std::int64_t>(area.Top - sourceTop + source.Height, yFirst, area.Bottom));
+        const std::int64_t mask0 = mask != nullptr ? request.MX + (x0 - px64) : 0;
+        for (int y = yFirst; y < yLast; ++y) {
+            const std::uint8_t* from = source.Row(static_cast<int>(sourceTop + (y - area.Top))) + xs[0];
+            auto* to = reinterpret_cast<std::uint32_t*>(dest.Row(y)) + x0;
+            const std::int64_t my = request.MY + (y - py64);
+            if (mask == nullptr || my < 0 || my >= mask->Height) {
+                CopyIndexedRow(from, to, n, lut);
+            } else {
+                MaskedIndexedRow(from, to, n, lut, mask->Bits.data() + static_cast<std::size_t>(my) * mask->Stride,
+                                 mask0, mask->Width);
+            }
+        }
+        return true;
+    }
+
+    // A solid fill of a 32-bit store (a new bitmap, a cleared area): rows of one value.
+    if (!needSource && !needDest && mask == nullptr && fore == 0xF0 && dest.BitsPerPixel == 32 &&
+        fastPaths.load(std::memory_order_relaxed)) {
+        const std::uint32_t value = pattern & valueMask;
+        const std::uint64_t pair = value | (std::uint64_t{value} << 32);
+        for (int y = area.Top; y < area.Bottom; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(dest.Row(y)) + x0;
+            // Two pixels to a store.
+            int x = 0;
+            for (; x + 2 <= n; x += 2) std::memcpy(row + x, &pair, sizeof pair);
+            if (x < n) row[x] = value;
+        }
+        return true;
+    }
+
     const bool plainCopy =
         needSource && mask == nullptr && fore == 0xCC && request.SW == request.W && CanCopyRows(source, dest);
-    std::vector<std::uint32_t> s(static_cast<std::size_t>(n)), d(static_cast<std::size_t>(n)),
-        out(static_cast<std::size_t>(n)), outBack;
-    if (mask != nullptr) outBack.resize(static_cast<std::size_t>(n));
+    // Row buffers only where rows are worked on value by value.
+    const std::size_t rowValues = plainCopy ? 0 : static_cast<std::size_t>(n);
+    std::vector<std::uint32_t> s(rowValues), d(rowValues), out(rowValues), outBack;
+    if (mask != nullptr) outBack.resize(rowValues);
     std::optional<SourceConverter> converter;
     if (needSource && !plainCopy) converter.emplace(source, *sourceDC, dest, *destDC);
 
@@ -398,16 +513,21 @@ bool Blit(Registry& registry, const BlitRequest& request) {
         if (mask != nullptr) {
             // Mask bit 1 keeps the foreground operation's result, 0 takes the background one.
             ApplyRop(back, pattern, s.data(), d.data(), outBack.data(), n);
+            // Outside the mask the bit counts as 0; the span inside it is found once per row.
             const std::int64_t my = request.MY + (y - py64);
-            for (int i = 0; i < n; ++i) {
-                const std::int64_t mx = request.MX + (x0 + i - px64);
-                const bool bit =
-                    my >= 0 && my < mask->Height && mx >= 0 && mx < mask->Width &&
-                    ((mask->Bits[static_cast<std::size_t>(my) * mask->Stride + static_cast<std::size_t>(mx >> 3)] >>
-                      (7 - (mx & 7))) &
-                     1) != 0;
-                if (!bit) out[static_cast<std::size_t>(i)] = outBack[static_cast<std::size_t>(i)];
+            const std::int64_t mask0 = request.MX + (x0 - px64);
+            const MaskSpan inside = my >= 0 && my < mask->Height ? InsideMask(mask0, n, mask->Width) : MaskSpan{0, 0};
+            const std::uint8_t* maskRow =
+                inside.First < inside.Last
+                    ? mask->Bits.data() + static_cast<std::size_t>(my) * static_cast<std::size_t>(mask->Stride)
+                    : nullptr;
+            std::copy_n(outBack.data(), inside.First, out.data());
+            for (int i = inside.First; i < inside.Last; ++i) {
+                const std::int64_t mx = mask0 + i;
+                if (((maskRow[mx >> 3] >> (7 - (mx & 7))) & 1) == 0)
+                    out[static_cast<std::size_t>(i)] = outBack[static_cast<std::size_t>(i)];
             }
+            std::copy(outBack.begin() + inside.Last, outBack.end(), out.begin() + inside.Last);
         }
         for (int i = 0; i < n; ++i) out[static_cast<std::size_t>(i)] &= valueMask;
         WriteSpan(dest, y, x0, n, out.data());

@@ -8,7 +8,7 @@
 #include <jpeglib.h>
 
 #include "platform/core/Exceptions.h"
-#include "platform/core/LittleEndian.h"
+#include "platform/gdi/GdiBits.h"
 
 namespace {
 // Pictures larger than this are refused before any pixel memory is taken.
@@ -34,35 +34,6 @@ void OnJPEGMessage(j_common_ptr info, int level) {
     if (level < 0) OnJPEGError(info);
 }
 
-// A 32-bit top-down BMP file of the pixels, the form TBitmap loads.
-std::vector<std::uint8_t> MakeBMP(const TDecodedJPEG& picture) {
-    const std::uint32_t pixelBytes = static_cast<std::uint32_t>(picture.Pixels.size() * 4);
-    std::vector<std::uint8_t> out;
-    out.reserve(54 + pixelBytes);
-    out.push_back('B');
-    out.push_back('M');
-    AppendU32(out, 54 + pixelBytes);
-    AppendU32(out, 0);
-    AppendU32(out, 54);
-    AppendU32(out, 40);
-    AppendU32(out, static_cast<std::uint32_t>(picture.Width));
-    AppendU32(out, static_cast<std::uint32_t>(-picture.Height));  // negative height: rows top to bottom
-    AppendU16(out, 1);
-    AppendU16(out, 32);
-    AppendU32(out, 0);  // BI_RGB
-    AppendU32(out, pixelBytes);
-    AppendU32(out, 3780);
-    AppendU32(out, 3780);
-    AppendU32(out, 0);
-    AppendU32(out, 0);
-    for (std::uint32_t pixel : picture.Pixels) {
-        out.push_back(BlueOf(pixel));
-        out.push_back(GreenOf(pixel));
-        out.push_back(RedOf(pixel));
-        out.push_back(0);
-    }
-    return out;
-}
 }  // namespace
 
 namespace {
@@ -73,6 +44,10 @@ struct TDecodeState {
     TJPEGErrorManager errors{};
     TDecodedJPEG result;
     std::vector<std::uint8_t> row;
+    // Where the pixels go: given the size, answers the top row and the distance between
+    // rows in pixels; nullptr when there is no room. Without it, into result.Pixels.
+    std::uint32_t* (*prepare)(void* context, int width, int height, std::ptrdiff_t* stride) = nullptr;
+    void* context = nullptr;
 };
 
 // Answers false with state.errors.message set when the data cannot be decoded.
@@ -103,20 +78,30 @@ bool DecodeInto(const std::uint8_t* data, std::size_t size, TDecodeState& state)
     TDecodedJPEG& result = state.result;
     result.Width = static_cast<int>(info.output_width);
     result.Height = static_cast<int>(info.output_height);
+    std::uint32_t* top = nullptr;
+    std::ptrdiff_t stride = result.Width;
     try {
-        result.Pixels.resize(static_cast<std::size_t>(result.Width) * result.Height);
+        if (state.prepare) {
+            top = state.prepare(state.context, result.Width, result.Height, &stride);
+        } else {
+            result.Pixels.resize(static_cast<std::size_t>(result.Width) * result.Height);
+            top = result.Pixels.data();
+        }
         state.row.resize(static_cast<std::size_t>(result.Width) * 3);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
+        top = nullptr;  // no room for the pixels; told the same way as an allocation that failed
+    }
+    if (top == nullptr) {
         std::strcpy(state.errors.message, "zu wenig Speicher");
         jpeg_destroy_decompress(&info);
         return false;
     }
     while (info.output_scanline < info.output_height) {
         JSAMPROW rows[1] = {state.row.data()};
-        const std::size_t y = info.output_scanline;
+        const std::ptrdiff_t y = info.output_scanline;
         jpeg_read_scanlines(&info, rows, 1);
         const std::uint8_t* in = state.row.data();
-        std::uint32_t* out = result.Pixels.data() + y * static_cast<std::size_t>(result.Width);
+        std::uint32_t* out = top + y * stride;
         for (int x = 0; x < result.Width; ++x) out[x] = RGBColor(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
     }
     jpeg_finish_decompress(&info);
@@ -144,11 +129,24 @@ void TJPEGImage::LoadFromStream(TStream& stream) {
 }
 
 void TJPEGImage::LoadFromBytes(const std::uint8_t* data, std::size_t size) {
-    const TDecodedJPEG decoded = DecodeJPEG(data, size);
+    // Decoded straight into the bitmap's own rows: the background is on screen before
+    // anything else, and every millisecond here is one of start-up.
     auto bitmap = std::make_unique<TBitmap>();
-    const std::vector<std::uint8_t> bmp = MakeBMP(decoded);
-    TReadOnlyMemoryStream bmpStream(bmp.data(), static_cast<std::int64_t>(bmp.size()));
-    bitmap->LoadFromStream(bmpStream);
+    auto state = std::make_unique<TDecodeState>();
+    state->context = bitmap.get();
+    state->prepare = [](void* context, int width, int height, std::ptrdiff_t* stride) -> std::uint32_t* {
+        auto* target = static_cast<TBitmap*>(context);
+        target->SetPixelFormat(TPixelFormat::pf32bit);
+        target->SetSize(width, height);
+        gdi::BitmapBits bits;
+        if (!gdi::AccessBitmapBits(target->Handle(), bits) || bits.BitsPerPixel != 32) return nullptr;
+        *stride = bits.Stride / 4;
+        return reinterpret_cast<std::uint32_t*>(bits.Bits);
+    };
+    if (!DecodeInto(data, size, *state)) {
+        throw EInvalidGraphic(std::string("JPEG-Bild ist beschädigt: ") + state->errors.message);
+    }
+    const TDecodedJPEG& decoded = state->result;
     jpegBytes_.assign(data, data + size);
     bitmap_ = std::move(bitmap);
     width_ = decoded.Width;

@@ -33,7 +33,9 @@ for path in sorted(root.rglob("*")):
         continue
     text = path.read_text(encoding="utf-8", errors="replace")
     for target in include.findall(text):
-        if re.match(r"Q[A-Za-z]|qt[a-z]*/", target) and not rel.startswith(("ui/qt/", "tests/gui/", "packaging/")):
+        if re.match(r"Q[A-Za-z]|qt[a-z]*/", target) and not rel.startswith(
+            ("ui/qt/", "tests/gui/", "packaging/", "bench/QMovieCalendar.cpp")  # the comparator is a Qt program
+        ):
             faults.append(f"{rel}: includes Qt ({target})")
         layer = layer_of(rel)
         if layer is None:

@@ -1,5 +1,6 @@
 #include "ui/qt/CalendarWindow.h"
 
+#include <QBackingStore>
 #include <QContextMenuEvent>
 #include <QExposeEvent>
 #include <QGuiApplication>
@@ -7,6 +8,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -15,6 +17,9 @@
 #include <QWindow>
 #include <cmath>
 #include <optional>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/vcl/Controls.h"
 #include "ui/qt/CalendarAccessibility.h"
@@ -33,15 +38,52 @@ QIcon IconFrom(const std::vector<std::uint8_t>& ico) {
 // The store's 0x00BBGGRR pixels as Qt's 0xFFRRGGBB. Qt would convert any other format
 // itself, span by span, handing tall areas to a pool of threads it starts for the
 // purpose: at a hundred frames a second that costs more than the frames.
+std::uint32_t ScreenPixel(std::uint32_t v) {
+    return 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
+}
+
 void CopyToScreenFormat(const TSurface& store, const QRect& rect, QImage& screen) {
+    uchar* const bits = screen.bits();
+    const qsizetype stride = screen.bytesPerLine();
+    const int width = rect.width();
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        const std::uint32_t* from = store.Pixels + static_cast<std::ptrdiff_t>(y) * store.Width;
-        auto* to = reinterpret_cast<std::uint32_t*>(screen.scanLine(y));
-        for (int x = rect.left(); x <= rect.right(); ++x) {
-            const std::uint32_t v = from[x];
-            to[x] = 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
+        const std::uint32_t* from = store.Pixels + static_cast<std::ptrdiff_t>(y) * store.Width + rect.left();
+        auto* to = reinterpret_cast<std::uint32_t*>(bits + y * stride) + rect.left();
+        int x = 0;
+#ifdef __SSE2__
+        // Four pixels at a time: red and blue trade places, alpha is set.
+        const __m128i green = _mm_set1_epi32(0x0000FF00);
+        const __m128i low = _mm_set1_epi32(0x000000FF);
+        const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        for (; x + 4 <= width; x += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+            const __m128i red = _mm_slli_epi32(_mm_and_si128(v, low), 16);
+            const __m128i blue = _mm_and_si128(_mm_srli_epi32(v, 16), low);
+            const __m128i out = _mm_or_si128(_mm_or_si128(alpha, _mm_and_si128(v, green)), _mm_or_si128(red, blue));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), out);
         }
+#endif
+        for (; x < width; ++x) to[x] = ScreenPixel(from[x]);
     }
+}
+
+// Qt's own backing store of the window when this paint goes straight to it, as a
+// plain image of one of the 0xAARRGGBB formats at one device pixel per pixel; else none
+// (a grab, a dense screen, a window system that keeps it otherwise).
+QImage* DirectTarget(QWidget& widget, QPainter& painter) {
+    QBackingStore* store = widget.isWindow() ? widget.backingStore() : nullptr;
+    QPaintEngine* engine = painter.paintEngine();
+    if (store == nullptr || engine == nullptr || engine->paintDevice() != store->paintDevice()) return nullptr;
+    QPaintDevice* device = engine->paintDevice();
+    if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    if (image->devicePixelRatio() != 1.0 || image->width() < widget.width() || image->height() < widget.height())
+        return nullptr;
+    return image;
 }
 
 }  // namespace
@@ -182,6 +224,18 @@ void CalendarWindow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (store.Pixels == nullptr) {
         painter.fillRect(event->rect(), palette().button());
+        return;
+    }
+    // The changed areas go from the form's store into Qt's in one pass, converted on the
+    // way: no image of our own in between, no second copy. Only at the store's own size.
+    QImage* target = scale_ == 1.0 ? DirectTarget(*this, painter) : nullptr;
+    if (target != nullptr) {
+        painter.end();
+        const QRect bounds(0, 0, store.Width, store.Height);
+        for (const QRect& area : event->region()) {
+            const QRect rect = area & bounds;
+            if (!rect.isEmpty()) CopyToScreenFormat(store, rect, *target);
+        }
         return;
     }
     if (screen_.size() != QSize(store.Width, store.Height))

@@ -1,5 +1,9 @@
 // wintrelor: the advent calendar on a Qt desktop.
+#include <malloc.h>
+
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -11,6 +15,7 @@
 #include "app/Unit1.h"
 #include "platform/core/DateSource.h"
 #include "platform/core/MainThread.h"
+#include "render/Painter.h"
 #include "render/Render.h"
 #include "ui/qt/CalendarWindow.h"
 #include "ui/qt/Diagnostics.h"
@@ -40,6 +45,12 @@ int main(int argc, char** argv) {
         previewDate.emplace(*options.Date);
         SetDateSource(&*previewDate);
     }
+    // Two dozen painter threads each render a frame now and then: without a cap each
+    // would get a malloc arena of its own, most of it idle resident memory.
+    mallopt(M_ARENA_MAX, 2);
+    // Qt's own event dispatcher: the program needs nothing of GLib's main loop, whose
+    // bookkeeping on every wake-up costs more than serving a painter's frame.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
     // Qt sees no arguments: the ones it would take are refused above.
     int qtArgc = 1;
     std::unique_ptr<QApplication> app = CreateApplicationOrExplain(qtArgc, argv);
@@ -49,6 +60,16 @@ int main(int argc, char** argv) {
     BindMainThread();
     InstallEventLoopWakeup();
     InitializeGIFEngine();
+    // Painters wake on the display's frame grid: the frames that fall due within one
+    // refresh are handed over, served and shown together.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const qreal hz = screen->refreshRate();
+        PainterWakeGridMs = hz >= 20 && hz <= 250 ? static_cast<int>(1000.0 / hz + 0.5) : 16;
+    }
+    // For measurements: another grid, or 0 for none.
+    bool gridSet = false;
+    const int grid = qEnvironmentVariableIntValue("WINTRELOR_WAKE_GRID_MS", &gridSet);
+    if (gridSet && grid >= 0 && grid <= 1000) PainterWakeGridMs = grid;
 
     Application.Initialize();
     Application.Title = "Wintrelor";
