@@ -7,14 +7,14 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/core/Stream.h"
+#include "platform/vcl/GraphicsBmp.h"
 #include "render/Render.h"
 
 namespace {
 
 constexpr std::uint32_t kHeaderBytes = 40;
 constexpr std::uint32_t kColorTableBytes = 256 * 4;
-constexpr std::uint32_t kFileHeaderBytes = 14;
-// Larger pixel blocks are refused as out of memory: the commit needs them twice more.
+// Larger pixel blocks are refused as out of memory: the commit needs them once more.
 constexpr std::uint64_t kMaxPixelBlockBytes = std::uint64_t{512} << 20;
 
 std::int32_t Get32(const std::uint8_t* p) {
@@ -131,17 +131,8 @@ void TDIBWriter::DropDIB() {
 
 void TDIBWriter::CommitDIB() {
     if (!PixelBlock) return;
-    const std::uint32_t fileSize = kFileHeaderBytes + InfoBlockSize + PixelBlockSize;
-    TMemoryStream stream;
-    stream.SetSize(fileSize);
-    std::uint8_t fileHeader[kFileHeaderBytes] = {};
-    StoreU16(fileHeader, 0x4D42);  // "BM"
-    StoreU32(fileHeader + 2, fileSize);
-    StoreU32(fileHeader + 10, kFileHeaderBytes + InfoBlockSize);
-    stream.WriteBuffer(fileHeader, kFileHeaderBytes);
-    stream.WriteBuffer(InfoBlock.get(), InfoBlockSize);
-    stream.WriteBuffer(PixelBlock.get(), PixelBlockSize);
-    stream.SetPosition(0);
+    // The BMP file the two blocks make, read by the bitmap without being copied together.
+    bmp::TDIBStream stream(InfoBlock.get(), InfoBlockSize, PixelBlock.get(), PixelBlockSize);
     TargetBitmap->LoadFromStream(stream);
 }
 
