@@ -2,6 +2,7 @@
 #include "platform/vcl/GraphicsBmp.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -96,8 +97,10 @@ LoadedBitmap MakeBitmap(const TDibView& file) {
                                         : TPixelFormat::pf32bit;
     std::vector<COLORREF> table;
     if (storageBits == 8) {
-        table.reserve(entries.size());
-        for (const auto& e : entries) table.push_back(RGBColor(e.peRed, e.peGreen, e.peBlue));
+        // An entry of red, green, blue and flags 0 is, as four bytes, the colour value itself.
+        static_assert(sizeof(PALETTEENTRY) == sizeof(COLORREF));
+        table.resize(entries.size());
+        if (!entries.empty()) std::memcpy(table.data(), entries.data(), entries.size() * sizeof(COLORREF));
     }
     // Every row is written below, so the storage is not cleared first. The bitmap is
     // deleted again when a later step throws; the palette is the last step.
@@ -156,10 +159,15 @@ std::optional<TDibView> ViewOf(const TDIBStream& parts) {
         return std::nullopt;
     }
     view.Rows = parts.Pixels();
+    // Blue, green, red, 0 to red, green, blue, flags 0: a word at a time, red and blue swapped.
+    static_assert(std::endian::native == std::endian::little && sizeof(PALETTEENTRY) == 4);
     view.Entries.resize(colors);
+    auto* entries = reinterpret_cast<std::uint8_t*>(view.Entries.data());
     for (std::size_t i = 0; i < colors; ++i) {
-        const std::uint8_t* quad = info + headerSize + 4 * i;
-        view.Entries[i] = PALETTEENTRY{quad[2], quad[1], quad[0], 0};
+        std::uint32_t w;
+        std::memcpy(&w, info + headerSize + 4 * i, 4);
+        w = ((w & 0xFFu) << 16) | (w & 0xFF00u) | ((w >> 16) & 0xFFu);
+        std::memcpy(entries + 4 * i, &w, 4);
     }
     return view;
 }
