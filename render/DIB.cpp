@@ -7,14 +7,14 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/core/Stream.h"
+#include "platform/vcl/GraphicsBmp.h"
 #include "render/Render.h"
 
 namespace {
 
 constexpr std::uint32_t kHeaderBytes = 40;
 constexpr std::uint32_t kColorTableBytes = 256 * 4;
-constexpr std::uint32_t kFileHeaderBytes = 14;
-// Larger pixel blocks are refused as out of memory: the commit needs them twice more.
+// Larger pixel blocks are refused as out of memory: the commit needs them once more.
 constexpr std::uint64_t kMaxPixelBlockBytes = std::uint64_t{512} << 20;
 
 std::int32_t Get32(const std::uint8_t* p) {
@@ -72,14 +72,9 @@ TDIBWriter::~TDIBWriter() noexcept(false) {
 std::uint8_t* TDIBWriter::RowAddress(int row) {
     EnsureDIB();
     if (!PixelBlock) RaiseGIFError("Image has no DIB");
-    const std::int32_t headerHeight = Get32(InfoBlock.get() + 8);
-    const std::int32_t rows = headerHeight < 0 ? -headerHeight : headerHeight;
-    if (row < 0 || row >= rows) throw EInvalidGraphicOperation("Bereichsüberschreitung bei Zeilenindex");
+    if (row < 0 || row >= rowCount_) throw EInvalidGraphicOperation("Bereichsüberschreitung bei Zeilenindex");
     // Drawing here is synchronous, so no pending drawing needs flushing before rows are handed out.
-    const int headerBits = LoadU16(InfoBlock.get() + 14);
-    const std::int32_t physicalRow = headerHeight > 0 ? headerHeight - 1 - row : row;
-    return PixelBlock.get() + static_cast<std::size_t>(physicalRow) *
-                                  static_cast<std::size_t>(Stride(Get32(InfoBlock.get() + 4), headerBits));
+    return topRow_ + static_cast<std::ptrdiff_t>(row) * rowStep_;
 }
 
 void TDIBWriter::EnsureDIB() {
@@ -118,6 +113,12 @@ void TDIBWriter::BuildDIB() {
         if (pixels == nullptr) throw EOutOfMemory("Failed to allocate memory for GIF DIB");
         PixelBlock.reset(pixels);
         PixelBlockSize = static_cast<std::uint32_t>(size);
+        // Row 0 is the top row: the last one stored when the header height is positive.
+        const std::int32_t headerHeight = Get32(header + 8);
+        const auto stride = static_cast<std::ptrdiff_t>(Stride(Get32(header + 4), LoadU16(header + 14)));
+        rowCount_ = headerHeight < 0 ? -headerHeight : headerHeight;
+        topRow_ = headerHeight > 0 ? pixels + (rowCount_ - 1) * stride : pixels;
+        rowStep_ = headerHeight > 0 ? -stride : stride;
     } catch (...) {
         DropDIB();
         throw;
@@ -127,21 +128,15 @@ void TDIBWriter::BuildDIB() {
 void TDIBWriter::DropDIB() {
     InfoBlock.reset();
     PixelBlock.reset();
+    topRow_ = nullptr;
+    rowStep_ = 0;
+    rowCount_ = 0;
 }
 
 void TDIBWriter::CommitDIB() {
     if (!PixelBlock) return;
-    const std::uint32_t fileSize = kFileHeaderBytes + InfoBlockSize + PixelBlockSize;
-    TMemoryStream stream;
-    stream.SetSize(fileSize);
-    std::uint8_t fileHeader[kFileHeaderBytes] = {};
-    StoreU16(fileHeader, 0x4D42);  // "BM"
-    StoreU32(fileHeader + 2, fileSize);
-    StoreU32(fileHeader + 10, kFileHeaderBytes + InfoBlockSize);
-    stream.WriteBuffer(fileHeader, kFileHeaderBytes);
-    stream.WriteBuffer(InfoBlock.get(), InfoBlockSize);
-    stream.WriteBuffer(PixelBlock.get(), PixelBlockSize);
-    stream.SetPosition(0);
+    // The BMP file the two blocks make, read by the bitmap without being copied together.
+    bmp::TDIBStream stream(InfoBlock.get(), InfoBlockSize, PixelBlock.get(), PixelBlockSize);
     TargetBitmap->LoadFromStream(stream);
 }
 

@@ -4,6 +4,7 @@
 // check of graphics results and row-size arithmetic.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -60,6 +61,11 @@ public:
 
 private:
     int uncaughtAtCreation_ = std::uncaught_exceptions();
+    // Where the rows of the built DIB lie, taken from its header once: the top row and the
+    // step from one row to the next (negative for bottom-up rows).
+    std::uint8_t* topRow_ = nullptr;
+    std::ptrdiff_t rowStep_ = 0;
+    std::int32_t rowCount_ = 0;
 };
 
 // A new 216-entry palette: entry 36 r + 6 g + b is (51 r, 51 g, 51 b). The caller owns it.

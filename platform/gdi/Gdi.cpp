@@ -140,7 +140,9 @@ DCObject* FindDC(Registry& registry, HDC dc) {
     return object;
 }
 
-HBITMAP AddBitmap(Registry& registry, int width, int height, int bitsPerPixel) {
+// New storage is cleared unless the caller writes every row at once (filled false); even
+// then the row padding is cleared, so that files written from the bitmap stay repeatable.
+HBITMAP AddBitmap(Registry& registry, int width, int height, int bitsPerPixel, bool filled = true) {
     if (width <= 0 || height <= 0 ||
         (bitsPerPixel != 1 && bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32)) {
         lastError = kErrorInvalidParameter;
@@ -159,7 +161,12 @@ HBITMAP AddBitmap(Registry& registry, int width, int height, int bitsPerPixel) {
     bitmap.BitsPerPixel = bitsPerPixel;
     bitmap.Stride = static_cast<int>(stride);
     try {
-        bitmap.Bits.assign(bytes, 0);
+        if (filled) {
+            bitmap.Bits.assign(bytes, 0);
+        } else {
+            bitmap.Bits.resize(bytes);
+            for (int y = 0; y < height; ++y) std::memset(bitmap.Row(y) + stride - 4, 0, 4);
+        }
     } catch (const std::bad_alloc&) {
         lastError = kErrorNotEnoughMemory;
         return 0;
@@ -268,7 +275,7 @@ HBITMAP CreateBitmap(int width, int height, std::uint32_t planes, std::uint32_t 
     }
     Registry& registry = Registry::Instance();
     std::lock_guard lock(registry.Lock);
-    const HBITMAP handle = AddBitmap(registry, width, height, static_cast<int>(bitsPerPixel));
+    const HBITMAP handle = AddBitmap(registry, width, height, static_cast<int>(bitsPerPixel), bits == nullptr);
     if (handle == 0 || bits == nullptr) return handle;
     // The caller's rows are 16-bit aligned; ours are 32-bit aligned.
     auto* bitmap = registry.Get<BitmapObject>(handle);
@@ -658,6 +665,28 @@ bool gdi::SetBitmapColorTable(HBITMAP handle, const std::vector<COLORREF>& table
     bitmap->ColorTable.assign(table.begin(),
                               table.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(256, table.size())));
     return true;
+}
+
+HBITMAP gdi::CreateUnfilledBitmap(int width, int height, int bitsPerPixel, const std::vector<COLORREF>& colorTable,
+                                  BitmapBits& bits) {
+    Registry& registry = Registry::Instance();
+    std::lock_guard lock(registry.Lock);
+    const HBITMAP handle = AddBitmap(registry, width, height, bitsPerPixel, false);
+    if (handle == 0) return 0;
+    auto* bitmap = registry.Get<BitmapObject>(handle);
+    if (bitsPerPixel == 8) {
+        try {
+            bitmap->ColorTable.assign(
+                colorTable.begin(),
+                colorTable.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(256, colorTable.size())));
+        } catch (const std::bad_alloc&) {
+            registry.Remove(handle);
+            lastError = kErrorNotEnoughMemory;
+            return 0;
+        }
+    }
+    bits = BitmapBits{bitmap->Bits.data(), bitmap->Stride, bitmap->Width, bitmap->Height, bitmap->BitsPerPixel};
+    return handle;
 }
 
 HBITMAP gdi::DuplicateBitmap(HBITMAP handle) {

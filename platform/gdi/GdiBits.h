@@ -25,6 +25,12 @@ bool AccessBitmapBits(HBITMAP bitmap, BitmapBits& bits);
 std::vector<COLORREF> BitmapColorTable(HBITMAP bitmap);
 bool SetBitmapColorTable(HBITMAP bitmap, const std::vector<COLORREF>& table);
 
+// A new bitmap (with the colour table, when it has 8 bits per pixel) whose pixels the
+// caller writes at once through bits: they start undefined, only the row padding is 0.
+// 0 with the thread's last error set when the bitmap cannot be had, as CreateBitmap.
+HBITMAP CreateUnfilledBitmap(int width, int height, int bitsPerPixel, const std::vector<COLORREF>& colorTable,
+                             BitmapBits& bits);
+
 // A new bitmap with the same size, format, pixels and colour table; 0 when out of memory.
 HBITMAP DuplicateBitmap(HBITMAP bitmap);
 

@@ -5,14 +5,37 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
 
 namespace gdi {
+
+// Leaves new elements uninitialised, so that storage the caller fills at once is not
+// cleared first; every other use fills explicitly.
+template <class T>
+struct TUnfilledAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = TUnfilledAllocator<U>;
+    };
+    TUnfilledAllocator() = default;
+    template <class U>
+    TUnfilledAllocator(const TUnfilledAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 struct PaletteObject {
     std::vector<PALETTEENTRY> Entries;
@@ -27,7 +50,7 @@ struct BitmapObject {
     int Height = 0;
     int BitsPerPixel = 0;
     int Stride = 0;
-    std::vector<std::uint8_t> Bits;
+    std::vector<std::uint8_t, TUnfilledAllocator<std::uint8_t>> Bits;
     std::vector<COLORREF> ColorTable;  // 8 bpp only; empty when the bitmap has none of its own
     HDC SelectedInto = 0;              // the memory DC holding it (stock bitmap: not tracked)
 

@@ -138,19 +138,22 @@ struct TBitmap::Impl {
     // A new bitmap of this one's format and colour table, filled white, with this one's
     // pixels copied where the sizes overlap.
     HBITMAP Resized(TCanvas& canvas, int width, int height) {
-        TOwnedObject fresh(
-            Checked(CreateBitmap(width, height, 1, static_cast<std::uint32_t>(BitsOf(Format)), nullptr)));
-        if (Format == TPixelFormat::pf8bit) {
-            gdi::SetBitmapColorTable(fresh.Handle(), Bitmap != 0 ? gdi::BitmapColorTable(Bitmap) : ColorsOf(Palette));
-        }
+        // Every pixel is written below, the kept ones by the copy and the rest white, so
+        // the new storage is not cleared first.
+        gdi::BitmapBits bits;
+        const std::vector<COLORREF> table = Format != TPixelFormat::pf8bit ? std::vector<COLORREF>{}
+                                            : Bitmap != 0                  ? gdi::BitmapColorTable(Bitmap)
+                                                                           : ColorsOf(Palette);
+        TOwnedObject fresh(Checked(gdi::CreateUnfilledBitmap(width, height, BitsOf(Format), table, bits)));
         const gdi::TOwnedDC dc(Checked(CreateCompatibleDC(0)));
         const gdi::TSelection selected(dc.Handle(), fresh.Handle());
+        const int keptWidth = Bitmap != 0 ? std::min(width, Width) : 0;
+        const int keptHeight = Bitmap != 0 ? std::min(height, Height) : 0;
         const HBRUSH white = Checked(CreateSolidBrush(0xFFFFFF));
-        PatBltFill(dc.Handle(), TRect{0, 0, width, height}, white);
+        if (keptWidth < width) PatBltFill(dc.Handle(), TRect{keptWidth, 0, width, keptHeight}, white);
+        if (keptHeight < height) PatBltFill(dc.Handle(), TRect{0, keptHeight, width, height}, white);
         DeleteObject(white);
-        if (Bitmap != 0) {
-            BitBlt(dc.Handle(), 0, 0, std::min(width, Width), std::min(height, Height), canvas.Handle(), 0, 0, SRCCOPY);
-        }
+        if (Bitmap != 0) BitBlt(dc.Handle(), 0, 0, keptWidth, keptHeight, canvas.Handle(), 0, 0, SRCCOPY);
         return fresh.Release();
     }
 };

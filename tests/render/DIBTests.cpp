@@ -2,8 +2,12 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <tuple>
+#include <vector>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Stream.h"
+#include "platform/gdi/GdiBits.h"
 #include "render/DIB.h"
 #include "render/Render.h"
 
@@ -166,6 +170,71 @@ TEST(DIBWriter, NothingLeaksAcrossARendering) {
         DeleteObject(palette);
     }
     EXPECT_EQ(LiveGdiObjects(), before);
+}
+
+// The writer hands its blocks over without building the BMP file; the bitmap must be the
+// one that file gives: pixels, padding, colour table, palette and objects alike.
+TEST(DIBWriter, CommittedBitmapEqualsTheBitmapOfItsBmpFile) {
+    struct TCase {
+        TPixelFormat Format;
+        int Width;
+        int Height;
+        bool WithPalette;
+    };
+    const TCase cases[] = {
+        {TPixelFormat::pf8bit, 3, 2, true}, {TPixelFormat::pf8bit, 6, 3, false}, {TPixelFormat::pf24bit, 5, 2, false}};
+    const HPALETTE palette = SixteenGreys();
+    const auto snapshot = [](TBitmap& bitmap) {
+        gdi::BitmapBits bits;
+        std::vector<std::uint8_t> storage;
+        if (gdi::AccessBitmapBits(bitmap.Handle(), bits)) {
+            storage.assign(bits.Bits, bits.Bits + static_cast<std::size_t>(bits.Stride) * bits.Height);
+        }
+        std::vector<PALETTEENTRY> entries(static_cast<std::size_t>(PaletteEntryCount(bitmap.Palette())));
+        if (!entries.empty()) {
+            GetPaletteEntries(bitmap.Palette(), 0, static_cast<std::uint32_t>(entries.size()), entries.data());
+        }
+        std::vector<std::uint8_t> paletteBytes(entries.size() * sizeof(PALETTEENTRY));
+        if (!entries.empty()) std::memcpy(paletteBytes.data(), entries.data(), paletteBytes.size());
+        return std::make_tuple(bitmap.PictureWidth(), bitmap.PictureHeight(), bitmap.PixelFormat(), storage,
+                               gdi::BitmapColorTable(bitmap.Handle()), paletteBytes);
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Width);
+        TBitmap written;
+        std::vector<std::uint8_t> file;
+        const std::size_t before = LiveGdiObjects();
+        {
+            TDIBWriter writer(&written, c.Format, c.Width, c.Height, c.WithPalette ? palette : 0);
+            const int rowBytes = c.Format == TPixelFormat::pf8bit ? c.Width : 3 * c.Width;
+            for (int y = 0; y < c.Height; ++y) {
+                std::uint8_t* row = writer.RowAddress(y);
+                for (int x = 0; x < rowBytes; ++x) row[x] = static_cast<std::uint8_t>(29 * y + 7 * x + 1);
+            }
+            // The file the blocks make, with the padding as the writer left it.
+            file.assign(14, 0);
+            file[0] = 'B';
+            file[1] = 'M';
+            const std::uint32_t size = 14 + writer.InfoBlockSize + writer.PixelBlockSize;
+            std::memcpy(&file[2], &size, 4);
+            const std::uint32_t offset = 14 + writer.InfoBlockSize;
+            std::memcpy(&file[10], &offset, 4);
+            file.insert(file.end(), writer.InfoBlock.get(), writer.InfoBlock.get() + writer.InfoBlockSize);
+            // The renderer leaves the row padding unwritten; set it so that the file is defined.
+            const int stride = RowBytes(c.Width, c.Format == TPixelFormat::pf8bit ? 8 : 24, 32);
+            for (int y = 0; y < c.Height; ++y) {
+                std::memset(writer.RowAddress(y) + rowBytes, 0, static_cast<std::size_t>(stride - rowBytes));
+            }
+            file.insert(file.end(), writer.PixelBlock.get(), writer.PixelBlock.get() + writer.PixelBlockSize);
+        }
+        const std::size_t afterWriter = LiveGdiObjects();
+        TBitmap loaded;
+        TMemoryStream stream(file);
+        loaded.LoadFromStream(stream);
+        EXPECT_EQ(LiveGdiObjects() - afterWriter, afterWriter - before);
+        EXPECT_EQ(snapshot(written), snapshot(loaded));
+    }
+    DeleteObject(palette);
 }
 
 TEST(DIBReader, ConvertsTheBitmapAndReadsItsRows) {
