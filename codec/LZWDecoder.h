@@ -7,7 +7,12 @@
 #include <functional>
 #include <string>
 
+#include "codec/GIFError.h"
 #include "platform/core/Stream.h"
+
+class ELZWCodeSize : public GIFException {
+    using GIFException::GIFException;
+};
 
 using TLZWWarning = std::function<void(const std::string& message)>;
 

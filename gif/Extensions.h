@@ -136,6 +136,22 @@ struct TGIFBlock {
     std::vector<std::uint8_t> BlockBytes;
 };
 
+// A block whose label has no registered class: kept as read (label and data
+// sub-blocks) and written back unchanged.
+class TGIFUnknownExtension final : public TGIFExtension {
+public:
+    explicit TGIFUnknownExtension(TGIFSubImage* frame) : TGIFExtension(frame) {}
+    static const TGIFExtensionClass ClassInfo;
+    const char* ClassName() const override { return "TGIFUnknownExtension"; }
+    std::uint8_t LabelByte() const override { return Label; }
+    const TGIFExtensionClass& Class() const override { return ClassInfo; }
+    void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) override;
+
+    std::uint8_t Label = 0;
+    std::vector<std::unique_ptr<TGIFBlock>> RawBlocks;
+};
+
 class TGIFUnknownAppExtension final : public TGIFApplicationExtension {
 public:
     using TGIFApplicationExtension::TGIFApplicationExtension;
