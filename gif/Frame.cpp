@@ -16,6 +16,7 @@ TGIFSubImage::~TGIFSubImage() {
     // can then fail on another frame of the picture; a destructor must not throw.
     try {
         ClearFrame();
+        ChargeMemory(RecordBytesCharged, 0, "");
     } catch (const std::exception&) {
     }
     ExtensionItems.reset();

@@ -158,6 +158,10 @@ public:
     std::uint64_t IndexBytesCharged = 0;
     std::uint64_t BitmapBytesCharged = 0;
     std::uint64_t MaskBytesCharged = 0;
+    // A frame read from a stream charges its own record too, so that a file of many
+    // tiny frames meets the limit as one of few big ones does.
+    std::uint64_t RecordBytesCharged = 0;
+    static constexpr std::uint64_t kRecordBytes = 512;
     // Charges to the picture's ledger (a frame of no picture answers to
     // DefaultMemoryLimit alone); what is named with the frame's size in the message.
     void ChargeMemory(std::uint64_t& held, std::uint64_t bytes, const char* what);

@@ -93,6 +93,7 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage* owner) {
         }
         auto frame = std::make_unique<TGIFSubImage>(owner);
         try {
+            frame->ChargeMemory(frame->RecordBytesCharged, TGIFSubImage::kRecordBytes, "Frame record");
             frame->LoadFromStream(stream);
         } catch (const ELZWCodeSize& e) {
             // The decoder has passed over the frame's data: only this frame is lost.
@@ -180,7 +181,7 @@ void TGIFTrailer::LoadFromStream(TStream& stream) {
 }
 
 void TGIFSubImage::DecodeImageData(TStream& stream) {
-    AllocatePixels();
+    // Asked before the buffer is taken: a frame that cannot be decoded costs nothing.
     std::uint8_t minCodeSize = 0;
     if (TryReadByte(stream, minCodeSize)) {
         StepBack(stream);
@@ -193,6 +194,7 @@ void TGIFSubImage::DecodeImageData(TStream& stream) {
             throw ELZWCodeSize("Invalid LZW minimum code size");
         }
     }
+    AllocatePixels();
     // Pixels the data never reaches show the transparent colour when there is one.
     const std::uint8_t fill =
         (HasTransparency && ControlBlock != nullptr) ? ControlBlock->TransparentIndex() : std::uint8_t{0};

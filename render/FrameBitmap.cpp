@@ -59,12 +59,16 @@ HPALETTE MakeDefaultPalette() {
     return CheckGdiHandle(CreatePalette(0x300, entries, 2));
 }
 
+// What a bitmap costs besides its pixels: the object, its palette and its canvas.
+constexpr std::uint64_t kBitmapOverhead = 4096;
+
 // Charged before anything is taken: the DIB's pixels and the bitmap's own copy of
 // them, and for a mask its bits and the mask bitmap made from them.
 void ChargeRendering(TGIFSubImage& frame, bool buildingMask) {
     const std::uint64_t width = static_cast<std::uint64_t>(frame.FrameWidth());
     const std::uint64_t height = static_cast<std::uint64_t>(frame.FrameHeight());
-    frame.ChargeMemory(frame.BitmapBytesCharged, 2 * ((width + 3) & ~std::uint64_t{3}) * height, "Frame bitmap");
+    frame.ChargeMemory(frame.BitmapBytesCharged, 2 * ((width + 3) & ~std::uint64_t{3}) * height + kBitmapOverhead,
+                       "Frame bitmap");
     if (buildingMask) frame.ChargeMemory(frame.MaskBytesCharged, 2 * ((width + 15) / 16) * 2 * height, "Frame mask");
 }
 

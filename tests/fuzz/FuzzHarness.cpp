@@ -70,10 +70,12 @@ void RunGifHarness(const std::uint8_t* data, std::size_t size) {
     static const bool ready = [] {
         AttachGIFRenderer();
         BindMainThread();
-        // Every picture here answers to a limit of 16 MiB rather than 256: the checks are
-        // the same, and a frame of 100 MB, decoded, rendered twice, encoded and decoded
-        // again under the sanitizers, outlasts any sensible timeout without being a fault.
-        DefaultMemoryLimit = std::uint64_t{16} << 20;
+        // Every picture here answers to a limit of 4 MiB rather than 256: the checks are
+        // the same, and a frame of 100 MB (or 15), decoded, rendered twice, encoded and
+        // decoded again under the sanitizers on a busy machine, outlasts the timeout
+        // without being a fault. The default limit is tried natively by
+        // mutate_gifinfo.py and worst_inputs.py.
+        DefaultMemoryLimit = std::uint64_t{4} << 20;
         return true;
     }();
     (void)ready;

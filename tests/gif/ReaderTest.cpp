@@ -161,11 +161,13 @@ TEST(Reader, MemoryLimitIsAskedBeforeAnythingBigIsTaken) {
     // 65535 x 65535 declared in a few bytes: refused at once, naming the size.
     const auto huge = Load(GifBuilder().Header(1, 1).Image(0, 0, 65535, 65535, {0}).Build());
     EXPECT_EQ(huge->Error,
-              "Frame of 65535 x 65535 pixels needs 4095.9 MiB, over the picture's memory limit of 256.0 MiB");
+              "Frame of 65535 x 65535 pixels needs 4095.9 MiB more than the 512 bytes in use, over the picture's "
+              "memory limit of 256.0 MiB");
     EXPECT_EQ(huge->Picture->MemoryCharged, 0u);
     EXPECT_EQ(huge->Picture->PictureWidth(), 1) << "the refused frame leaves the screen alone";
 
-    // The limit counts every frame of the picture; each frame here needs 400 bytes.
+    // The limit counts every frame of the picture; each frame here needs 400 bytes of
+    // pixels and its record of 512.
     const Bytes three = GifBuilder()
                             .Header(20, 20)
                             .Image(0, 0, 20, 20, Bytes(400, 1))
@@ -174,19 +176,19 @@ TEST(Reader, MemoryLimitIsAskedBeforeAnythingBigIsTaken) {
                             .Trailer()
                             .Build();
     TGIFImage picture;
-    picture.MemoryLimit = 1000;
+    picture.MemoryLimit = 2500;
     TMemoryStream stream(three);
     try {
         picture.LoadFromStream(stream);
         FAIL() << "no error";
     } catch (const EGIFMemoryLimit& e) {
         EXPECT_STREQ(e.what(),
-                     "Frame of 20 x 20 pixels needs 400 bytes more than the 800 bytes in use, over the picture's "
-                     "memory limit of 1000 bytes");
+                     "Frame of 20 x 20 pixels needs 400 bytes more than the 2336 bytes in use, over the picture's "
+                     "memory limit of 2500 bytes");
     }
     EXPECT_EQ(picture.FrameCount(), 2);
-    EXPECT_EQ(picture.MemoryCharged, 800u);
-    picture.MemoryLimit = 1200;
+    EXPECT_EQ(picture.MemoryCharged, 2 * 912u);
+    picture.MemoryLimit = 3 * 912;
     stream.SetPosition(0);
     picture.LoadFromStream(stream);
     EXPECT_EQ(picture.FrameCount(), 3);
