@@ -6,8 +6,10 @@
 Seeds are every GIF of the repository and of ../shared/gif-corpus beside it. Each
 mutated file is run twice, with a timeout and an address-space limit. A run passes when
 it exits 0, or exits 1 or 2 with a message on its error output; a signal, a timeout or
-any other exit is a finding, and its input is kept in WORKDIR/findings. Prints the
-counts, the largest resident memory and the slowest time per input byte.
+any other exit is a finding, and its input is kept in WORKDIR/findings. The timeout
+counts processor time (the machine is shared; a run that waits for the processor is
+not hung), with a wall-clock limit of six times as much behind it. Prints the counts,
+the largest resident memory and the slowest processor time per input byte.
 """
 import argparse
 import os
@@ -67,6 +69,8 @@ def run(cmd, timeout, vmem_bytes):
     def limits():
         resource.setrlimit(resource.RLIMIT_AS, (vmem_bytes, vmem_bytes))
         resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+        cpu = int(timeout + 0.999)
+        resource.setrlimit(resource.RLIMIT_CPU, (cpu, cpu + 1))
     start = time.monotonic()
     err = tempfile.TemporaryFile()
     pid = os.fork()
@@ -84,13 +88,15 @@ def run(cmd, timeout, vmem_bytes):
         done, status, usage = os.wait4(pid, os.WNOHANG)
         if done:
             break
-        if time.monotonic() - start > timeout:
+        if time.monotonic() - start > 6 * timeout:
             os.kill(pid, signal.SIGKILL)
             timed_out = True
             done, status, usage = os.wait4(pid, 0)
             break
         time.sleep(0.002)
-    elapsed = time.monotonic() - start
+    if not timed_out and os.WIFSIGNALED(status) and os.WTERMSIG(status) in (signal.SIGXCPU, signal.SIGKILL):
+        timed_out = usage.ru_utime + usage.ru_stime >= int(timeout + 0.999)
+    elapsed = usage.ru_utime + usage.ru_stime
     err.seek(0)
     message = err.read().decode(errors="replace")
     return status, timed_out, elapsed, usage.ru_maxrss, message
@@ -167,9 +173,9 @@ def main():
             print(f"{n + 1} inputs: {counts}", flush=True)
     print(f"inputs {args.count}, {counts}")
     print(f"largest resident memory: {worst_rss[0] / 1024:.1f} MiB ({worst_rss[1]})")
-    print(f"slowest per input byte: {worst_rate[0] * 1e6:.1f} us/byte ({worst_rate[1]}, "
+    print(f"slowest per input byte (processor time): {worst_rate[0] * 1e6:.1f} us/byte ({worst_rate[1]}, "
           f"{worst_rate[2]} bytes in {worst_rate[3]:.3f} s)")
-    print(f"slowest run: {slowest[0]:.3f} s ({slowest[1]}, {slowest[2]} bytes)")
+    print(f"slowest run: {slowest[0]:.3f} s of processor time ({slowest[1]}, {slowest[2]} bytes)")
     bad = counts["crash"] + counts["hang"] + counts["silent"] + counts["other"]
     print(f"{counts['runs'] - bad} passed, {bad} failed")
     return 1 if bad else 0
