@@ -158,6 +158,7 @@ TGIFExtension::TGIFExtension(TGIFSubImage* frame)
 
 TGIFExtension::~TGIFExtension() {
     if (OwnerFrame != nullptr && OwnerFrame->ExtensionItems) OwnerFrame->ExtensionItems->Detach(this);
+    if (OwnerPicture != nullptr && RecordBytesCharged != 0) OwnerPicture->ChargeMemory(RecordBytesCharged, 0, "");
 }
 
 bool TGIFExtension::IsA(const TGIFExtensionClass& cls) const {

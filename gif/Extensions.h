@@ -39,6 +39,9 @@ public:
     static const TGIFExtensionClass* ClassForStream(TStream& stream);
 
     TGIFSubImage* const OwnerFrame;
+    // What the reader charged to the picture's memory limit for this block's record.
+    std::uint64_t RecordBytesCharged = 0;
+    static constexpr std::uint64_t kRecordBytes = 256;
 };
 
 #pragma pack(push, 1)

@@ -168,6 +168,9 @@ void TGIFExtensionList::LoadFromStream(TStream& stream, TGIFSubImage* owner) {
         }
         StepBack(stream);
         std::unique_ptr<TGIFExtension> extension = cls->Create(owner);
+        // Counted like a frame's record: a file of many small blocks meets the limit too.
+        if (OwnerPicture != nullptr)
+            OwnerPicture->ChargeMemory(extension->RecordBytesCharged, TGIFExtension::kRecordBytes, "Extension record");
         extension->LoadFromStream(stream);
         Append(extension.release());
         if (!TryReadByte(stream, introducer)) return;
