@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/Texts.h"
 #include "platform/core/Exceptions.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Desktop.h"
@@ -19,5 +20,5 @@ void TApplication::Initialize() {
 
 void TApplication::HandleException(const std::exception& e) {
     if (dynamic_cast<const EAbort*>(&e) != nullptr) return;
-    Desktop().ShowError(Title, ErrorBoxText(e.what()));
+    Desktop().ShowError(Title, ErrorBoxText(TrMessage(e.what())));
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/core/LittleEndian.h"
+
 namespace {
 constexpr char Magic[4] = {'W', 'L', 'F', '1'};
 
@@ -16,11 +18,7 @@ public:
         position_ += count;
         return piece;
     }
-    std::uint32_t TakeCount(const char* part) {
-        const auto b = Take(4, part);
-        return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-               (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-    }
+    std::uint32_t TakeCount(const char* part) { return LoadU32(Take(4, part).data()); }
     std::vector<std::uint8_t> TakeBlock(const char* part) {
         const auto piece = Take(TakeCount(part), part);
         return {piece.begin(), piece.end()};

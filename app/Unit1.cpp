@@ -1,9 +1,13 @@
 #include "app/Unit1.h"
 
+#include <algorithm>
+
 #include "app/Application.h"
 #include "app/FormLayout.h"
 #include "app/Settings.h"
 #include "app/SlotPictures.h"
+#include "app/Texts.h"
+#include "platform/core/DateSource.h"
 #include "platform/core/Resources.h"
 #include "platform/vcl/JPEGImage.h"
 
@@ -77,6 +81,10 @@ TLabel* AddDoorLabel(TForm& form, int door, int left, int top) {
     label->Transparent = true;
     label->SetBounds(left, top, 0, 0);
     label->SetCaption(std::to_string(door));
+    label->TabStop = true;
+    label->Cursor = TCursor::HandPoint;
+    label->AccessibleName = TrFormat("Türchen %d", {std::to_string(door)});
+    label->AccessibleDescription = Tr("geschlossen");
     return form.InsertControl(std::move(label));
 }
 
@@ -107,7 +115,7 @@ std::string WebLinkCaption() {
 
 TForm1::TForm1() : TForm(FormWidth, FormHeight) {
     Name = "Form1";
-    Caption = std::string("        Wintrelor von ") + MakerDomain;
+    Caption = TrFormat("        Wintrelor von %s", {MakerDomain});
     Color = clBtnFace;
 }
 
@@ -143,6 +151,13 @@ void TForm1::LoadLayout() {
     item->OnClick = [this] { WebLinkItem1Click(); };
     WebLinkItem1 = item.get();
     popupMenu_->Items.push_back(std::move(item));
+    auto remember = std::make_unique<TMenuItem>();
+    remember->Name = "RememberDoorsItem1";
+    remember->Caption = Tr("Geöffnete Türchen merken");
+    remember->Checkable = true;
+    remember->OnClick = [this] { RememberDoorsItem1Click(); };
+    RememberDoorsItem1 = remember.get();
+    popupMenu_->Items.push_back(std::move(remember));
     PopupMenu1 = popupMenu_.get();
     PopupMenu = PopupMenu1;
 }
@@ -230,7 +245,7 @@ void TForm1::DoorClick(int door) {
     const TDoorInfo& info = DoorByNumber(door);
     switch (CheckDoorGate(door)) {
         case dgTooEarly:
-            Desktop().ShowMessage(Application.Title, info.TooEarlyText);
+            Desktop().ShowMessage(Application.Title, TooEarlyMessage(info));
             return;
         case dgNoAction:
             return;
@@ -240,21 +255,65 @@ void TForm1::DoorClick(int door) {
     }
 }
 
-void TForm1::OpenDoor(const TDoorInfo& door) {
+void TForm1::OpenDoor(const TDoorInfo& door, bool reopened) {
     // A failed load leaves the label up and plays nothing: the door can be tried again.
     LoadSlotPicture(door.PictureResource, *SlotOf(door.Number));
-    LabelOf(door.Number)->SetVisible(false);
+    TLabel* label = LabelOf(door.Number);
+    label->SetVisible(false);
+    label->AccessibleDescription = Tr("geöffnet");
+    // A door reopened from memory is already remembered, and opens in silence.
+    if (reopened) return;
     Desktop().PlaySoundResource("Sound1");
+    RememberOpenedDoors();
+}
+
+void TForm1::RememberDoorsItem1Click() {
+    if (memory_ == nullptr) return;
+    if (RememberDoorsItem1->Checked) {
+        RememberOpenedDoors();
+    } else {
+        memory_->Clear();
+    }
+}
+
+void TForm1::RememberOpenedDoors() {
+    if (memory_ == nullptr || !RememberDoorsItem1->Checked) return;
+    // Doors remembered from this year that the date kept closed (a preview of a later
+    // day) stay remembered beside those open now.
+    const TRememberedDoors before = memory_->Load();
+    TRememberedDoors doors{true, DateSource().CurrentYear(), {}};
+    for (int n = 1; n <= 24; ++n) {
+        const bool kept =
+            before.Year == doors.Year && std::find(before.Doors.begin(), before.Doors.end(), n) != before.Doors.end();
+        if (!LabelOf(n)->Visible || kept) doors.Doors.push_back(n);
+    }
+    memory_->Store(doors);
+}
+
+// Doors of another year stay closed: a new December starts afresh. Doors the date
+// does not allow stay closed and stay remembered.
+void TForm1::ReopenRememberedDoors() {
+    const TRememberedDoors remembered = memory_->Load();
+    RememberDoorsItem1->Checked = remembered.Enabled;
+    if (!remembered.Enabled || remembered.Year != DateSource().CurrentYear()) return;
+    for (int n : remembered.Doors) {
+        if (n < 1 || n > 24 || !LabelOf(n)->Visible) continue;
+        Application.Guard([&] {
+            if (CheckDoorGate(n) == dgOpen) OpenDoor(DoorByNumber(n), true);
+        });
+    }
 }
 
 void TForm1::WebLinkItem1Click() {
     Desktop().OpenURL(HomepageURL);
 }
 
-std::unique_ptr<TForm1> CreateForm1() {
+std::unique_ptr<TForm1> CreateForm1(IDoorMemory* memory) {
     auto form = std::make_unique<TForm1>();
+    form->memory_ = memory;
     form->LoadLayout();
     Application.Guard([&] { form->FormCreate(); });
+    if (memory != nullptr) Application.Guard([&] { form->ReopenRememberedDoors(); });
     form->PaintAll();
     return form;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "app/DoorMemory.h"
 #include "app/DoorTable.h"
 #include "platform/vcl/Controls.h"
 
@@ -69,6 +70,8 @@ public:
 
     TPopupMenu* PopupMenu1 = nullptr;
     TMenuItem* WebLinkItem1 = nullptr;
+    // Checked: opened doors are remembered and open again at the next start.
+    TMenuItem* RememberDoorsItem1 = nullptr;
 
     void FormCreate();
     void Label1Click();
@@ -96,15 +99,20 @@ public:
     void Label23Click();
     void Label24Click();
     void WebLinkItem1Click();
+    void RememberDoorsItem1Click();
 
     TImage* SlotOf(int door) const { return slots_.at(static_cast<std::size_t>(door - 1)); }
     TLabel* LabelOf(int door) const { return labels_.at(static_cast<std::size_t>(door - 1)); }
 
 private:
-    friend std::unique_ptr<TForm1> CreateForm1();
+    friend std::unique_ptr<TForm1> CreateForm1(IDoorMemory* memory);
     void LoadLayout();
     void DoorClick(int door);
-    void OpenDoor(const TDoorInfo& door);
+    void OpenDoor(const TDoorInfo& door, bool reopened = false);
+    void ReopenRememberedDoors();
+    void RememberOpenedDoors();
+
+    IDoorMemory* memory_ = nullptr;
 
     std::unique_ptr<TPopupMenu> popupMenu_;
     std::array<TImage*, 24> slots_{};
@@ -113,8 +121,9 @@ private:
 
 // Builds the window from its stored layout and the control tables, then runs
 // FormCreate, whose errors have reached the error box before this returns. A damaged
-// layout raises its error here: there is no window to show then.
-std::unique_ptr<TForm1> CreateForm1();
+// layout raises its error here: there is no window to show then. With a memory whose
+// remembering is on, the doors it holds open again (silently) as far as the date allows.
+std::unique_ptr<TForm1> CreateForm1(IDoorMemory* memory = nullptr);
 
 // "      " + the home page's host name: the popup item's caption.
 std::string WebLinkCaption();

@@ -5,12 +5,21 @@
 //   n x (1 + L)   data sub-blocks: length L (1..255), then L bytes of codes, LSB first
 //   1 byte        0, the terminator
 //
-// Codes start at minimum code size + 1 bits and grow to 12. Decoding behaves as if
-// the data began with a clear code. Tolerances, each decided at one place below:
-//   - data that ends without an end code leaves the remaining pixels as they were;
+// Codes start at minimum code size + 1 bits and grow to 12: a code is one bit wider
+// as soon as the next free slot reaches 2^width, also right after the first code
+// after a clear (which adds no entry), as other decoders do for code sizes 0 and 1.
+// A code may straddle any number of sub-blocks. Decoding behaves as if the data
+// began with a clear code, and ends once the frame is full: whatever is left of the
+// data, the end code included, is passed over up to the terminator. Tolerances,
+// each decided at one place below:
+//   - data that ends without an end code, or in the middle of a code, leaves the
+//     remaining pixels at the fill value (warning at the terminator);
 //   - a sub-block longer than the stream is cut to what the stream holds;
 //   - a code beyond the next free slot is read as the slot being defined;
-//   - codes after a full table are decoded at 12 bits without adding entries.
+//   - codes after a full table are decoded at 12 bits without adding entries;
+//   - whatever follows a clear code is delivered as an index (code & 0xFF);
+//   - a circular table entry ends the frame like data that ends (with a warning);
+//   - a minimum code size above 11 skips the frame's data and raises ELZWCodeSize.
 #include "codec/LZWDecoder.h"
 
 #include <algorithm>
@@ -18,7 +27,9 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "codec/GIFError.h"
 #include "codec/StreamPrimitives.h"
@@ -30,7 +41,6 @@ namespace {
 using TPacked = TLZWDecoder::TPacked;
 constexpr std::uint32_t kHeadBytes = sizeof(TPacked) - 1;  // indices a packed string holds
 constexpr int kLengthShift = 8 * kHeadBytes;               // its length byte
-constexpr TPacked kLongString = TPacked{kHeadBytes + 1} << kLengthShift;
 constexpr TPacked kHeadMask = (TPacked{1} << kLengthShift) - 1;
 // The clear and end codes: a length byte no string has keeps them off the fast paths.
 constexpr TPacked kSpecialString = TPacked{0xFF} << kLengthShift;
@@ -48,12 +58,21 @@ std::uint32_t Link(int prefix, int suffix, std::uint32_t length) {
            (std::min(length, kLengthCap) << 20);
 }
 
-// The packed string of prior's string followed by index. priorString carries the
-// first indices of prior (its length byte is ignored).
-TPacked Extend(TPacked priorString, std::uint32_t priorLength, int index) {
-    if (priorLength >= kHeadBytes) return (priorString & kHeadMask) | kLongString;
-    return (priorString & kHeadMask) | (TPacked{priorLength + 1} << kLengthShift) |
-           (TPacked{static_cast<std::uint8_t>(index)} << (8 * priorLength));
+// A string too long for the word: where the frame holds it (indices in data order:
+// the prior string and the first index of the code after it lie there side by side)
+// and its first index, which stays in the low byte as for every string.
+TPacked LongString(std::uint32_t start, std::uint8_t first) {
+    return (TPacked{kHeadBytes + 1} << kLengthShift) | (TPacked{start} << 8) | first;
+}
+std::uint32_t StartOf(TPacked longString) {
+    return static_cast<std::uint32_t>(longString >> 8);
+}
+
+// A string as the base of new entries: its first indices and, in the length byte,
+// how many of them the word holds (at most kHeadBytes), so that extending it needs
+// no test. The clear and end codes give two indices 0.
+TPacked AsPrior(TPacked string, std::uint32_t length) {
+    return (string & kHeadMask) | (TPacked{std::min(length, kHeadBytes)} << kLengthShift);
 }
 
 }  // namespace
@@ -63,10 +82,27 @@ struct TLZWDecoder::TTables {
     std::uint32_t LinkOf[kTableSize + 1];
     TPacked StringOf[kTableSize + 1];
     bool InUse = false;
+    int LiteralsFor = -1;  // the minimum code size whose literal slots are set up
+
+    // The one place entries are made: slot gets the prior string (priorLink: its code
+    // | its length + 1 << 20; prior: as AsPrior gives it) followed by first; start is
+    // where the prior string begins in the frame.
+    void Add(std::size_t slot, std::uint32_t priorLink, TPacked prior, std::uint8_t first, std::uint32_t start) {
+        LinkOf[slot] = priorLink | (std::uint32_t{first} << 12);
+        const auto kept = static_cast<std::uint32_t>(prior >> kLengthShift);
+        StringOf[slot] = kept < kHeadBytes ? (prior + (TPacked{1} << kLengthShift)) | first * kPlaceOf[kept]
+                                           : LongString(start, static_cast<std::uint8_t>(prior));
+    }
 };
 
 namespace {
 thread_local std::unique_ptr<TLZWDecoder::TTables> spareTables;
+
+// Passes over data sub-blocks up to and including the terminator (or the stream's end).
+void SkipDataSubBlocks(TStream& stream) {
+    std::uint8_t length = 0;
+    while (TryReadByte(stream, length) && length != 0) stream.Seek(length, TSeekOrigin::Current);
+}
 
 // The state a run of codes carries from one code to the next.
 struct TRunState {
@@ -81,21 +117,32 @@ struct TRunLimits {
     int BitEnd;
     const std::uint8_t* LastAt;  // where the last 8-byte store may start
     int GrowAt;
+    std::uint8_t* Base;  // the frame's first index
 };
 
 // What a run answers besides a code it read but left to the checked path.
 constexpr int kRunNeedsCheck = -1;  // nothing decoded: the next code needs the checked path
 constexpr int kRunDone = -2;        // all codes decoded
 
-// The indices of a long string past the first kHeadBytes, back to front along its
-// prefix chain.
-void WriteTail(const TLZWDecoder::TTables* tables, int code, std::uint8_t* at, std::uint32_t length) {
-    std::uint8_t* back = at + length - 1;
-    for (std::uint32_t n = length - kHeadBytes; n > 0; --n) {
-        const std::uint32_t link = tables->LinkOf[code];
-        *back-- = static_cast<std::uint8_t>(link >> 12);
-        code = static_cast<int>(link & 0xFFF);
+// Writes a long string by copying it from where the frame already holds it (from:
+// ending at or before at), 16 bytes at a time where end leaves room, which may write
+// up to 15 bytes past it (later strings or the fill overwrite them). The string
+// being defined is the prior string, which ends at at, followed by its first index.
+// Measured on the decode bench's compressible files: 6.7x faster (geometric mean
+// of 3, 9 paired rounds) than following the prefix chain index by index.
+void CopyLong(std::uint8_t* at, const std::uint8_t* from, std::uint32_t length, bool defining,
+              const std::uint8_t* end) {
+    const std::uint32_t n = defining ? length - 1 : length;
+    if (end - at >= std::ptrdiff_t{length} + 16) {
+        for (std::uint32_t i = 0; i < n; i += 16) {
+            std::uint8_t chunk[16];
+            std::memcpy(chunk, from + i, sizeof chunk);
+            std::memcpy(at + i, chunk, sizeof chunk);
+        }
+    } else {
+        std::memcpy(at, from, n);
     }
+    if (defining) at[n] = *from;
 }
 
 // Decodes codes of one width from a well-formed table for as long as no code can
@@ -103,6 +150,9 @@ void WriteTail(const TLZWDecoder::TTables* tables, int code, std::uint8_t* at, s
 // output room is tested once per eight codes. Stops at a clear or end code, a code
 // beyond the next free slot, or a long string that might not fit, and answers it
 // (read, not handled); otherwise kRunDone, or kRunNeedsCheck when no code qualified.
+// Measured against the checked loop alone (decode bench, 15 paired rounds): 2.0x
+// faster on photographic stills and animations, 1.3x on the calendar's pictures,
+// 1.07x on the small test-suite files.
 template <int Width, bool Full>
 int RunCodes(TLZWDecoder::TTables* tables, const std::uint8_t* window, TRunState& state, const TRunLimits& limits) {
     constexpr std::uint32_t kMask = (1u << Width) - 1;
@@ -115,20 +165,21 @@ int RunCodes(TLZWDecoder::TTables* tables, const std::uint8_t* window, TRunState
     std::uint8_t* at = state.At;
     // The prior string keeps in its length byte how many of its indices the word
     // holds, 7 for a long one, so that extending it needs no test.
-    std::uint32_t priorKept = std::min(static_cast<std::uint32_t>(state.PriorString >> kLengthShift), kHeadBytes);
-    TPacked priorString = (state.PriorString & kHeadMask) | (TPacked{priorKept} << kLengthShift);
+    TPacked priorString = state.PriorString;
     std::uint32_t priorLink = state.PriorLink;
     std::size_t nextFree = static_cast<std::size_t>(state.NextFree);
+    std::uint8_t* const base = limits.Base;
+    // Where the prior string starts (it ends at at).
+    const std::uint8_t* priorAt = at - ((priorLink >> 20) - 1);
 
     // The entry for the prior string followed by first.
     auto add = [&](std::uint8_t first) __attribute__((always_inline)) {
-        tables->LinkOf[nextFree] = priorLink | (std::uint32_t{first} << 12);
-        tables->StringOf[nextFree] = (priorString + (TPacked{1} << kLengthShift)) | first * kPlaceOf[priorKept];
+        tables->Add(nextFree, priorLink, priorString, first, static_cast<std::uint32_t>(priorAt - base));
         ++nextFree;
     };
     auto advance = [&](std::uint32_t code, TPacked string, std::uint32_t length) __attribute__((always_inline)) {
+        priorAt = at;
         at += length;
-        priorKept = std::min(length, kHeadBytes);
         priorString = length > kHeadBytes ? string - (TPacked{1} << kLengthShift) : string;
         priorLink = code + (std::uint32_t{1} << 20) + (length << 20);
     };
@@ -137,8 +188,7 @@ int RunCodes(TLZWDecoder::TTables* tables, const std::uint8_t* window, TRunState
         if (string == kSpecialString) return false;
         const std::uint32_t length = tables->LinkOf[code] >> 20;
         if (std::ptrdiff_t{length} > (lastAt - at) - reserve) return false;
-        std::memcpy(at, &string, sizeof string);
-        WriteTail(tables, static_cast<int>(code), at, length);
+        CopyLong(at, base + StartOf(string), length, false, lastAt + 8);
         if constexpr (!Full) add(static_cast<std::uint8_t>(string));
         advance(code, string, length);
         return true;
@@ -151,8 +201,10 @@ int RunCodes(TLZWDecoder::TTables* tables, const std::uint8_t* window, TRunState
         if (length > kHeadBytes && std::ptrdiff_t{length} > (lastAt - at) - reserve) return false;
         add(static_cast<std::uint8_t>(priorString));
         const TPacked string = tables->StringOf[code];
-        std::memcpy(at, &string, sizeof string);
-        if (length > kHeadBytes) WriteTail(tables, static_cast<int>(code), at, length);
+        if (length > kHeadBytes)
+            CopyLong(at, base + StartOf(string), length, true, lastAt + 8);
+        else
+            std::memcpy(at, &string, sizeof string);
         advance(code, string, length);
         return true;
     };
@@ -167,10 +219,7 @@ int RunCodes(TLZWDecoder::TTables* tables, const std::uint8_t* window, TRunState
             return takeLong(code, string, reserve);
         std::memcpy(at, &string, sizeof string);
         if constexpr (!Full) add(static_cast<std::uint8_t>(string));
-        at += length;
-        priorKept = length;
-        priorString = string;
-        priorLink = code + (std::uint32_t{1} << 20) + (length << 20);
+        advance(code, string, length);
         return true;
     };
 
@@ -282,8 +331,11 @@ TLZWDecoder::TLZWDecoder(TStream& stream, int minCodeSize, std::uint8_t fill, co
     linkOf_ = tables_->LinkOf;
     stringOf_ = tables_->StringOf;
     // Entries are only ever added above the end code, so the literals set here hold
-    // for the whole frame. Slots above the end code count as filled only below
-    // nextFree_; whatever they held before is never read.
+    // for the whole frame, and for the next frames of the same code size that use
+    // these tables. Slots above the end code count as filled only below nextFree_;
+    // whatever they held before is never read.
+    if (tables_->LiteralsFor == minCodeSize) return;
+    tables_->LiteralsFor = minCodeSize;
     for (int code = 0; code < clearCode_; ++code) {
         linkOf_[code] = Link(0, code, 1);
         stringOf_[code] = static_cast<std::uint8_t>(code) | (TPacked{1} << kLengthShift);
@@ -313,14 +365,14 @@ void TLZWDecoder::ResetTable() {
     stackTop_ = 0;
 }
 
-// The terminator was met before the last pixel: the frame's data has ended.
+// Appends the next sub-block to the bits not yet used (at most two bytes, as a code
+// needs at most 12 bits); false when the data has ended.
 bool TLZWDecoder::Refill() {
-    if (terminatorRead_) {
-        if (bitPos_ >= bitEnd_) warn_("Decoder bit buffer under-run");
-        return false;
-    }
-    byteWindow_[0] = byteWindow_[windowBytes_ - 2];
-    byteWindow_[1] = byteWindow_[windowBytes_ - 1];
+    if (terminatorRead_) return false;
+    const int from = bitPos_ >> 3;
+    const int keep = windowBytes_ - from;
+    std::memmove(byteWindow_, byteWindow_ + from, static_cast<std::size_t>(keep));
+    bitPos_ -= 8 * from;
     std::uint8_t length = 0;
     if (!TryReadByte(stream_, length)) return false;
     if (length == 0) {
@@ -333,12 +385,11 @@ bool TLZWDecoder::Refill() {
             warn_("Premature end of data");
             length = static_cast<std::uint8_t>(left);
         }
-        if (length != 0) ReadExact(stream_, byteWindow_ + 2, length);
+        if (length != 0) ReadExact(stream_, byteWindow_ + keep, length);
     }
-    windowBytes_ = length + 2;
-    bitPos_ = bitPos_ - bitEnd_ + 16;
+    windowBytes_ = keep + length;
     bitEnd_ = windowBytes_ * 8;
-    return true;
+    return length != 0;
 }
 
 int TLZWDecoder::TakeCode(int width) {
@@ -346,9 +397,13 @@ int TLZWDecoder::TakeCode(int width) {
         clearPending_ = false;
         return clearCode_;
     }
-    // Refills also when the code would end exactly at the last valid bit; after a
-    // refill the code is taken without a second test (it may use stale bytes).
-    if (bitPos_ + width >= bitEnd_ && !Refill()) return -1;
+    // Sub-blocks may be a byte long: as many as the code needs.
+    while (bitPos_ + width > bitEnd_) {
+        if (Refill()) continue;
+        if (terminatorRead_ && !underRun_) warn_("Decoder bit buffer under-run");
+        underRun_ = true;
+        return -1;
+    }
     std::uint32_t bits;
     std::memcpy(&bits, byteWindow_ + (bitPos_ >> 3), sizeof bits);
     const int code = static_cast<int>((bits >> (bitPos_ & 7)) & ((1u << width) - 1));
@@ -357,14 +412,15 @@ int TLZWDecoder::TakeCode(int width) {
 }
 
 void TLZWDecoder::SkipToTerminator() {
-    std::uint8_t length = 0;
-    while (TryReadByte(stream_, length) && length != 0) stream_.Seek(length, TSeekOrigin::Current);
+    if (!terminatorRead_) SkipDataSubBlocks(stream_);
     terminatorRead_ = true;
 }
 
-// An expansion longer than the stack can only come from a cycle in the table.
-void TLZWDecoder::StackOverflow() {
-    RaiseGIFError("Circular decoder table entry");
+// An expansion longer than the stack can only come from a cycle in the table: the
+// frame ends there, as if its data had.
+int TLZWDecoder::Damaged() {
+    damaged_ = true;
+    return kDamaged;
 }
 
 // Clear and end codes. Answers a negative value or leaves one index on the stack.
@@ -378,27 +434,38 @@ int TLZWDecoder::ExpandSpecial(int code) {
         if (code < 0) return code;
         firstIndex_ = priorCode_ = code;
         indexStack_[stackTop_++] = static_cast<std::uint8_t>(code);
+        ++produced_;
+        // Entries built on anything but a literal do not hold what the frame shows:
+        // the stack, which follows the table, decodes them until the next clear.
+        if (code >= clearCode_) irregular_ = true;
+        // The first code adds no entry, but the width grows already if the first free
+        // slot reaches 2^width (code sizes 0 and 1).
+        GrowIfDue();
         return code;
     }
-    if (!terminatorRead_) SkipToTerminator();
-    return -2;
+    SkipToTerminator();
+    return kEndCode;
 }
 
-void TLZWDecoder::AddEntry() {
+void TLZWDecoder::AddEntry(std::uint32_t start) {
     // Tolerated: once the table is full, codes go on at 12 bits until a clear code.
     if (nextFree_ >= kTableSize) return;
     std::uint32_t priorLength = 2;
-    TPacked priorString = 0;
+    TPacked prior = AsPrior(0, priorLength);
     if (priorCode_ >= nextFree_) {
         // The prior code names an empty slot: the entry's string is not known yet.
         irregular_ = true;
     } else {
         priorLength = linkOf_[priorCode_] >> 20;
-        priorString = stringOf_[priorCode_];
+        prior = AsPrior(stringOf_[priorCode_], priorLength);
     }
-    linkOf_[nextFree_] = Link(priorCode_, firstIndex_, priorLength + 1);
-    stringOf_[nextFree_] = Extend(priorString, priorLength, firstIndex_);
+    tables_->Add(static_cast<std::size_t>(nextFree_), Link(priorCode_, 0, priorLength + 1), prior,
+                 static_cast<std::uint8_t>(firstIndex_), start - priorLength);
     ++nextFree_;
+    GrowIfDue();
+}
+
+void TLZWDecoder::GrowIfDue() {
     if (nextFree_ >= widthLimit_ && widthLimit_ < kTableSize) {
         widthLimit_ *= 2;
         ++codeWidth_;
@@ -423,17 +490,19 @@ int TLZWDecoder::ExpandValue(int code) {
         code = priorCode_;
     }
     while (code >= clearCode_) {
-        if (top >= kStackSize) StackOverflow();
+        if (top >= kStackSize) return Damaged();
         indexStack_[top++] = static_cast<std::uint8_t>(SuffixOf(code));
         const int prefix = PrefixOf(code);
-        if (prefix == code) StackOverflow();
+        if (prefix == code) return Damaged();
         code = prefix;
     }
-    if (top >= kStackSize) StackOverflow();
+    if (top >= kStackSize) return Damaged();
     firstIndex_ = SuffixOf(code);
     indexStack_[top++] = static_cast<std::uint8_t>(firstIndex_);
+    const std::uint32_t start = produced_;
+    produced_ += static_cast<std::uint32_t>(top - stackTop_);
     stackTop_ = top;
-    AddEntry();
+    AddEntry(start);
     priorCode_ = incoming;
     return 0;
 }
@@ -456,11 +525,13 @@ int TLZWDecoder::DrainStack(std::uint8_t* out, int count) {
 
 // The same values as NextIndex, many at a time. While the table is well formed,
 // codes are written straight into place: a short string with one 8-byte store, a
-// longer one as its first seven indices and then back to front along its prefix
-// chain. Stretches of codes that can reach no refill and no table growth go
-// through RunCodes, made for their code width, with fewer tests per code. Clear
-// and end codes, damaged tables and strings that do not fit go through the stack,
-// so that every stopping point is the one the step-by-step definition reaches.
+// longer one copied from where the frame holds it already. Stretches of codes that
+// can reach no refill and no table growth go through RunCodes, made for their code
+// width, with fewer tests per code. Clear and end codes, damaged tables and strings
+// that do not fit go through the stack, so that every stopping point is the one the
+// step-by-step definition reaches. Measured on the 99 real files of the decode
+// bench (test suite and calendar, 15 paired rounds): 1.7x faster overall, 4.5x on
+// the calendar's pictures, than decoding through the stack alone.
 int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
     int written = DrainStack(out, count);
     // What the data does not reach gets the fill value, wherever decoding stops,
@@ -484,7 +555,9 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
     // One base for both tables keeps a register free in the hot loop.
     TTables* const tables = tables_;
     const std::uint8_t* const window = byteWindow_;
+    std::uint8_t* const base = frameBase_;
     auto save = [&] {
+        produced_ = static_cast<std::uint32_t>(out + written - base) + static_cast<std::uint32_t>(stackTop_);
         bitPos_ = bitPos;
         codeWidth_ = codeWidth;
         widthLimit_ = widthLimit;
@@ -510,9 +583,8 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
         // whose first index is that of the prior string (not so right after a clear
         // followed by the end code).
         if (!irregular_ && priorCode < nextFree) {
-            TPacked priorString = tables->StringOf[priorCode];
             const std::uint32_t startLength = tables->LinkOf[priorCode] >> 20;
-            if (priorString == kSpecialString) priorString = TPacked{startLength} << kLengthShift;
+            TPacked priorString = AsPrior(tables->StringOf[priorCode], startLength);
             // The prior code and its length + 1, as an entry built on it links to it.
             // Few registers are left in the loop, so both share one.
             std::uint32_t priorLink = static_cast<std::uint32_t>(priorCode) | ((startLength + 1) << 20);
@@ -538,7 +610,7 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
                         code = kRunNeedsCheck;
                         if (runCodes != nullptr) {
                             TRunState run{at, bitPos, nextFree, priorString, priorLink};
-                            code = runCodes(tables, window, run, TRunLimits{bitEnd, lastAt, growAt});
+                            code = runCodes(tables, window, run, TRunLimits{bitEnd, lastAt, growAt, base});
                             at = run.At;
                             bitPos = run.BitPos;
                             nextFree = run.NextFree;
@@ -566,54 +638,69 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
                             break;
                         }
                     }
-                    TPacked string;
-                    std::uint32_t length;
-                    if (code < nextFree) [[likely]] {
-                        string = tables->StringOf[code];
-                        length = static_cast<std::uint32_t>(string >> kLengthShift);
-                        std::memcpy(at, &string, sizeof string);
-                        if (length > kHeadBytes) [[unlikely]] {
-                            // The clear or end code, or a string too long to be packed.
-                            length = tables->LinkOf[code] >> 20;
-                            if (string == kSpecialString || length > static_cast<std::uint32_t>(end - at)) {
-                                pending = true;
-                                break;
-                            }
-                            WriteTail(tables, code, at, length);
-                        }
-                    } else if (code == nextFree) {
-                        // The string being defined: the prior string and its first index.
-                        const std::uint32_t priorLength = (priorLink >> 20) - 1;
-                        length = priorLength + 1;
-                        string = Extend(priorString, priorLength, static_cast<std::uint8_t>(priorString));
-                        if (length > static_cast<std::uint32_t>(end - at)) {
+                    // The slot being defined holds the prior string and its own first
+                    // index: its entry is added first, so that it then reads like any other.
+                    const bool defining = code >= nextFree;
+                    // The prior string lies just before at.
+                    const auto priorStart = static_cast<std::uint32_t>(at - base) - ((priorLink >> 20) - 1);
+                    if (defining) [[unlikely]] {
+                        if (code > nextFree || (priorLink >> 20) > static_cast<std::uint32_t>(end - at)) {
                             pending = true;
                             break;
                         }
-                        std::memcpy(at, &string, sizeof string);
-                        if (length > kHeadBytes) {
-                            std::uint8_t* back = at + length - 1;
-                            *back-- = static_cast<std::uint8_t>(priorString);
-                            int c = static_cast<int>(priorLink & 0xFFF);
-                            for (std::uint32_t n = priorLength - kHeadBytes; n > 0; --n) {
-                                const std::uint32_t link = tables->LinkOf[c];
-                                *back-- = static_cast<std::uint8_t>(link >> 12);
-                                c = static_cast<int>(link & 0xFFF);
+                        tables->Add(static_cast<std::size_t>(nextFree), priorLink, priorString,
+                                    static_cast<std::uint8_t>(priorString), priorStart);
+                    }
+                    const TPacked string = tables->StringOf[code];
+                    std::uint32_t length = static_cast<std::uint32_t>(string >> kLengthShift);
+                    if (length > kHeadBytes) [[unlikely]] {
+                        // The clear or end code, or a string too long to be packed.
+                        if (code == clearCode_) {
+                            // A clear code followed by a literal, as some encoders write
+                            // them all the time, is taken here as the stack would take it.
+                            // Clear codes in a row act as one.
+                            const int width = minCodeSize_ + 1;
+                            int literal = clearCode_;
+                            int pos = bitPos;
+                            for (; literal == clearCode_ && pos + width < bitEnd; pos += width) {
+                                std::uint32_t bits;
+                                std::memcpy(&bits, window + (static_cast<unsigned>(pos) >> 3), sizeof bits);
+                                literal = static_cast<int>((bits >> (pos & 7)) & ((1u << width) - 1));
+                            }
+                            if (literal < clearCode_) {
+                                bitPos = pos;
+                                nextFree = clearCode_ + 2;
+                                codeWidth = width;
+                                widthLimit = 2 * clearCode_;
+                                if (nextFree >= widthLimit) {  // code sizes 0 and 1
+                                    widthLimit *= 2;
+                                    ++codeWidth;
+                                }
+                                mask = (1u << codeWidth) - 1;
+                                bitLimit = bitEnd - codeWidth;
+                                growAt = growthPoint();
+                                runCodes = runFor();
+                                const TPacked literalString = tables->StringOf[literal];
+                                std::memcpy(at, &literalString, sizeof literalString);
+                                ++at;
+                                priorString = literalString;
+                                priorLink = static_cast<std::uint32_t>(literal) | (std::uint32_t{2} << 20);
+                                continue;
                             }
                         }
+                        length = tables->LinkOf[code] >> 20;
+                        if (string == kSpecialString || length > static_cast<std::uint32_t>(end - at)) {
+                            pending = true;
+                            break;
+                        }
+                        CopyLong(at, base + StartOf(string), length, defining, end);
                     } else {
-                        pending = true;
-                        break;
+                        std::memcpy(at, &string, sizeof string);
                     }
                     at += length;
-                    const auto first = static_cast<std::uint8_t>(string);
-                    tables->LinkOf[nextFree] = priorLink | (std::uint32_t{first} << 12);
-                    // A short prior string keeps its length in its top byte.
-                    const auto priorShort = static_cast<std::uint32_t>(priorString >> kLengthShift);
-                    tables->StringOf[nextFree] =
-                        priorShort < kHeadBytes
-                            ? (priorString + (TPacked{1} << kLengthShift)) | (TPacked{first} << (8 * priorShort))
-                            : (priorString & kHeadMask) | kLongString;
+                    if (!defining)
+                        tables->Add(static_cast<std::size_t>(nextFree), priorLink, priorString,
+                                    static_cast<std::uint8_t>(string), priorStart);
                     if (++nextFree >= growAt) [[unlikely]] {
                         if (nextFree > kTableSize) {
                             nextFree = kTableSize;  // full: that entry went to the spare slot
@@ -626,7 +713,7 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
                         growAt = growthPoint();
                         runCodes = runFor();
                     }
-                    priorString = string;
+                    priorString = AsPrior(string, length);
                     priorLink = static_cast<std::uint32_t>(code) | ((length + 1) << 20);
                 }
                 priorCode = static_cast<int>(priorLink & 0xFFF);
@@ -679,84 +766,97 @@ void ForEachInterlacedRow(int height, RowSink&& sink) {
     }
 }
 
-// The buffer is not filled ahead: each run fills what it does not decode, and
-// runs never started are filled here, also when decoding fails.
-void FillPixels(TLZWDecoder& decoder, std::uint8_t* pixels, int width, int height, bool interlaced, std::uint8_t fill) {
-    if (width <= 0 || height <= 0) return;
-    if (!interlaced) {
-        // Rows follow one another in the buffer: one run covers the frame.
-        const std::int64_t total = static_cast<std::int64_t>(width) * height;
-        std::int64_t handed = 0;  // pixels before it belong to runs already started
-        struct TFillUnstarted {
-            std::uint8_t* Pixels;
-            const std::int64_t& Handed;
-            std::int64_t Total;
-            std::uint8_t Fill;
-            ~TFillUnstarted() {
-                if (Handed < Total) std::memset(Pixels + Handed, Fill, static_cast<std::size_t>(Total - Handed));
+// Interlaced data was decoded in data order: its rows go to their places, one
+// cycle of the permutation at a time, with a single row held aside. Decoding the
+// frame in one run this way measured 1.16x faster on interlaced stills than a run
+// per row (and lets long strings be copied across rows).
+void PutInterlacedRows(std::uint8_t* pixels, int width, int height) {
+    std::vector<int> dataRowAt(static_cast<std::size_t>(height));
+    int sent = 0;
+    ForEachInterlacedRow(height, [&](int row) {
+        dataRowAt[static_cast<std::size_t>(row)] = sent++;
+        return true;
+    });
+    const auto rowSize = static_cast<std::size_t>(width);
+    auto rowAt = [&](int row) { return pixels + static_cast<std::size_t>(row) * rowSize; };
+    std::vector<std::uint8_t> aside(rowSize);
+    std::vector<bool> placed(static_cast<std::size_t>(height));
+    for (int start = 0; start < height; ++start) {
+        if (placed[static_cast<std::size_t>(start)] || dataRowAt[static_cast<std::size_t>(start)] == start) continue;
+        std::memcpy(aside.data(), rowAt(start), rowSize);
+        for (int row = start;;) {
+            placed[static_cast<std::size_t>(row)] = true;
+            const int from = dataRowAt[static_cast<std::size_t>(row)];
+            if (from == start) {
+                std::memcpy(rowAt(row), aside.data(), rowSize);
+                break;
             }
-        } fillUnstarted{pixels, handed, total, fill};
-        while (handed < total) {
-            const std::int64_t start = handed;
-            const int chunk = static_cast<int>(std::min<std::int64_t>(total - handed, 1 << 30));
-            handed += chunk;
-            if (decoder.FillRun(pixels + start, chunk) < chunk) return;
+            std::memcpy(rowAt(row), rowAt(from), rowSize);
+            row = from;
         }
-        return;
-    }
-    auto rowAt = [&](int row) { return pixels + static_cast<std::int64_t>(row) * width; };
-    int rowsStarted = 0;
-    bool stopped = false;
-    try {
-        ForEachInterlacedRow(height, [&](int row) {
-            if (stopped) {
-                std::memset(rowAt(row), fill, static_cast<std::size_t>(width));
-            } else {
-                ++rowsStarted;
-                stopped = decoder.FillRun(rowAt(row), width) < width;
-            }
-            return true;
-        });
-    } catch (...) {
-        int index = 0;
-        ForEachInterlacedRow(height, [&](int row) {
-            if (index++ >= rowsStarted) std::memset(rowAt(row), fill, static_cast<std::size_t>(width));
-            return true;
-        });
-        throw;
     }
 }
 
 }  // namespace
+
+std::int64_t TLZWDecoder::DecodeFrame(std::uint8_t* out, std::int64_t count) {
+    // Long strings are copied from earlier places in the frame: every index must
+    // have gone to this buffer, in order.
+    if (frameBase_ != nullptr || produced_ != 0) throw std::logic_error("DecodeFrame on a decoder already used");
+    if (count <= 0) return 0;
+    frameBase_ = out;
+    std::int64_t handed = 0;  // indices before it belong to runs already started
+    // Each run fills what it does not decode; runs never started are filled here,
+    // also when a warning handler raises.
+    struct TFillUnstarted {
+        std::uint8_t* Out;
+        const std::int64_t& Handed;
+        std::int64_t Count;
+        std::uint8_t Fill;
+        ~TFillUnstarted() {
+            if (Handed < Count) std::memset(Out + Handed, Fill, static_cast<std::size_t>(Count - Handed));
+        }
+    } fillUnstarted{out, handed, count, fill_};
+    std::int64_t decoded = 0;
+    while (handed < count) {
+        const std::int64_t start = handed;
+        const int chunk = static_cast<int>(std::min<std::int64_t>(count - handed, 1 << 30));
+        handed += chunk;
+        const int got = FillRun(out + start, chunk);
+        decoded += got;
+        if (got < chunk) break;
+    }
+    return decoded;
+}
 
 void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced, std::uint8_t fill,
                     const TLZWWarning& warn) {
     auto fillAll = [&] {
         if (width > 0 && height > 0) std::memset(pixels, fill, static_cast<std::size_t>(width) * height);
     };
-    std::unique_ptr<TLZWDecoder> decoder;
-    try {
-        std::uint8_t minCodeSize = 0;
-        if (TryReadByte(stream, minCodeSize)) {
-            // Larger sizes would need codes wider than 12 bits and tables beyond 4096 entries.
-            if (minCodeSize > TLZWDecoder::kMaxMinCodeSize) RaiseGIFError("Invalid LZW minimum code size");
-            decoder = std::make_unique<TLZWDecoder>(stream, minCodeSize, fill, warn);
-        }
-    } catch (...) {
-        fillAll();
-        throw;
-    }
-    if (!decoder) {
+    std::uint8_t minCodeSize = 0;
+    if (!TryReadByte(stream, minCodeSize)) {
         fillAll();
         return;
     }
-    // After the last pixel one more value is requested: at well-formed data it is
-    // the end code, which moves the stream past the terminator.
-    try {
-        FillPixels(*decoder, pixels, width, height, interlaced, fill);
-    } catch (...) {
-        decoder->NextIndex();
-        throw;
+    // Larger sizes would need codes wider than 12 bits and tables beyond 4096 entries.
+    if (minCodeSize > TLZWDecoder::kMaxMinCodeSize) {
+        fillAll();
+        SkipDataSubBlocks(stream);
+        throw ELZWCodeSize();
     }
-    decoder->NextIndex();
+    TLZWDecoder decoder(stream, minCodeSize, fill, warn);
+    if (width > 0 && height > 0) {
+        try {
+            decoder.DecodeFrame(pixels, static_cast<std::int64_t>(width) * height);
+        } catch (...) {
+            if (interlaced) PutInterlacedRows(pixels, width, height);
+            throw;
+        }
+        if (interlaced) PutInterlacedRows(pixels, width, height);
+    }
+    // Once the frame is full, what is left of its data (normally the end code) is
+    // passed over, as it is after damage.
+    decoder.SkipToTerminator();
+    if (decoder.WasDamaged()) warn("Circular decoder table entry");
 }

@@ -10,57 +10,72 @@
 #include "codec/GIFError.h"
 #include "platform/core/Stream.h"
 
-class ELZWCodeSize : public GIFException {
-    using GIFException::GIFException;
-};
-
 using TLZWWarning = std::function<void(const std::string& message)>;
+
+// A minimum code size above 11: the frame's data has been passed over (up to and
+// including its terminator), so that a reader can drop the frame and go on.
+class ELZWCodeSize : public GIFException {
+public:
+    ELZWCodeSize() : GIFException("Invalid LZW minimum code size") {}
+};
 
 // Reads the minimum code size byte and the data sub-blocks at the stream's
 // position and writes width x height indices (rows in display order; interlaced
-// data is put into its rows). Pixels the data does not reach get the fill value,
-// also when decoding fails. Raises
-// GIFException for a minimum code size above 11, a circular table entry, or a
-// sub-block that cannot be read in full; reports lesser damage through warn.
+// data is put into its rows). Pixels the data does not reach get the fill value.
+// Damaged data (a circular table entry, data cut short) keeps what was decoded
+// before the damage and is reported through warn; the stream is left after the
+// frame's terminator. Raises ELZWCodeSize for a minimum code size above 11.
 void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced, std::uint8_t fill,
                     const TLZWWarning& warn);
 
 // The decoder's state for one frame. NextIndex is the step-by-step definition;
-// FillRun delivers the same values many at a time.
+// DecodeFrame delivers the same values many at a time. A decoder serves one or the
+// other.
 class TLZWDecoder {
 public:
     static constexpr int kTableSize = 4096;
     static constexpr int kStackSize = 8192;
     static constexpr int kMaxMinCodeSize = 11;
     // The string table lives in storage kept per thread between frames; its literal
-    // slots are set up once per frame, since adding entries never touches them.
+    // slots are set up when the code size changes, since adding entries never
+    // touches them.
     struct TTables;
     // A code's string as packed into one word: see stringOf_.
     using TPacked = std::uint64_t;
 
-    // fill: what FillRun writes where the data does not reach.
+    // fill: what DecodeFrame writes where the data does not reach.
     TLZWDecoder(TStream& stream, int minCodeSize, std::uint8_t fill, const TLZWWarning& warn);
     ~TLZWDecoder();
     TLZWDecoder(const TLZWDecoder&) = delete;
     TLZWDecoder& operator=(const TLZWDecoder&) = delete;
 
-    // The next index, -1 when the data has run out, -2 at the end code.
+    static constexpr int kDataEnded = -1;
+    static constexpr int kEndCode = -2;
+    static constexpr int kDamaged = -3;  // a circular table entry: see WasDamaged
+
+    // The next index, or kDataEnded, kEndCode or kDamaged.
     int NextIndex();
-    // Writes up to count indices to out; answers how many before a negative value.
-    // The rest of out[0, count) gets the fill value.
-    int FillRun(std::uint8_t* out, int count);
+    // Writes the frame's count indices (data order) to out, which must not be
+    // touched meanwhile; answers how many came before a negative value. The rest
+    // of out[0, count) gets the fill value. Once per decoder, and not after NextIndex.
+    std::int64_t DecodeFrame(std::uint8_t* out, std::int64_t count);
+    // Whether decoding stopped at a circular table entry.
+    bool WasDamaged() const { return damaged_; }
+    // Passes over the rest of the frame's data, up to and including its terminator.
+    void SkipToTerminator();
 
 private:
     int Expand();
     int ExpandValue(int code);
     int ExpandSpecial(int code);
-    void AddEntry();
+    void AddEntry(std::uint32_t start);
+    int FillRun(std::uint8_t* out, int count);
     int DrainStack(std::uint8_t* out, int count);
     int TakeCode(int width);
     bool Refill();
     void ResetTable();
-    void SkipToTerminator();
-    void StackOverflow();
+    void GrowIfDue();
+    int Damaged();
     // Prefix and suffix as the table defines them: slots not filled since the last
     // clear read as 0.
     int PrefixOf(int code) const;
@@ -78,25 +93,32 @@ private:
     int firstIndex_ = 0;
     int priorCode_ = 0;
     int stackTop_ = 0;
-    int windowBytes_ = 2;
+    int windowBytes_ = 0;
     int bitPos_ = 0;
     int bitEnd_ = 0;
     bool terminatorRead_ = false;
+    bool underRun_ = false;  // warned that the data ended inside a code or early
+    bool damaged_ = false;
     bool clearPending_ = true;
     // Set when an entry names a prefix at or above its own slot (damaged data only);
     // until the next clear, lengths can no longer be trusted and the stack is used.
     bool irregular_ = false;
+    // The frame DecodeFrame writes, and how many indices have been decoded so far
+    // (whether written yet or still on the stack): places of strings are counted
+    // from its start.
+    std::uint8_t* frameBase_ = nullptr;
+    std::uint32_t produced_ = 0;
     TTables* tables_;
     bool ownTables_ = false;
     // Per code: prefix (bits 0-11) | last index (bits 12-19) | length (bits 20-31).
     std::uint32_t* linkOf_;
-    // Per code: the first indices of its string in all bytes but the top one,
-    // lowest first, and in the top byte its length when they hold it all, one more
-    // for longer strings, 255 for the clear and end codes. A short string is thereby
-    // written with one store.
+    // Per code, a string of up to seven indices: the indices in all bytes but the top
+    // one, lowest first, and its length in the top byte, so that it is written with
+    // one store. A longer one: 8 in the top byte, where the frame holds it in bits
+    // 8-39 and its first index in the low byte. 255 for the clear and end codes.
     TPacked* stringOf_;
     std::uint8_t indexStack_[kStackSize];
-    // 258 bytes: two carried over from the previous sub-block, then up to 255 new
-    // ones, plus padding so that a code can be fetched with one 4-byte load.
-    std::uint8_t byteWindow_[258 + 6];
+    // Up to two bytes not yet used up from earlier sub-blocks, then up to 255 new
+    // ones, plus padding so that codes can be fetched with 4- and 8-byte loads.
+    std::uint8_t byteWindow_[2 + 255 + 8];
 };

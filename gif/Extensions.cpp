@@ -11,6 +11,7 @@
 
 #include "codec/StreamPrimitives.h"
 #include "gif/GIFImage.h"
+#include "platform/core/LittleEndian.h"
 
 namespace {
 
@@ -108,7 +109,8 @@ void WriteRawBlocks(TStream& stream, const std::vector<std::unique_ptr<TGIFBlock
 }
 
 void WriteLE16(TStream& stream, std::uint16_t value) {
-    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+    std::uint8_t bytes[2];
+    StoreU16(bytes, value);
     stream.Write(bytes, 2);
 }
 
@@ -338,14 +340,13 @@ void TGIFAppExtNSLoop::ReadAppData(TStream& stream) {
             if (left < 2) RaiseGIFError("Invalid GIF data");
             std::uint8_t bytes[2];
             ReadExact(stream, bytes, 2);
-            LoopCount = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+            LoopCount = LoadU16(bytes);
             left -= 2;
         } else if (kind == 2) {
             if (left < 4) RaiseGIFError("Invalid GIF data");
             std::uint8_t bytes[4];
             ReadExact(stream, bytes, 4);
-            BufferBytes = static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-                          (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+            BufferBytes = LoadU32(bytes);
             left -= 4;
         }
         if (left > 0) stream.Seek(left, TSeekOrigin::Current);

@@ -194,7 +194,7 @@ void TGIFSubImage::DecodeImageData(TStream& stream) {
             stream.Seek(1, TSeekOrigin::Current);
             std::uint8_t length = 0;
             while (TryReadByte(stream, length) && length != 0) stream.Seek(length, TSeekOrigin::Current);
-            throw ELZWCodeSize("Invalid LZW minimum code size");
+            throw ELZWCodeSize();
         }
     }
     AllocatePixels();

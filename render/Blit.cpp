@@ -5,71 +5,22 @@
 
 #include <optional>
 
+#include "platform/gdi/HandleGuards.h"
 #include "render/DIB.h"
 
 namespace {
 
-class TDCHolder {
-public:
-    explicit TDCHolder(HDC dc) : dc_(dc) {}
-    ~TDCHolder() { DeleteDC(dc_); }
-    TDCHolder(const TDCHolder&) = delete;
-    TDCHolder& operator=(const TDCHolder&) = delete;
-    HDC Handle() const { return dc_; }
-
-private:
-    HDC dc_;
-};
-
-class TObjectHolder {
-public:
-    explicit TObjectHolder(HGDIOBJ object) : object_(object) {}
-    ~TObjectHolder() { DeleteObject(object_); }
-    TObjectHolder(const TObjectHolder&) = delete;
-    TObjectHolder& operator=(const TObjectHolder&) = delete;
-    HGDIOBJ Handle() const { return object_; }
-
-private:
-    HGDIOBJ object_;
-};
-
-// Selects an object into a DC and puts the replaced one back when it goes.
-class TSelection {
-public:
-    TSelection(HDC dc, HGDIOBJ object) : dc_(dc), replaced_(SelectObject(dc, object)) {}
-    ~TSelection() { SelectObject(dc_, replaced_); }
-    TSelection(const TSelection&) = delete;
-    TSelection& operator=(const TSelection&) = delete;
-    HGDIOBJ Replaced() const { return replaced_; }
-
-private:
-    HDC dc_;
-    HGDIOBJ replaced_;
-};
-
-// Keeps a DC's text and background colours and gives them back when it goes.
-class TColorGuard {
-public:
-    TColorGuard(HDC dc, COLORREF text, COLORREF background)
-        : dc_(dc), oldText_(SetTextColor(dc, text)), oldBackground_(SetBkColor(dc, background)) {}
-    ~TColorGuard() {
-        SetTextColor(dc_, oldText_);
-        SetBkColor(dc_, oldBackground_);
-    }
-    TColorGuard(const TColorGuard&) = delete;
-    TColorGuard& operator=(const TColorGuard&) = delete;
-
-private:
-    HDC dc_;
-    COLORREF oldText_;
-    COLORREF oldBackground_;
-};
+using gdi::TColorGuard;
+using gdi::TOwnedDC;
+using gdi::TOwnedObject;
+using gdi::TPaletteSelection;
+using gdi::TSelection;
 
 // MaskBlt wants the mask bitmap not selected anywhere, so a 1 x 1 stand-in takes its
 // place in the mask DC for the duration of the blit.
 void MaskBlitUnscaled(HDC destDC, int destLeft, int destTop, int width, int height, HDC sourceDC, int sourceLeft,
                       int sourceTop, HDC maskDC, int maskLeft, int maskTop) {
-    TObjectHolder standIn(CheckGdiHandle(CreateCompatibleBitmap(sourceDC, 1, 1)));
+    TOwnedObject standIn(CheckGdiHandle(CreateCompatibleBitmap(sourceDC, 1, 1)));
     TSelection maskOut(maskDC, standIn.Handle());
     const HBITMAP mask = maskOut.Replaced();
     MaskBlt(destDC, destLeft, destTop, width, height, sourceDC, sourceLeft, sourceTop, mask, maskLeft, maskTop,
@@ -83,34 +34,22 @@ HPALETTE SelectedPalette(HDC dc) {
     return current;
 }
 
-class TPaletteSelection {
-public:
-    TPaletteSelection(HDC dc, HPALETTE palette) : dc_(dc), replaced_(SelectPalette(dc, palette, true)) {}
-    ~TPaletteSelection() { SelectPalette(dc_, replaced_, false); }
-    TPaletteSelection(const TPaletteSelection&) = delete;
-    TPaletteSelection& operator=(const TPaletteSelection&) = delete;
-
-private:
-    HDC dc_;
-    HPALETTE replaced_;
-};
-
 // A monochrome scratch bitmap selected into a DC of its own.
 struct TMonoScratch {
     TMonoScratch(HDC compatibleWith, int width, int height)
         : DC(CheckGdiHandle(CreateCompatibleDC(compatibleWith))),
           Bitmap(CheckGdiHandle(CreateBitmap(width, height, 1, 1, nullptr))),
           Selected(DC.Handle(), Bitmap.Handle()) {}
-    TDCHolder DC;
-    TObjectHolder Bitmap;
+    TOwnedDC DC;
+    TOwnedObject Bitmap;
     TSelection Selected;
 };
 
 // Destination := (destination AND mask) OR (source with black under the mask).
 void MaskBlitGeneral(HDC destDC, int destLeft, int destTop, int destWidth, int destHeight, HDC sourceDC, int sourceLeft,
                      int sourceTop, int sourceWidth, int sourceHeight, HDC maskDC, int maskLeft, int maskTop) {
-    TDCHolder colorDC(CheckGdiHandle(CreateCompatibleDC(destDC)));
-    TObjectHolder colorBitmap(CheckGdiHandle(CreateCompatibleBitmap(destDC, sourceWidth, sourceHeight)));
+    TOwnedDC colorDC(CheckGdiHandle(CreateCompatibleDC(destDC)));
+    TOwnedObject colorBitmap(CheckGdiHandle(CreateCompatibleBitmap(destDC, sourceWidth, sourceHeight)));
     TSelection colorSelected(colorDC.Handle(), colorBitmap.Handle());
     std::optional<TMonoScratch> inverse(std::in_place, destDC, sourceWidth, sourceHeight);
     // 1 where the source is opaque.

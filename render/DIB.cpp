@@ -76,7 +76,7 @@ std::uint8_t* TDIBWriter::RowAddress(int row) {
     const std::int32_t rows = headerHeight < 0 ? -headerHeight : headerHeight;
     if (row < 0 || row >= rows) throw EInvalidGraphicOperation("Bereichsüberschreitung bei Zeilenindex");
     // Drawing here is synchronous, so no pending drawing needs flushing before rows are handed out.
-    const int headerBits = InfoBlock[14] | (InfoBlock[15] << 8);
+    const int headerBits = LoadU16(InfoBlock.get() + 14);
     const std::int32_t physicalRow = headerHeight > 0 ? headerHeight - 1 - row : row;
     return PixelBlock.get() + static_cast<std::size_t>(physicalRow) *
                                   static_cast<std::size_t>(Stride(Get32(InfoBlock.get() + 4), headerBits));

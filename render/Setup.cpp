@@ -4,6 +4,7 @@
 
 #include "gif/RenderHooks.h"
 #include "platform/core/Thread.h"
+#include "platform/gdi/HandleGuards.h"
 #include "platform/vcl/Graphics.h"
 #include "render/Painter.h"
 #include "render/Render.h"
@@ -18,12 +19,8 @@ std::unique_ptr<TGIFImage> NewGIFImage() {
 }
 
 bool MeasureDisplayNeedsDither() {
-    const HDC screen = GetDC(0);
-    struct TRelease {
-        HDC DC;
-        ~TRelease() { ReleaseDC(0, DC); }
-    } release{screen};
-    return GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES) <= 8;
+    const gdi::TScreenDC screen;
+    return GetDeviceCaps(screen.Handle(), BITSPIXEL) * GetDeviceCaps(screen.Handle(), PLANES) <= 8;
 }
 
 // A platform thread is created suspended; this one is never resumed, so its body

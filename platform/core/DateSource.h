@@ -25,6 +25,17 @@ public:
     TLocalDate Today() override;
 };
 
+// Always the same day: a preview of the calendar on a chosen date (--date).
+class TFixedDateSource final : public IDateSource {
+public:
+    explicit TFixedDateSource(TLocalDate date) : date_(date) {}
+    int CurrentYear() override { return date_.Year; }
+    TLocalDate Today() override { return date_; }
+
+private:
+    TLocalDate date_;
+};
+
 // The source in use: the system clock unless a test installed another.
 IDateSource& DateSource();
 // nullptr restores the system clock. The caller keeps ownership.

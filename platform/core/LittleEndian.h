@@ -1,7 +1,9 @@
 // Little-endian numbers in byte buffers (BMP, WAVE and GIF data are little-endian).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 inline std::uint16_t LoadU16(const std::uint8_t* p) {
@@ -10,6 +12,13 @@ inline std::uint16_t LoadU16(const std::uint8_t* p) {
 inline std::uint32_t LoadU32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+// The same at a byte offset into a buffer.
+inline std::uint16_t LoadU16(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return LoadU16(bytes.data() + at);
+}
+inline std::uint32_t LoadU32(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return LoadU32(bytes.data() + at);
 }
 inline void StoreU16(std::uint8_t* p, std::uint32_t v) {
     p[0] = static_cast<std::uint8_t>(v);

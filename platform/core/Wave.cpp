@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "platform/core/LittleEndian.h"
+
 // Layout read here (all numbers little-endian):
 //   "RIFF" u32 riffSize "WAVE"
 //   then chunks: 4-byte id, u32 size, size bytes, one pad byte when size is odd.
@@ -18,15 +20,6 @@ constexpr std::size_t kChunkHeaderSize = 8;
 constexpr std::size_t kMinFmtSize = 16;
 constexpr int kMaxChannels = 8;
 
-std::uint16_t ReadU16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-
-std::uint32_t ReadU32(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
 bool TagIs(std::span<const std::uint8_t> b, std::size_t at, const char (&tag)[5]) {
     for (std::size_t i = 0; i < 4; ++i) {
         if (b[at + i] != static_cast<std::uint8_t>(tag[i])) return false;
@@ -36,12 +29,12 @@ bool TagIs(std::span<const std::uint8_t> b, std::size_t at, const char (&tag)[5]
 
 std::optional<TWaveFormat> ParseFmt(std::span<const std::uint8_t> body) {
     if (body.size() < kMinFmtSize) return std::nullopt;
-    if (ReadU16(body, 0) != kFormatPcm) return std::nullopt;
+    if (LoadU16(body, 0) != kFormatPcm) return std::nullopt;
     TWaveFormat format;
-    format.Channels = ReadU16(body, 2);
-    const std::uint32_t rate = ReadU32(body, 4);
-    format.BlockAlign = ReadU16(body, 12);
-    format.BitsPerSample = ReadU16(body, 14);
+    format.Channels = LoadU16(body, 2);
+    const std::uint32_t rate = LoadU32(body, 4);
+    format.BlockAlign = LoadU16(body, 12);
+    format.BitsPerSample = LoadU16(body, 14);
     if (format.Channels < 1 || format.Channels > kMaxChannels) return std::nullopt;
     if (rate == 0 || rate > 384000) return std::nullopt;
     format.SampleRate = static_cast<int>(rate);
@@ -58,14 +51,14 @@ TWaveSound ParseWave(std::span<const std::uint8_t> file) noexcept {
     if (file.size() < kRiffHeaderSize || !TagIs(file, 0, "RIFF") || !TagIs(file, 8, "WAVE")) return {};
 
     // The RIFF size limits the chunks; a RIFF size beyond the file means the file was cut.
-    const std::uint64_t riffEnd = 8 + static_cast<std::uint64_t>(ReadU32(file, 4));
+    const std::uint64_t riffEnd = 8 + static_cast<std::uint64_t>(LoadU32(file, 4));
     if (riffEnd > file.size() || riffEnd < kRiffHeaderSize) return {};
     const auto riff = file.first(static_cast<std::size_t>(riffEnd));
 
     std::optional<TWaveFormat> format;
     std::size_t pos = kRiffHeaderSize;
     while (pos + kChunkHeaderSize <= riff.size()) {
-        const std::uint64_t size = ReadU32(riff, pos + 4);
+        const std::uint64_t size = LoadU32(riff, pos + 4);
         const std::size_t bodyAt = pos + kChunkHeaderSize;
         if (size > riff.size() - bodyAt) return {};
         const auto body = riff.subspan(bodyAt, static_cast<std::size_t>(size));

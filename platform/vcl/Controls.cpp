@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 TControlErrorHandler errorHandler;
@@ -254,20 +255,111 @@ void TForm::PaintRect(const TRect& r) {
         if (!control->Visible || IntersectRects(control->BoundsRect(), area).IsEmpty()) continue;
         RunGuarded([&] { control->Paint(*this); });
     }
+    PaintFocus();
     paintClip_ = TRect{};
     Desktop().Invalidate(area);
 }
 
-void TForm::MouseDown(TMouseButton button, TPoint clientPos) {
+void TForm::MousePress(TMouseButton button, TPoint clientPos) {
     if (button == TMouseButton::Right) {
         ShowPopupAt(clientPos);
         return;
     }
     TControl* target = ControlAt(clientPos);
-    if (target == nullptr || !target->OnClick) return;
+    pressed_ = (target != nullptr && target->OnClick) ? target : nullptr;
+}
+
+void TForm::MouseRelease(TMouseButton button, TPoint clientPos) {
+    if (button != TMouseButton::Left) return;
+    TControl* pressed = std::exchange(pressed_, nullptr);
+    if (pressed == nullptr || ControlAt(clientPos) != pressed || !pressed->OnClick) return;
     // The handler may hide or change the control; hold on to the action only.
-    const std::function<void()> action = target->OnClick;
+    const std::function<void()> action = pressed->OnClick;
     RunGuarded(action);
+}
+
+void TForm::MouseDown(TMouseButton button, TPoint clientPos) {
+    MousePress(button, clientPos);
+    MouseRelease(button, clientPos);
+}
+
+TCursor TForm::CursorAt(TPoint clientPos) const {
+    const TControl* control = ControlAt(clientPos);
+    return control != nullptr ? control->Cursor : TCursor::Default;
+}
+
+TControl* TForm::Focused() const {
+    return (focused_ != nullptr && focused_->Visible) ? focused_ : nullptr;
+}
+
+bool TForm::KeyDown(TKey key) {
+    switch (key) {
+        case TKey::Tab:
+        case TKey::Right:
+        case TKey::Down:
+            MoveFocus(+1);
+            return true;
+        case TKey::BackTab:
+        case TKey::Left:
+        case TKey::Up:
+            MoveFocus(-1);
+            return true;
+        case TKey::Enter:
+        case TKey::Space: {
+            TControl* target = Focused();
+            if (target == nullptr || !target->OnClick) return false;
+            const std::function<void()> action = target->OnClick;
+            RunGuarded(action);
+            return true;
+        }
+    }
+    return false;
+}
+
+// From the focused control (hidden or not) to the next visible tab stop that way,
+// round the end; with no focus yet, the first (or last) one.
+void TForm::MoveFocus(int step) {
+    std::vector<TControl*> stops;
+    for (const auto& control : controls_) {
+        if (control->TabStop) stops.push_back(control.get());
+    }
+    if (stops.empty()) return;
+    const int count = static_cast<int>(stops.size());
+    const auto at = std::find(stops.begin(), stops.end(), focused_);
+    int index = at == stops.end() ? (step > 0 ? -1 : count) : static_cast<int>(at - stops.begin());
+    TControl* next = nullptr;
+    for (int tried = 0; tried < count && next == nullptr; ++tried) {
+        index = ((index + step) % count + count) % count;
+        if (stops[static_cast<std::size_t>(index)]->Visible) next = stops[static_cast<std::size_t>(index)];
+    }
+    if (next == nullptr || next == Focused()) return;
+    TControl* old = Focused();
+    focused_ = next;
+    if (old != nullptr) PaintRect(old->BoundsRect());
+    PaintRect(next->BoundsRect());
+    if (OnFocusChange) OnFocusChange(next);
+}
+
+// A dotted frame just inside the focused control, its dots alternating between the
+// colours of a light and a dark pen so that it shows on any background.
+void TForm::PaintFocus() {
+    TControl* control = Focused();
+    if (control == nullptr) return;
+    const TRect r = IntersectRects(IntersectRects(control->BoundsRect(), ClientRect()), paintClip_);
+    if (r.IsEmpty()) return;
+    const TRect b = control->BoundsRect();
+    auto dot = [&](int x, int y) {
+        if (!r.Contains(x, y)) return;
+        store_[static_cast<std::size_t>(y) * ClientWidth + x] = ((x + y) % 2 == 0) ? RGBColor(255, 255, 255) : 0;
+    };
+    for (int x = b.Left; x < b.Right; ++x) {
+        dot(x, b.Top);
+        dot(x, b.Bottom - 1);
+    }
+    for (int y = b.Top; y < b.Bottom; ++y) {
+        dot(b.Left, y);
+        dot(b.Right - 1, y);
+    }
 }
 
 void TForm::ContextMenuKey() {

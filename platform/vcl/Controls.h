@@ -16,6 +16,10 @@
 
 class TForm;
 
+enum class TCursor { Default, HandPoint };
+// Keys the form acts on; everything else is left to the desktop.
+enum class TKey { Tab, BackTab, Left, Right, Up, Down, Enter, Space };
+
 constexpr COLORREF clYellow = RGBColor(255, 255, 0);
 constexpr COLORREF clBtnFace = RGBColor(240, 240, 240);
 
@@ -37,6 +41,13 @@ public:
     int Height = 0;
     bool Visible = true;
     std::function<void()> OnClick;
+    // Reached with Tab and the arrow keys, in the order the controls were put on the form.
+    bool TabStop = false;
+    // The pointer's shape over the control.
+    TCursor Cursor = TCursor::Default;
+    // What accessibility tools call the control and say of its state.
+    std::string AccessibleName;
+    std::string AccessibleDescription;
 
     TRect BoundsRect() const { return MakeRect(Left, Top, Width, Height); }
     void SetBounds(int left, int top, int width, int height);
@@ -103,6 +114,8 @@ public:
     std::string Name;
     std::string Caption;
     std::vector<std::uint8_t> GlyphBmp;  // a BMP file's bytes, 16 x 16 at 4 bpp; empty for none
+    bool Checkable = false;
+    bool Checked = false;  // a checkable item's OnClick sees the new state
     std::function<void()> OnClick;
 };
 
@@ -154,18 +167,38 @@ public:
     TRect PaintClip() const { return paintClip_; }
     bool IsPainting() const { return !paintClip_.IsEmpty(); }
 
-    // Left: the click goes to the topmost visible control under the point (if it has
-    // a click action). Right: the popup menu opens at the point.
+    // A left button acts like a button's: the click goes to the topmost visible control
+    // under the point where it was pressed, and only if it is released over that same
+    // control. The right button opens the popup menu at the point when pressed.
+    void MousePress(TMouseButton button, TPoint clientPos);
+    void MouseRelease(TMouseButton button, TPoint clientPos);
+    // A press and a release at the same point.
     void MouseDown(TMouseButton button, TPoint clientPos);
     // The keyboard's context-menu key: the popup opens at the client area's top-left corner.
     void ContextMenuKey();
+
+    // Tab, BackTab and the arrows move the focus among the visible tab stops (the first
+    // press shows it); Enter and Space click the focused control. Answers whether the
+    // key was used.
+    bool KeyDown(TKey key);
+    // The focused control, or nullptr while the focus is not shown.
+    TControl* Focused() const;
+    // Notified when the focus moves, for accessibility tools.
+    std::function<void(TControl*)> OnFocusChange;
+    // The pointer's shape at the point.
+    TCursor CursorAt(TPoint clientPos) const;
 
 private:
     void Adopt(std::unique_ptr<TControl> control);
     void ShowPopupAt(TPoint clientPos);
 
+    void MoveFocus(int step);
+    void PaintFocus();
+
     std::vector<std::unique_ptr<TControl>> controls_;
     TRect paintClip_{};
+    TControl* pressed_ = nullptr;
+    TControl* focused_ = nullptr;
 };
 
 TRect IntersectRects(const TRect& a, const TRect& b);

@@ -6,6 +6,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/gdi/GdiBits.h"
+#include "platform/gdi/HandleGuards.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/GraphicsBmp.h"
 
@@ -34,38 +35,7 @@ Handle Checked(Handle handle) {
     return handle;
 }
 
-// Deletes a GDI object on scope exit unless released.
-class OwnedObject {
-public:
-    explicit OwnedObject(HGDIOBJ handle) : handle_(handle) {}
-    ~OwnedObject() {
-        if (handle_ != 0) DeleteObject(handle_);
-    }
-    OwnedObject(const OwnedObject&) = delete;
-    OwnedObject& operator=(const OwnedObject&) = delete;
-    HGDIOBJ Get() const { return handle_; }
-    HGDIOBJ Release() { return std::exchange(handle_, 0); }
-
-private:
-    HGDIOBJ handle_;
-};
-
-// A memory DC holding one bitmap for the length of a conversion.
-class ScratchDC {
-public:
-    explicit ScratchDC(HBITMAP bitmap) : dc_(Checked(CreateCompatibleDC(0))), old_(SelectObject(dc_, bitmap)) {}
-    ~ScratchDC() {
-        SelectObject(dc_, old_);
-        DeleteDC(dc_);
-    }
-    ScratchDC(const ScratchDC&) = delete;
-    ScratchDC& operator=(const ScratchDC&) = delete;
-    HDC Handle() const { return dc_; }
-
-private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
+using gdi::TOwnedObject;
 
 std::vector<PALETTEENTRY> EntriesOf(HPALETTE palette) {
     std::vector<PALETTEENTRY> entries(static_cast<std::size_t>(PaletteEntryCount(palette)));
@@ -168,11 +138,13 @@ struct TBitmap::Impl {
     // A new bitmap of this one's format and colour table, filled white, with this one's
     // pixels copied where the sizes overlap.
     HBITMAP Resized(TCanvas& canvas, int width, int height) {
-        OwnedObject fresh(Checked(CreateBitmap(width, height, 1, static_cast<std::uint32_t>(BitsOf(Format)), nullptr)));
+        TOwnedObject fresh(
+            Checked(CreateBitmap(width, height, 1, static_cast<std::uint32_t>(BitsOf(Format)), nullptr)));
         if (Format == TPixelFormat::pf8bit) {
-            gdi::SetBitmapColorTable(fresh.Get(), Bitmap != 0 ? gdi::BitmapColorTable(Bitmap) : ColorsOf(Palette));
+            gdi::SetBitmapColorTable(fresh.Handle(), Bitmap != 0 ? gdi::BitmapColorTable(Bitmap) : ColorsOf(Palette));
         }
-        ScratchDC dc(fresh.Get());
+        const gdi::TOwnedDC dc(Checked(CreateCompatibleDC(0)));
+        const gdi::TSelection selected(dc.Handle(), fresh.Handle());
         const HBRUSH white = Checked(CreateSolidBrush(0xFFFFFF));
         PatBltFill(dc.Handle(), TRect{0, 0, width, height}, white);
         DeleteObject(white);
@@ -237,14 +209,15 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
         return;
     }
     if (format == TPixelFormat::pf8bit && impl_->Palette == 0) {
-        OwnedObject palette(PaletteForColors(impl_->Bitmap));
+        TOwnedObject palette(PaletteForColors(impl_->Bitmap));
         impl_->Install(impl_->Bitmap, palette.Release(), impl_->Width, impl_->Height, impl_->Format);
     }
-    OwnedObject fresh(
+    TOwnedObject fresh(
         Checked(CreateBitmap(impl_->Width, impl_->Height, 1, static_cast<std::uint32_t>(BitsOf(format)), nullptr)));
-    if (format == TPixelFormat::pf8bit) gdi::SetBitmapColorTable(fresh.Get(), ColorsOf(impl_->Palette));
+    if (format == TPixelFormat::pf8bit) gdi::SetBitmapColorTable(fresh.Handle(), ColorsOf(impl_->Palette));
     {
-        ScratchDC dc(fresh.Get());
+        const gdi::TOwnedDC dc(Checked(CreateCompatibleDC(0)));
+        const gdi::TSelection selected(dc.Handle(), fresh.Handle());
         BitBlt(dc.Handle(), 0, 0, impl_->Width, impl_->Height, Canvas().Handle(), 0, 0, SRCCOPY);
     }
     impl_->Install(static_cast<HBITMAP>(fresh.Release()), impl_->Palette, impl_->Width, impl_->Height, format);
@@ -269,9 +242,9 @@ void TBitmap::SetSize(int w, int h) {
 
 void TBitmap::Assign(const TBitmap* source) {
     if (source == this) return;
-    OwnedObject bitmap(
+    TOwnedObject bitmap(
         source != nullptr && source->impl_->Bitmap != 0 ? Checked(gdi::DuplicateBitmap(source->impl_->Bitmap)) : 0);
-    OwnedObject palette(source != nullptr ? CopyPalette(source->impl_->Palette) : 0);
+    TOwnedObject palette(source != nullptr ? CopyPalette(source->impl_->Palette) : 0);
     const int width = source != nullptr ? source->impl_->Width : 0;
     const int height = source != nullptr ? source->impl_->Height : 0;
     const TPixelFormat format = source != nullptr ? source->impl_->Format : impl_->Format;

@@ -1,50 +1,28 @@
-// BMP files, as the bytes lie (little-endian throughout):
-//
-//   BITMAPFILEHEADER  14 bytes: "BM", file size (4), reserved (2 + 2), offset of the pixels (4)
-//   BITMAPINFOHEADER  40 bytes or more: header size (4), width (4), height (4, negative =
-//                     top row first), planes (2), bits per pixel (2), compression (4),
-//                     image size (4), resolution x, y (4 + 4), colours used (4), important (4)
-//   colour table      for <= 8 bits per pixel: entries of blue, green, red, 0
-//   pixels            rows padded to 4 bytes, bottom row first unless the height is negative
+// BMP files in and out of bitmap handles; the format itself is read by dib::ReadBmpFile.
 #include "platform/vcl/GraphicsBmp.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <limits>
+#include <optional>
 
+#include "platform/core/DibReader.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/gdi/GdiBits.h"
+#include "platform/gdi/HandleGuards.h"
 
 namespace bmp {
 
 namespace {
 
-constexpr std::uint32_t kMaxHeaderBytes = 124;  // BITMAPV5HEADER
-
 [[noreturn]] void Invalid() {
     throw EInvalidGraphic("Bitmap ist ungültig");
 }
 
-void ReadExactly(TStream& stream, void* buffer, std::int64_t count) {
-    if (stream.Read(buffer, count) != count) Invalid();
-}
-
 std::int64_t FileStride(int width, int bitsPerPixel) {
-    return ((static_cast<std::int64_t>(width) * bitsPerPixel + 31) / 32) * 4;
+    return static_cast<std::int64_t>(dib::RowBytes(width, bitsPerPixel));
 }
-
-// Deletes the handles of a half-loaded bitmap unless the load completes.
-struct HandleGuard {
-    LoadedBitmap& Loaded;
-    bool Done = false;
-    ~HandleGuard() {
-        if (Done) return;
-        if (Loaded.Bitmap != 0) DeleteObject(Loaded.Bitmap);
-        if (Loaded.Palette != 0) DeleteObject(Loaded.Palette);
-    }
-};
 
 HBITMAP NewBitmap(int width, int height, int bitsPerPixel) {
     const HBITMAP bitmap = CreateBitmap(width, height, 1, static_cast<std::uint32_t>(bitsPerPixel), nullptr);
@@ -60,15 +38,13 @@ HBITMAP NewBitmap(int width, int height, int bitsPerPixel) {
 void ConvertRow(const std::uint8_t* in, std::uint8_t* out, int width, int fileBits, int storageBits, bool invert) {
     switch (fileBits) {
         case 1:
+        case 4:
             if (storageBits == 1) {
                 const auto bytes = static_cast<std::size_t>((width + 7) / 8);
                 for (std::size_t i = 0; i < bytes; ++i) out[i] = invert ? static_cast<std::uint8_t>(~in[i]) : in[i];
             } else {
-                for (int x = 0; x < width; ++x) out[x] = (in[x >> 3] >> (7 - (x & 7))) & 1;
+                for (int x = 0; x < width; ++x) out[x] = static_cast<std::uint8_t>(dib::IndexAt(in, x, fileBits));
             }
-            break;
-        case 4:
-            for (int x = 0; x < width; ++x) out[x] = (x & 1) != 0 ? in[x >> 1] & 0x0F : in[x >> 1] >> 4;
             break;
         case 8:
             std::memcpy(out, in, static_cast<std::size_t>(width));
@@ -92,80 +68,51 @@ void ConvertRow(const std::uint8_t* in, std::uint8_t* out, int width, int fileBi
 }  // namespace
 
 LoadedBitmap ReadBitmapFile(TStream& stream) {
+    // The rest of the stream is the file, or starts with it.
     const std::int64_t start = stream.Position();
-    std::uint8_t fileHeader[14];
-    ReadExactly(stream, fileHeader, sizeof fileHeader);
-    if (fileHeader[0] != 'B' || fileHeader[1] != 'M') Invalid();
-    const std::uint32_t pixelOffset = LoadU32(fileHeader + 10);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(stream.Size() - start, 0)));
+    bytes.resize(static_cast<std::size_t>(
+        std::max<std::int64_t>(stream.Read(bytes.data(), static_cast<std::int64_t>(bytes.size())), 0)));
+    const std::optional<dib::TDib> file = dib::ReadBmpFile(bytes);
+    if (!file) Invalid();
+    stream.SetPosition(start + static_cast<std::int64_t>(file->End));
 
-    std::uint8_t info[kMaxHeaderBytes] = {};
-    ReadExactly(stream, info, 4);
-    const std::uint32_t headerSize = LoadU32(info);
-    if (headerSize < 40) Invalid();
-    ReadExactly(stream, info + 4, std::min(headerSize, kMaxHeaderBytes) - 4);
-    const auto width = static_cast<std::int32_t>(LoadU32(info + 4));
-    const auto rawHeight = static_cast<std::int32_t>(LoadU32(info + 8));
-    const int bits = LoadU16(info + 14);
-    const std::uint32_t colorsUsed = LoadU32(info + 32);
-    if (width <= 0 || rawHeight == 0 || rawHeight == std::numeric_limits<std::int32_t>::min()) Invalid();
-    if (LoadU16(info + 12) != 1 || LoadU32(info + 16) != 0) Invalid();  // one plane, uncompressed
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) Invalid();
-    const bool topDown = rawHeight < 0;
-    const int height = topDown ? -rawHeight : rawHeight;
-
-    // Colour table.
     std::vector<PALETTEENTRY> entries;
-    if (bits <= 8) {
-        const std::uint32_t maxColors = 1u << bits;
-        const std::uint32_t count = colorsUsed == 0 ? maxColors : std::min(colorsUsed, maxColors);
-        stream.SetPosition(start + 14 + headerSize);
-        std::vector<std::uint8_t> quads(count * 4);
-        ReadExactly(stream, quads.data(), static_cast<std::int64_t>(quads.size()));
-        for (std::uint32_t i = 0; i < count; ++i) {
-            entries.push_back(PALETTEENTRY{quads[4 * i + 2], quads[4 * i + 1], quads[4 * i], 0});
-        }
-    }
+    for (const dib::TDibColor& c : file->Colors) entries.push_back(PALETTEENTRY{c.Red, c.Green, c.Blue, 0});
 
     // A two-colour black and white file stays monochrome (1 = white, as our bitmaps have it).
     const auto isColor = [&](std::size_t i, std::uint8_t v) {
         return entries[i].peRed == v && entries[i].peGreen == v && entries[i].peBlue == v;
     };
+    const int bits = file->Bits;
     const bool blackWhite = bits == 1 && entries.size() == 2 && isColor(0, 0) && isColor(1, 255);
     const bool whiteBlack = bits == 1 && entries.size() == 2 && isColor(0, 255) && isColor(1, 0);
     const bool mono = blackWhite || whiteBlack;
     const int storageBits = mono ? 1 : bits <= 8 ? 8 : bits;
 
-    const std::int64_t fileStride = FileStride(width, bits);
-    const std::int64_t tableEnd = start + 14 + headerSize + static_cast<std::int64_t>(entries.size()) * 4;
-    stream.SetPosition(pixelOffset != 0 ? start + pixelOffset : tableEnd);
-    if (fileStride * height > stream.Size() - stream.Position()) Invalid();
-
     LoadedBitmap loaded;
-    HandleGuard guard{loaded};
-    loaded.Width = width;
-    loaded.Height = height;
+    loaded.Width = file->Width;
+    loaded.Height = file->Height;
     loaded.Format = storageBits == 1    ? TPixelFormat::pf1bit
                     : storageBits == 8  ? TPixelFormat::pf8bit
                     : storageBits == 24 ? TPixelFormat::pf24bit
                                         : TPixelFormat::pf32bit;
-    loaded.Bitmap = NewBitmap(width, height, storageBits);
+    // The bitmap is deleted again when a later step throws; the palette is the last step.
+    gdi::TOwnedObject bitmap(NewBitmap(file->Width, file->Height, storageBits));
     gdi::BitmapBits target;
-    gdi::AccessBitmapBits(loaded.Bitmap, target);
-
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(fileStride));
-    for (int i = 0; i < height; ++i) {
-        ReadExactly(stream, row.data(), fileStride);
-        ConvertRow(row.data(), target.Row(topDown ? i : height - 1 - i), width, bits, storageBits, whiteBlack);
+    gdi::AccessBitmapBits(bitmap.Handle(), target);
+    for (int y = 0; y < file->Height; ++y) {
+        ConvertRow(file->Row(y), target.Row(y), file->Width, bits, storageBits, whiteBlack);
     }
 
     if (storageBits == 8) {
         std::vector<COLORREF> table;
         for (const auto& e : entries) table.push_back(RGBColor(e.peRed, e.peGreen, e.peBlue));
-        gdi::SetBitmapColorTable(loaded.Bitmap, table);
+        gdi::SetBitmapColorTable(bitmap.Handle(), table);
         loaded.Palette = CreatePalette(0x300, entries.data(), static_cast<int>(entries.size()));
         if (loaded.Palette == 0) throw EOutOfResources();
     }
-    guard.Done = true;
+    loaded.Bitmap = bitmap.Release();
     return loaded;
 }
 

@@ -8,6 +8,7 @@
 #include <jpeglib.h>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/LittleEndian.h"
 
 namespace {
 // Pictures larger than this are refused before any pixel memory is taken.
@@ -33,15 +34,6 @@ void OnJPEGMessage(j_common_ptr info, int level) {
     if (level < 0) OnJPEGError(info);
 }
 
-void PutLE16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void PutLE32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    PutLE16(out, v & 0xFFFF);
-    PutLE16(out, v >> 16);
-}
-
 // A 32-bit top-down BMP file of the pixels, the form TBitmap loads.
 std::vector<std::uint8_t> MakeBMP(const TDecodedJPEG& picture) {
     const std::uint32_t pixelBytes = static_cast<std::uint32_t>(picture.Pixels.size() * 4);
@@ -49,20 +41,20 @@ std::vector<std::uint8_t> MakeBMP(const TDecodedJPEG& picture) {
     out.reserve(54 + pixelBytes);
     out.push_back('B');
     out.push_back('M');
-    PutLE32(out, 54 + pixelBytes);
-    PutLE32(out, 0);
-    PutLE32(out, 54);
-    PutLE32(out, 40);
-    PutLE32(out, static_cast<std::uint32_t>(picture.Width));
-    PutLE32(out, static_cast<std::uint32_t>(-picture.Height));  // negative height: rows top to bottom
-    PutLE16(out, 1);
-    PutLE16(out, 32);
-    PutLE32(out, 0);  // BI_RGB
-    PutLE32(out, pixelBytes);
-    PutLE32(out, 3780);
-    PutLE32(out, 3780);
-    PutLE32(out, 0);
-    PutLE32(out, 0);
+    AppendU32(out, 54 + pixelBytes);
+    AppendU32(out, 0);
+    AppendU32(out, 54);
+    AppendU32(out, 40);
+    AppendU32(out, static_cast<std::uint32_t>(picture.Width));
+    AppendU32(out, static_cast<std::uint32_t>(-picture.Height));  // negative height: rows top to bottom
+    AppendU16(out, 1);
+    AppendU16(out, 32);
+    AppendU32(out, 0);  // BI_RGB
+    AppendU32(out, pixelBytes);
+    AppendU32(out, 3780);
+    AppendU32(out, 3780);
+    AppendU32(out, 0);
+    AppendU32(out, 0);
     for (std::uint32_t pixel : picture.Pixels) {
         out.push_back(BlueOf(pixel));
         out.push_back(GreenOf(pixel));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/FormLayout.h"
+#include "platform/core/LittleEndian.h"
 #include "platform/core/Resources.h"
 
 namespace fs = std::filesystem;
@@ -28,12 +29,6 @@ std::set<std::string> FilesUnder(const fs::path& root) {
     return files;
 }
 
-std::uint32_t LE16(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return b[at] | (b[at + 1] << 8);
-}
-std::uint32_t LE32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return LE16(b, at) | (LE16(b, at + 2) << 16);
-}
 std::uint32_t BE16(const std::vector<std::uint8_t>& b, std::size_t at) {
     return (b[at] << 8) | b[at + 1];
 }
@@ -62,17 +57,17 @@ TEST(AssetsTest, SoundIsAShortMonoPCMWave) {
     const auto wav = Resource("Sound1", "WAVE");
     ASSERT_EQ(wav.size(), 4486u);
     EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
-    EXPECT_EQ(LE32(wav, 4), 4478u);
+    EXPECT_EQ(LoadU32(wav, 4), 4478u);
     EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
-    EXPECT_EQ(LE32(wav, 16), 16u);
-    EXPECT_EQ(LE16(wav, 20), 1u);      // PCM
-    EXPECT_EQ(LE16(wav, 22), 1u);      // mono
-    EXPECT_EQ(LE32(wav, 24), 22050u);  // samples per second
-    EXPECT_EQ(LE32(wav, 28), 22050u);  // bytes per second
-    EXPECT_EQ(LE16(wav, 32), 1u);      // block alignment
-    EXPECT_EQ(LE16(wav, 34), 8u);      // bits per sample
+    EXPECT_EQ(LoadU32(wav, 16), 16u);
+    EXPECT_EQ(LoadU16(wav, 20), 1u);      // PCM
+    EXPECT_EQ(LoadU16(wav, 22), 1u);      // mono
+    EXPECT_EQ(LoadU32(wav, 24), 22050u);  // samples per second
+    EXPECT_EQ(LoadU32(wav, 28), 22050u);  // bytes per second
+    EXPECT_EQ(LoadU16(wav, 32), 1u);      // block alignment
+    EXPECT_EQ(LoadU16(wav, 34), 8u);      // bits per sample
     EXPECT_EQ(std::string(wav.begin() + 36, wav.begin() + 40), "data");
-    EXPECT_EQ(LE32(wav, 40), 4442u);
+    EXPECT_EQ(LoadU32(wav, 40), 4442u);
     // It rings: well away from silence early on, and back near it at the end.
     int loud = 0;
     for (std::size_t i = 44; i < 44 + 1000; ++i) loud += std::abs(int(wav[i]) - 128) > 40;
@@ -82,14 +77,14 @@ TEST(AssetsTest, SoundIsAShortMonoPCMWave) {
 
 TEST(AssetsTest, IconIsOne32x32ImageOf16Colours) {
     const auto ico = Resource("MAINICON", "ICON");
-    ASSERT_EQ(LE16(ico, 2), 1u);  // an icon
-    ASSERT_EQ(LE16(ico, 4), 1u);  // one image
+    ASSERT_EQ(LoadU16(ico, 2), 1u);  // an icon
+    ASSERT_EQ(LoadU16(ico, 4), 1u);  // one image
     EXPECT_EQ(ico[6], 32);
     EXPECT_EQ(ico[7], 32);
     EXPECT_EQ(ico[8], 16);
-    EXPECT_EQ(LE16(ico, 12), 4u);
-    EXPECT_EQ(LE32(ico, 14), 744u);
-    EXPECT_EQ(ico.size(), LE32(ico, 18) + 744);
+    EXPECT_EQ(LoadU16(ico, 12), 4u);
+    EXPECT_EQ(LoadU32(ico, 14), 744u);
+    EXPECT_EQ(ico.size(), LoadU32(ico, 18) + 744);
     // Some of it is see-through, most of it is not.
     std::size_t clearBits = 0;
     for (std::size_t i = ico.size() - 128; i < ico.size(); ++i) clearBits += std::popcount(ico[i]);
@@ -104,9 +99,9 @@ TEST(AssetsTest, LayoutHoldsTheBackgroundTheIconAndTheGlyph) {
 
     const auto& bmp = layout.Glyph;
     ASSERT_EQ(bmp.size(), 246u);
-    EXPECT_EQ(LE32(bmp, 18), 16u);
-    EXPECT_EQ(LE32(bmp, 22), 16u);
-    EXPECT_EQ(LE16(bmp, 28), 4u);
+    EXPECT_EQ(LoadU32(bmp, 18), 16u);
+    EXPECT_EQ(LoadU32(bmp, 22), 16u);
+    EXPECT_EQ(LoadU16(bmp, 28), 4u);
     EXPECT_EQ(bmp[54 + 7 * 4 + 2], 192);  // palette entry 7, silver, is the background...
     EXPECT_EQ(bmp[118] >> 4, 7);          // ...of the bottom-left pixel
 

@@ -112,10 +112,16 @@ TEST_F(Form1Test, LayoutHasEveryControlInItsPlaceAndOrder) {
     }
 
     ASSERT_EQ(form->PopupMenu, form->PopupMenu1);
-    ASSERT_EQ(form->PopupMenu1->Items.size(), 1u);
+    ASSERT_EQ(form->PopupMenu1->Items.size(), 2u);
+    EXPECT_EQ(form->PopupMenu1->Items[0].get(), form->WebLinkItem1);
     EXPECT_EQ(form->WebLinkItem1->Name, "WebLinkItem1");
     EXPECT_EQ(form->WebLinkItem1->Caption, "      " + HostOfURL(HomepageURL));
     EXPECT_EQ(form->WebLinkItem1->GlyphBmp.size(), 246u);
+    // Below the link, off by default.
+    EXPECT_EQ(form->PopupMenu1->Items[1].get(), form->RememberDoorsItem1);
+    EXPECT_EQ(form->RememberDoorsItem1->Caption, "Geöffnete Türchen merken");
+    EXPECT_TRUE(form->RememberDoorsItem1->Checkable);
+    EXPECT_FALSE(form->RememberDoorsItem1->Checked);
 }
 
 TEST(HostOfURLTest, TakesTheHostName) {

@@ -69,6 +69,20 @@ TEST(LZWDecoder, WidthGrowsToTwelveBitsThenAClearBringsItBack) {
     EXPECT_TRUE(d.Warnings.empty());
 }
 
+TEST(LZWDecoder, FramesOfOtherCodeSizesLeaveNoTraceInTheLiterals) {
+    // The tables are kept between frames: a frame of code size 2 fills the slots
+    // that are literals for code size 8, and the next frame of size 8 must not see them.
+    Bytes wide(600), narrow(3000);
+    for (std::size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<std::uint8_t>(i * 37);
+    for (std::size_t i = 0; i < narrow.size(); ++i) narrow[i] = static_cast<std::uint8_t>((i * i / 7) % 4);
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(Decode(LiteralData(8, wide), 600, 1).Pixels, wide);
+        TMemoryStream encoded;
+        EncodeLZWImage(encoded, narrow.data(), static_cast<std::int64_t>(narrow.size()), 2);
+        EXPECT_EQ(Decode(encoded.Bytes(), 3000, 1).Pixels, narrow);
+    }
+}
+
 TEST(LZWDecoder, RepeatedClearCodesActAsOne) {
     EXPECT_THAT(Decode(CodeStream(2, {{4, 3}, {4, 3}, {4, 3}, {1, 3}, {2, 3}, {5, 3}}), 2, 1).Pixels,
                 ElementsAre(1, 2));
@@ -80,13 +94,15 @@ TEST(LZWDecoder, EndCodeRightAfterAClearIsAnIndex) {
     EXPECT_THAT(d.Pixels, ElementsAre(1, 5));
 }
 
-TEST(LZWDecoder, DataRunningOutLeavesTheRestAndWarnsTwice) {
-    // clear, 1, 2, 3 fill 12 of 16 bits and widen the codes to 4 bits. The next code
-    // does not fit, so the terminator is read and the code is taken from the carried
-    // bytes (the 4 padding bits: a literal 0); after that the bits are used up.
-    const Decoded d = Decode(CodeStream(2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}}), 8, 1);
+TEST(LZWDecoder, DataRunningOutLeavesTheRestAndWarnsOnce) {
+    // clear, 1, 2, 3 fill 12 of 16 bits and widen the codes to 4 bits. The 4 padding
+    // bits make one more code (a literal 0, as giflib reads them too); then the
+    // terminator comes where a code is needed.
+    const Bytes data = CodeStream(2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}});
+    const Decoded d = Decode(data, 8, 1);
     EXPECT_THAT(d.Pixels, ElementsAre(1, 2, 3, 0, 0x77, 0x77, 0x77, 0x77));
-    EXPECT_THAT(d.Warnings, ElementsAre("Decoder bit buffer under-run", "Decoder bit buffer under-run"));
+    EXPECT_THAT(d.Warnings, ElementsAre("Decoder bit buffer under-run"));
+    EXPECT_EQ(d.Position, static_cast<std::int64_t>(data.size()));
 }
 
 TEST(LZWDecoder, SubBlockLongerThanTheStreamIsCut) {
@@ -97,8 +113,8 @@ TEST(LZWDecoder, SubBlockLongerThanTheStreamIsCut) {
     std::vector<std::string> warnings;
     const TLZWWarning warn = [&](const std::string& m) { warnings.push_back(m); };
     DecodeLZWImage(input, pixels.data(), 6, 1, false, 0x77, warn);
-    // The fourth code no longer fits and no further length byte exists: data ended.
-    EXPECT_THAT(pixels, ElementsAre(1, 2, 3, 0x77, 0x77, 0x77));
+    // The padding bits make a literal 0; then no further length byte exists.
+    EXPECT_THAT(pixels, ElementsAre(1, 2, 3, 0, 0x77, 0x77));
     EXPECT_THAT(warnings, ElementsAre("Premature end of data"));
 }
 
@@ -120,34 +136,48 @@ TEST(LZWDecoder, InterlacedRowsGoToTheirPlaces) {
     }
 }
 
-TEST(LZWDecoder, MinimumCodeSizeAboveElevenIsRefused) {
-    TMemoryStream input(Bytes{12, 1, 0, 0});
-    Bytes pixels(1);
-    const TLZWWarning warn = [](const std::string&) {};
-    EXPECT_THROW(
-        {
-            try {
-                DecodeLZWImage(input, pixels.data(), 1, 1, false, 0, warn);
-            } catch (const GIFException& e) {
-                EXPECT_STREQ(e.what(), "Invalid LZW minimum code size");
-                throw;
-            }
-        },
-        GIFException);
+TEST(LZWDecoder, MinimumCodeSizeAboveElevenSkipsTheFrameData) {
+    // The frame's sub-blocks are passed over, so that a reader can go on after them.
+    TMemoryStream input(Bytes{12, 2, 7, 7, 1, 9, 0, 0x2C});
+    Bytes pixels(2, 0x33);
+    const TLZWWarning warn = [](const std::string&) { ADD_FAILURE(); };
+    try {
+        DecodeLZWImage(input, pixels.data(), 2, 1, false, 5, warn);
+        ADD_FAILURE() << "no error";
+    } catch (const ELZWCodeSize& e) {
+        EXPECT_STREQ(e.what(), "Invalid LZW minimum code size");
+    }
+    EXPECT_EQ(input.Position(), 7);
+    EXPECT_THAT(pixels, ElementsAre(5, 5));
 }
 
-TEST(LZWDecoder, CircularTableEntriesEndTheLoad) {
+TEST(LZWDecoder, CircularTableEntriesKeepWhatCameBefore) {
     // Self-reference: code 7 beyond next free makes prior code 7 the prefix of entry 7.
-    const Bytes self = CodeStream(2, {{4, 3}, {1, 3}, {7, 3}, {0, 3}, {7, 4}});
+    // 1 | 1 1 (entry 6), then 7: beyond the next free slot 7, read as it; its prefix
+    // is itself.
+    const Bytes self = CodeStream(2, {{4, 3}, {1, 3}, {7, 3}, {0, 3}, {7, 4}, {1, 4}, {5, 4}});
     // Two-cycle: entry 6 -> 7 and entry 7 -> 6; following either pushes without end.
-    const Bytes twoCycle = CodeStream(2, {{4, 3}, {7, 3}, {6, 3}, {1, 3}, {6, 4}});
+    const Bytes twoCycle = CodeStream(2, {{4, 3}, {7, 3}, {6, 3}, {1, 3}, {6, 4}, {1, 4}, {5, 4}});
     for (const Bytes& data : {self, twoCycle}) {
-        try {
-            Decode(data, 64, 1);
-            ADD_FAILURE() << "no error";
-        } catch (const GIFException& e) {
-            EXPECT_STREQ(e.what(), "Circular decoder table entry");
-        }
+        const Decoded d = Decode(data, 64, 1);
+        EXPECT_THAT(d.Warnings, ElementsAre("Circular decoder table entry"));
+        EXPECT_EQ(d.Position, static_cast<std::int64_t>(data.size()));
+        // What came before the damage stays; the rest is the fill value.
+        const Decoded ref = [&] {
+            Decoded r;
+            TMemoryStream in(data);
+            in.Seek(1, TSeekOrigin::Beginning);
+            const TLZWWarning warn = [](const std::string&) {};
+            TLZWDecoder decoder(in, 2, 0x77, warn);
+            for (int v = decoder.NextIndex(); v >= 0; v = decoder.NextIndex())
+                r.Pixels.push_back(static_cast<std::uint8_t>(v));
+            EXPECT_TRUE(decoder.WasDamaged());
+            return r;
+        }();
+        ASSERT_FALSE(ref.Pixels.empty());
+        Bytes expected = ref.Pixels;
+        expected.resize(64, 0x77);
+        EXPECT_EQ(d.Pixels, expected);
     }
 }
 
@@ -173,7 +203,7 @@ TEST(LZWDecoder, NoMinimumCodeSizeLeavesTheBufferAlone) {
     EXPECT_THAT(pixels, ElementsAre(9, 9, 9, 9));
 }
 
-TEST(LZWDecoder, NextIndexMatchesFillRun) {
+TEST(LZWDecoder, NextIndexMatchesDecodeFrame) {
     // The bulk path and the one-at-a-time definition agree on noisy data.
     Bytes indices(3000);
     std::uint32_t seed = 12345;
@@ -190,7 +220,8 @@ TEST(LZWDecoder, NextIndexMatchesFillRun) {
     TLZWDecoder bulk(b, 3, 0, warn);
     Bytes one, many(indices.size());
     for (std::size_t i = 0; i < indices.size(); ++i) one.push_back(static_cast<std::uint8_t>(stepwise.NextIndex()));
-    EXPECT_EQ(bulk.FillRun(many.data(), static_cast<int>(many.size())), static_cast<int>(many.size()));
+    EXPECT_EQ(bulk.DecodeFrame(many.data(), static_cast<std::int64_t>(many.size())),
+              static_cast<std::int64_t>(many.size()));
     EXPECT_EQ(one, indices);
     EXPECT_EQ(many, indices);
     EXPECT_EQ(stepwise.NextIndex(), -2);
@@ -201,7 +232,7 @@ TEST(LZWDecoder, NextIndexMatchesFillRun) {
 
 namespace {
 
-// The definition, one index at a time: what FillRun must reproduce exactly.
+// The definition, one index at a time: what DecodeFrame must reproduce exactly.
 struct Outcome {
     Bytes Pixels;
     std::vector<std::string> Warnings;
@@ -227,23 +258,19 @@ Outcome Reference(const Bytes& data, int width, int height, bool interlaced) {
         } else {
             for (int r = 0; r < height; ++r) rows.push_back(r);
         }
-        try {
-            bool ended = false;
-            for (int r : rows) {
-                for (int x = 0; x < width && !ended; ++x) {
-                    const int v = decoder.NextIndex();
-                    if (v < 0)
-                        ended = true;
-                    else
-                        o.Pixels[static_cast<std::size_t>(r) * width + x] = static_cast<std::uint8_t>(v);
-                }
-                if (ended) break;
+        bool ended = false;
+        for (int r : rows) {
+            for (int x = 0; x < width && !ended; ++x) {
+                const int v = decoder.NextIndex();
+                if (v < 0)
+                    ended = true;
+                else
+                    o.Pixels[static_cast<std::size_t>(r) * width + x] = static_cast<std::uint8_t>(v);
             }
-        } catch (...) {
-            decoder.NextIndex();
-            throw;
+            if (ended) break;
         }
-        decoder.NextIndex();
+        decoder.SkipToTerminator();
+        if (decoder.WasDamaged()) o.Warnings.push_back("Circular decoder table entry");
     } catch (const GIFException& e) {
         o.Error = e.what();
     }

@@ -2,9 +2,13 @@
 // part of it was uncovered.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QExposeEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QRegion>
 #include <QWindow>
 #include <memory>
@@ -13,17 +17,19 @@
 #include "platform/vcl/Controls.h"
 #include "tests/support/ScriptedDesktop.h"
 #include "ui/qt/CalendarWindow.h"
+#include "ui/qt/WindowPlacement.h"
 
 namespace {
 
+// One application for every test of the executable, never destroyed: Qt's input
+// devices are gone by the time a static application would be, and it would crash.
 void EnsureApplication() {
-    static std::unique_ptr<QApplication> app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "qt_tests";
-        static char* argv[] = {name, nullptr};
-        return std::make_unique<QApplication>(argc, argv);
-    }();
+    if (QCoreApplication::instance() != nullptr) return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "qt_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
 }
 
 void ProcessEventsFor(int ms) {
@@ -83,6 +89,130 @@ TEST_F(CalendarWindowTest, AnUncoveredAreaIsRepaintedThroughTheForm) {
     const auto shown = desktop_.CallsOf(TDesktopCallKind::Invalidate);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].Rect, (TRect{10, 20, 40, 60}));
+}
+
+TEST(WindowPlacementTest, CentresWithTheFrameAndStaysOnTheScreen) {
+    struct Case {
+        QRect available;
+        QMargins frame;
+        QRect client;
+        double scale;
+    };
+    const Case cases[] = {
+        // Room enough: centred, frame included (a title bar of 20 over a bottom edge of 1 moves it down by 9).
+        {QRect(0, 0, 1024, 768), QMargins(), QRect(112, 134, 800, 500), 1.0},
+        {QRect(0, 0, 1024, 768), QMargins(1, 20, 1, 1), QRect(112, 143, 800, 500), 1.0},
+        // A second screen to the right, with a panel at its top.
+        {QRect(1920, 30, 1280, 994), QMargins(2, 24, 2, 2), QRect(2160, 288, 800, 500), 1.0},
+        // 1280 x 800 at scale factor 2: 640 x 400 logical pixels, less than the form.
+        {QRect(0, 0, 640, 400), QMargins(), QRect(0, 0, 640, 400), 0.8},
+        {QRect(0, 0, 640, 400), QMargins(1, 10, 1, 1), QRect(9, 10, 622, 389), 0.778},
+    };
+    for (const Case& c : cases) {
+        const WindowPlacement p = PlaceWindow(c.available, c.frame, QSize(800, 500));
+        EXPECT_EQ(p.Client, c.client) << c.available.width() << "x" << c.available.height();
+        EXPECT_NEAR(p.Scale, c.scale, 0.001);
+        EXPECT_TRUE(c.available.contains(p.Client.marginsAdded(c.frame)));
+    }
+}
+
+// A form with three door-like labels, as the calendar makes them.
+class DoorsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureApplication();
+        SetDesktop(&desktop_);
+        for (int n = 1; n <= 3; ++n) {
+            auto label = std::make_unique<TLabel>();
+            label->Name = "Label" + std::to_string(n);
+            label->SetBounds(20 * n, 10, 0, 0);
+            label->SetCaption(std::to_string(n));
+            label->TabStop = true;
+            label->Cursor = TCursor::HandPoint;
+            label->AccessibleName = "Türchen " + std::to_string(n);
+            label->AccessibleDescription = "geschlossen";
+            label->OnClick = [this, n] { clicks_.push_back(n); };
+            labels_.push_back(form_.InsertControl(std::move(label)));
+        }
+    }
+    void TearDown() override { SetDesktop(nullptr); }
+
+    void Mouse(CalendarWindow& window, QEvent::Type type, QPoint at) {
+        QMouseEvent event(type, at, window.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &event);
+    }
+    void Key(CalendarWindow& window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(&window, &event);
+    }
+    QPoint CentreOf(int door) const {
+        const TLabel& l = *labels_[static_cast<std::size_t>(door - 1)];
+        return QPoint(l.Left + l.Width / 2, l.Top + l.Height / 2);
+    }
+
+    TScriptedDesktop desktop_;
+    TForm form_{100, 40};
+    std::vector<TLabel*> labels_;
+    std::vector<int> clicks_;
+};
+
+TEST_F(DoorsWindowTest, PressAndReleaseOverTheSameDoorClicksIt) {
+    CalendarWindow window(form_, {});
+    Mouse(window, QEvent::MouseButtonPress, CentreOf(1));
+    Mouse(window, QEvent::MouseButtonRelease, QPoint(95, 35));  // slid off
+    Mouse(window, QEvent::MouseButtonPress, CentreOf(2));
+    EXPECT_TRUE(clicks_.empty());
+    Mouse(window, QEvent::MouseButtonRelease, CentreOf(2));
+    EXPECT_EQ(clicks_, std::vector<int>{2});
+}
+
+TEST_F(DoorsWindowTest, ThePointerIsAHandOverADoorOnly) {
+    CalendarWindow window(form_, {});
+    Mouse(window, QEvent::MouseMove, CentreOf(3));
+    EXPECT_EQ(window.cursor().shape(), Qt::PointingHandCursor);
+    Mouse(window, QEvent::MouseMove, QPoint(5, 35));
+    EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(DoorsWindowTest, TabAndArrowsMoveTheFocusAndEnterOrSpaceClick) {
+    CalendarWindow window(form_, {});
+    Key(window, Qt::Key_Tab);
+    EXPECT_EQ(form_.Focused(), labels_[0]);
+    Key(window, Qt::Key_Right);
+    Key(window, Qt::Key_Return);
+    Key(window, Qt::Key_Tab);
+    Key(window, Qt::Key_Space);
+    Key(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    Key(window, Qt::Key_Up);
+    Key(window, Qt::Key_Enter);
+    EXPECT_EQ(clicks_, (std::vector<int>{2, 3, 1}));
+}
+
+TEST_F(DoorsWindowTest, EachDoorIsAnAccessibleButtonThatCanBePressed) {
+    CalendarWindow window(form_, {});
+    QAccessibleInterface* calendar = QAccessible::queryAccessibleInterface(&window);
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_EQ(calendar->childCount(), 3);
+    QAccessibleInterface* door2 = calendar->child(1);
+    EXPECT_EQ(door2->role(), QAccessible::Button);
+    EXPECT_EQ(door2->text(QAccessible::Name), QStringLiteral("Türchen 2"));
+    EXPECT_EQ(door2->text(QAccessible::Description), QStringLiteral("geschlossen"));
+    EXPECT_EQ(door2->parent(), calendar);
+    EXPECT_EQ(calendar->indexOfChild(door2), 1);
+    EXPECT_FALSE(door2->state().focused);
+    form_.KeyDown(TKey::Tab);
+    form_.KeyDown(TKey::Tab);
+    EXPECT_TRUE(door2->state().focused);
+    EXPECT_EQ(calendar->focusChild(), door2);
+
+    QAccessibleActionInterface* actions = door2->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks_, std::vector<int>{2});
+    labels_[1]->SetVisible(false);  // opened: nothing left to press
+    EXPECT_TRUE(door2->state().disabled);
+    EXPECT_TRUE(actions->actionNames().isEmpty());
 }
 
 }  // namespace

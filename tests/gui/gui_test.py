@@ -34,7 +34,7 @@ SLOTS = [
     (752, 360, 49, 57), (280, 216, 33, 49), (608, 212, 38, 38), (368, 392, 57, 81), (496, 288, 73, 73),
     (280, 16, 97, 81), (496, 432, 89, 65), (544, 96, 65, 82), (364, 176, 137, 217),
 ]
-CAPTION = re.compile(r"^ {8}Wintrelor von \S+$")
+CAPTION = re.compile(r"^ {8}Wintrelor (von|by) \S+$")
 SCREEN = (1024, 768)
 TIMEOUT = 30.0  # generous: the machine may be busy building
 
@@ -69,12 +69,13 @@ def check(condition, message):
 class Display:
     """An Xvfb server of our own, and the tools pointed at it."""
 
-    def __init__(self):
+    def __init__(self, screen=SCREEN):
+        self.size = screen
         read_end, write_end = os.pipe()
         # -noreset: otherwise the server resets whenever its last client (an xdotool call)
         # leaves, and a program that connects during the reset is refused.
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % screen, "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -227,26 +228,27 @@ def yellow_count(pixels):
 class Calendar:
     """The program on its display, started on a given local date."""
 
-    def __init__(self, display, program, source_dir, date, sound_server=None):
+    def __init__(self, display, program, source_dir, date, sound_server=None, args=(), extra_env=None):
         self.display = display
         self.own_runtime = sound_server is None
         self.runtime = tempfile.mkdtemp(prefix="wintrelor-gui-") if self.own_runtime else sound_server.runtime
         # The date is fake, the clocks that time the animations are not.
         env = dict(display.env, XDG_RUNTIME_DIR=self.runtime, HOME=self.runtime, **fake_date_env(date))
+        env.update(extra_env or {})
         if sound_server is None:
             # No sound server: the door sound stays silent, as it must without a device.
             env["PULSE_SERVER"] = "unix:" + os.path.join(self.runtime, "no-pulse")
         # A session of its own: closing ends whatever the program may have started.
-        self.process = subprocess.Popen([program], env=env, start_new_session=True,
+        self.process = subprocess.Popen([program, *args], env=env, start_new_session=True,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # Start-up errors are boxed before the window shows. The only one expected is the
         # decorative picture missing from a tree that has no pictures yet.
         display.wait_for("the calendar window or a box",
-                         lambda: display.windows("Wintrelor von") or display.windows("^Wintrelor$"))
+                         lambda: display.windows("Wintrelor (von|by)") or display.windows("^Wintrelor$"))
         if display.windows("^Wintrelor$"):
             check(not has_pictures(source_dir), "start-up reported an error")
             self.close_box_with("Return")
-        windows = display.wait_for("the calendar window", lambda: display.windows("Wintrelor von"))
+        windows = display.wait_for("the calendar window", lambda: display.windows("Wintrelor (von|by)"))
         check(len(windows) == 1, "expected one calendar window, found %d" % len(windows))
         self.window = windows[0]
         title = display.xdotool("getwindowname", self.window).rstrip("\n")
@@ -630,6 +632,357 @@ def scenario_no_display(display, program, source_dir, screenshot_file):
         check(result.stderr == "wintrelor: no display available (set DISPLAY)\n",
               "unexpected output without a display: %r" % result.stderr)
 
+YELLOW = (255, 255, 0)
+
+
+def embedded_background(source_dir):
+    """The background JPEG of the window's stored layout, decoded by ImageMagick."""
+    with open(os.path.join(source_dir, "assets", "RCDATA", "TFORM1.bin"), "rb") as layout:
+        data = layout.read()
+    check(data[:4] == b"WLF1", "unexpected window layout")
+    at = 5 + data[4]
+    count = int.from_bytes(data[at:at + 4], "little")
+    jpeg = data[at + 4:at + 4 + count]
+    ppm = subprocess.run(["convert", "jpg:-", "-depth", "8", "ppm:-"], input=jpeg, capture_output=True,
+                         check=True).stdout
+    return Image(ppm)
+
+
+def blend_fault(pixel, background, pen=YELLOW, slack=10):
+    """None if the pixel lies on the way from the background to the pen colour (one
+    coverage for all channels, give or take the decoders' rounding); else what is wrong."""
+    deltas = [p - b for p, b in zip(pen, background)]
+    main = max(range(3), key=lambda c: abs(deltas[c]))
+    if abs(deltas[main]) < 24:
+        return None  # the background is nearly the pen colour: nothing to tell apart
+    t = min(1.0, max(0.0, (pixel[main] - background[main]) / deltas[main]))
+    expected = [b + t * d for b, d in zip(background, deltas)]
+    if all(abs(p - e) <= slack for p, e in zip(pixel, expected)):
+        return None
+    return "%r is not between the background %r and the pen %r" % (pixel, background, pen)
+
+
+def scenario_label_pixels(display, program, source_dir, screenshot_file):
+    """Each number is drawn over the background: only its glyphs change pixels, blended
+    from the background to yellow, with antialiased edges; no plate behind the digits."""
+    calendar = Calendar(display, program, source_dir, "2026-11-20 12:00:00")
+    try:
+        background = embedded_background(source_dir)
+        check((background.width, background.height) == (800, 500), "the background is not 800x500")
+        shot = display.screenshot()
+        # The reference is right: around the labels the window shows the background.
+        for door in range(1, 25):
+            left, top, w, h = LABELS[door - 1]
+            ring = [(x, top - 2) for x in range(left, left + w)] + [(x, top + h + 1) for x in range(left, left + w)]
+            off = [p for p in ring if max(abs(a - b) for a, b in zip(shot.pixel(calendar.x + p[0], calendar.y + p[1]),
+                                                                     background.pixel(*p))) > 8]
+            check(len(off) <= 2, "around door %d the window does not show the background" % door)
+        for door in range(1, 25):
+            left, top, w, h = LABELS[door - 1]
+            partial = full = untouched = 0
+            for y in range(top, top + h):
+                for x in range(left, left + w):
+                    seen, under = shot.pixel(calendar.x + x, calendar.y + y), background.pixel(x, y)
+                    fault = blend_fault(seen, under)
+                    check(fault is None, "door %d, pixel %d,%d: %s" % (door, x, y, fault))
+                    distance = max(abs(a - b) for a, b in zip(seen, under))
+                    if distance <= 8:
+                        untouched += 1
+                    elif max(abs(a - b) for a, b in zip(seen, YELLOW)) <= 24:
+                        full += 1
+                    else:
+                        partial += 1
+            check(full >= 15, "door %d has %d fully inked pixels" % (door, full))
+            check(partial >= 6, "door %d has %d partly covered edge pixels: no antialiasing" % (door, partial))
+            check(untouched >= w * h // 3, "door %d keeps only %d background pixels in its box" % (door, untouched))
+    finally:
+        calendar.close()
+
+
+def scenario_click_release(display, program, source_dir, screenshot_file):
+    """A door acts like a button: it opens on release over the same number."""
+    if not has_pictures(source_dir):
+        raise Skip("no pictures in the tree, so no door opens")
+    calendar = Calendar(display, program, source_dir, "2026-12-24 12:00:00")
+    try:
+        before = display.screenshot()
+        left, top, w, h = LABELS[4]
+        on_number = (calendar.x + left + w // 2, calendar.y + top + h // 2)
+        # Pressed on door 5, slid off, released: nothing.
+        display.xdotool("mousemove", *on_number)
+        time.sleep(0.2)
+        display.xdotool("mousedown", 1)
+        time.sleep(0.5)
+        check(not calendar.number_gone(before, display.screenshot(), 5), "door 5 opened on the press")
+        display.xdotool("mousemove", calendar.x + 600, calendar.y + 480)
+        time.sleep(0.2)
+        display.xdotool("mouseup", 1)
+        time.sleep(1.0)
+        check(not calendar.number_gone(before, display.screenshot(), 5), "door 5 opened after sliding off it")
+        check(not display.windows("^Wintrelor$"), "sliding off showed a box")
+        # Pressed and released on it: it opens.
+        calendar.open_door(before, 5)
+        check(calendar.alive(), "the program ended")
+    finally:
+        calendar.close()
+
+
+def scenario_keyboard(display, program, source_dir, screenshot_file):
+    """Tab and the arrows move a visible focus among the numbers; Enter and Space open
+    the focused door as a click does."""
+    calendar = Calendar(display, program, source_dir, "2026-12-02 12:00:00")
+    try:
+        display.xdotool("windowactivate", "--sync", calendar.window, check_rc=False)
+        display.xdotool("windowfocus", "--sync", calendar.window)
+        before = display.screenshot()
+        display.xdotool("key", "Tab")  # door 1
+        display.xdotool("key", "Right")  # door 2
+        left, top, w, h = LABELS[1]
+
+        def focus_shown():
+            shot = display.screenshot()
+            edge = [shot.pixel(calendar.x + x, calendar.y + top) for x in range(left, left + w)]
+            return shot if sum(1 for p in edge if p in ((255, 255, 255), (0, 0, 0))) >= w - 1 else None
+
+        display.wait_for("a focus frame around door 2", focus_shown)
+        check(calendar.changes(before, display.screenshot(), LABELS[0]) == [], "door 1 kept a focus frame")
+        if has_pictures(source_dir):
+            display.xdotool("key", "Return")
+            display.wait_for("door 2 to open", lambda: calendar.number_gone(before, display.screenshot(), 2))
+            check(not display.windows("^Wintrelor$"), "opening door 2 showed a box")
+        # Door 3 is not due on 2 December: Space shows its message, as a click does.
+        display.xdotool("key", "Tab")
+        display.xdotool("key", "space")
+        calendar.wait_for_box()
+        calendar.close_box_with("Return")
+        check(calendar.alive(), "the program ended")
+    finally:
+        calendar.close()
+
+
+def scenario_remember(display, program, source_dir, screenshot_file):
+    """Opened doors, remembered on request, open again at the next start; off, the
+    program stores nothing."""
+    if not has_pictures(source_dir):
+        raise Skip("no pictures in the tree, so no door opens")
+    config = tempfile.mkdtemp(prefix="wintrelor-config-")
+    env = {"XDG_CONFIG_HOME": config}
+    stored = os.path.join(config, "wintrelor", "wintrelor.conf")
+    try:
+        calendar = Calendar(display, program, source_dir, "2026-12-24 12:00:00", extra_env=env)
+        try:
+            before = display.screenshot()
+            calendar.open_door(before, 3)
+            check(not os.path.exists(stored), "a door was stored with remembering off")
+            # The popup's second item, from the keyboard.
+            existing = display.visible_windows()
+            display.xdotool("key", "Menu")
+            display.wait_for("the popup menu", lambda: display.visible_windows() - existing)
+            display.xdotool("key", "Down", "Down", "Return")
+            display.wait_for("the menu to close", lambda: display.visible_windows() == existing)
+            calendar.open_door(before, 14)
+            display.wait_for("the doors to be stored", lambda: os.path.exists(stored))
+            with open(stored) as f:
+                text = f.read()
+            check("RememberOpenedDoors=true" in text and "3,14" in text, "stored %r" % text)
+        finally:
+            calendar.close()
+        # The next start, on 10 December: door 3 opens by itself, door 14 waits.
+        calendar = Calendar(display, program, source_dir, "2026-12-10 12:00:00", extra_env=env)
+        try:
+            shot = display.screenshot()
+            check(calendar.number_gone(before, shot, 3), "door 3 did not open again")
+            check(not calendar.number_gone(before, shot, 14), "door 14 opened before its day")
+            check(not calendar.number_gone(before, shot, 4), "door 4 opened without being remembered")
+            check(calendar.moves(calendar.watch(1.5), SLOTS[2]), "door 3's picture does not play")
+            check(not display.windows("^Wintrelor$"), "the start showed a box")
+        finally:
+            calendar.close()
+    finally:
+        shutil.rmtree(config, ignore_errors=True)
+
+
+def window_frame(display, window):
+    """(left, top, right, bottom) of the window with its frame, in screen pixels."""
+    info = subprocess.run(["xwininfo", "-id", str(window)], env=display.env, capture_output=True, text=True).stdout
+    values = dict(re.findall(r"^\s*(Absolute upper-left X|Absolute upper-left Y|Width|Height):\s+(-?\d+)", info, re.M))
+    x, y = int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
+    w, h = int(values["Width"]), int(values["Height"])
+    extents = subprocess.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], env=display.env,
+                             capture_output=True, text=True).stdout
+    found = re.findall(r"-?\d+", extents.split("=", 1)[1]) if "=" in extents else []
+    left, right, top, bottom = map(int, found) if len(found) == 4 else (0, 0, 0, 0)
+    return x - left, y - top, x + w + right, y + h + bottom
+
+
+def scenario_offscreen(display, program, source_dir, screenshot_file):
+    """At scale factor 2 on a 1280 x 800 screen the window, frame and all, is centred
+    and wholly on the screen (shrunk to fit), and its doors still answer clicks."""
+    manager = None
+    if shutil.which("openbox"):
+        manager = subprocess.Popen(["openbox"], env=display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1.0)
+    runtime = tempfile.mkdtemp(prefix="wintrelor-gui-")
+    env = dict(display.env, QT_SCALE_FACTOR="2", XDG_RUNTIME_DIR=runtime, HOME=runtime,
+               PULSE_SERVER="unix:" + os.path.join(runtime, "no-pulse"))
+    process = subprocess.Popen([program, "--date", "2026-11-20"], env=env, start_new_session=True,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        window = display.wait_for("the calendar window", lambda: display.windows("Wintrelor von"))[0]
+        time.sleep(1.5)  # framing and the second placement
+        sw, sh = display.size
+        left, top, right, bottom = window_frame(display, window)
+        check(left >= 0 and top >= 0 and right <= sw and bottom <= sh,
+              "the window (frame %d,%d..%d,%d) leaves the %dx%d screen" % (left, top, right, bottom, sw, sh))
+        check(abs((left + right) - sw) <= 2 and abs((top + bottom) - sh) <= 2,
+              "the window (frame %d,%d..%d,%d) is not centred" % (left, top, right, bottom))
+        info = subprocess.run(["xwininfo", "-id", str(window)], env=display.env, capture_output=True,
+                              text=True).stdout
+        cx = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
+        cy = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
+        cw = int(re.search(r"Width:\s+(\d+)", info).group(1))
+        ch = int(re.search(r"Height:\s+(\d+)", info).group(1))
+        check(abs(cw * 500 - ch * 800) <= 800 * 2, "the client area %dx%d lost its shape" % (cw, ch))
+        # Door 5's number, where the shrunk window shows it: its message box comes.
+        lx, ly, lw, lh = LABELS[4]
+        display.click(cx + (lx + lw / 2) * cw // 800, cy + (ly + lh / 2) * ch // 500)
+        display.wait_for("door 5's message box", lambda: display.windows("^Wintrelor$"))
+        display.xdotool("key", "Return")
+        check(process.poll() is None, "the program ended")
+    finally:
+        try:
+            os.killpg(process.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        process.wait(timeout=10)
+        if manager:
+            manager.terminate()
+            manager.wait(timeout=10)
+        shutil.rmtree(runtime, ignore_errors=True)
+
+
+def scenario_english(display, program, source_dir, screenshot_file):
+    """With an English locale the caption and the boxes read in English. A box's text
+    cannot be read back from the screen; its width tells the shorter English message
+    ("This window only opens on 5 December!") from the German one."""
+    widths = {}
+    for language in ("de_DE.UTF-8", "en_GB.UTF-8"):
+        calendar = Calendar(display, program, source_dir, "2026-11-20 12:00:00",
+                            extra_env={"LANG": language, "LC_ALL": "", "LC_MESSAGES": ""})
+        try:
+            title = display.xdotool("getwindowname", calendar.window).rstrip("\n")
+            want = "        Wintrelor by " if language.startswith("en") else "        Wintrelor von "
+            check(title.startswith(want), "with LANG=%s the caption is %r" % (language, title))
+            before = display.screenshot()
+            calendar.click_door(5)
+            box = calendar.wait_for_box()
+            widths[language] = wait_until_drawn(display, before, box, "the message box")[2]
+            calendar.close_box_with("Escape")
+            check(calendar.alive(), "the program ended")
+        finally:
+            calendar.close()
+    check(widths["en_GB.UTF-8"] < widths["de_DE.UTF-8"] - 10,
+          "the English box is not narrower than the German one: %r" % widths)
+
+
+def find_client(shot, background):
+    """Where the window's client area lies in a screenshot: found by a run of background
+    pixels (a stretch of snow at the bottom, which no picture covers at start-up)."""
+    y, x0, run = 488, 300, 64
+    probe = background.row(x0, y, run)
+    at = shot.data.find(probe)
+    while at >= 0 and at % 3 != 0:
+        at = shot.data.find(probe, at + 1)
+    check(at >= 0, "the calendar's background is nowhere on the screen")
+    pixel = at // 3
+    return pixel % shot.width - x0, pixel // shot.width - y
+
+
+def scenario_wayland(display, program, source_dir, screenshot_file):
+    """Under weston's headless compositor with Qt's Wayland plugin: the calendar starts,
+    opens a door and closes cleanly. Nothing can click there, so the door is one the
+    calendar remembers, opened at start-up through the same code as a click."""
+    if not shutil.which("weston") or not shutil.which("weston-screenshooter"):
+        raise Skip("weston is not installed")
+    import glob
+    if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland*.so"):
+        raise Skip("Qt's Wayland plugin (qt6-wayland) is not installed")
+    runtime = tempfile.mkdtemp(prefix="wintrelor-wayland-")
+    os.chmod(runtime, 0o700)
+    config = os.path.join(runtime, "config")
+    os.makedirs(os.path.join(config, "wintrelor"))
+    with open(os.path.join(config, "wintrelor", "wintrelor.conf"), "w") as f:
+        f.write("[General]\nRememberOpenedDoors=true\nYear=2026\nOpenedDoors=24\n")
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    env.update(XDG_RUNTIME_DIR=runtime, HOME=runtime)
+    # --debug lets weston-screenshooter in; pixman renders without a GPU.
+    compositor = subprocess.Popen(["weston", "--backend=headless-backend.so", "--use-pixman", "--debug",
+                                   "--socket=wayland-wintrelor", "--width=1024", "--height=768", "--idle-time=0"],
+                                  env=env, cwd=runtime, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    process = None
+    try:
+        deadline = time.monotonic() + TIMEOUT
+        while not os.path.exists(os.path.join(runtime, "wayland-wintrelor")):
+            if compositor.poll() is not None or time.monotonic() > deadline:
+                raise Skip("weston's headless compositor did not start")
+            time.sleep(0.1)
+        wayland = dict(env, WAYLAND_DISPLAY="wayland-wintrelor")
+        app_env = dict(wayland, QT_QPA_PLATFORM="wayland", QT_WAYLAND_DISABLE_WINDOWDECORATION="1",
+                       XDG_CONFIG_HOME=config, PULSE_SERVER="unix:" + os.path.join(runtime, "no-pulse"))
+        process = subprocess.Popen([program, "--date", "2026-12-24"], env=app_env, cwd=runtime,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        background = embedded_background(source_dir)
+
+        def screenshot():
+            for old in os.listdir(runtime):
+                if old.startswith("wayland-screenshot"):
+                    os.remove(os.path.join(runtime, old))
+            subprocess.run(["weston-screenshooter"], env=wayland, cwd=runtime, capture_output=True, timeout=30)
+            names = [n for n in os.listdir(runtime) if n.startswith("wayland-screenshot")]
+            if not names:
+                return None
+            ppm = subprocess.run(["convert", os.path.join(runtime, names[0]), "-depth", "8", "ppm:-"],
+                                 capture_output=True, check=True).stdout
+            return Image(ppm)
+
+        def calendar_shown():
+            if process.poll() is not None:
+                raise Failure("the calendar ended under Wayland: %s" % process.stderr.read())
+            shot = screenshot()
+            try:
+                return (shot, find_client(shot, background)) if shot else None
+            except Failure:
+                return None
+
+        shot, (x, y) = display_wait("the calendar on the Wayland screen", calendar_shown)
+        numbers = {door: yellow_count([shot.pixel(x + i, y + j) for j in range(top, top + h) for i in range(left, left + w)])
+                   for door, (left, top, w, h) in enumerate(LABELS, 1)}
+        check(all(numbers[door] >= 8 for door in range(1, 24)), "numbers missing: %r" % numbers)
+        check(numbers[24] < 8, "door 24 did not open")
+        process.send_signal(signal.SIGTERM)  # closes the window as its close button does
+        try:
+            status = process.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure("the calendar did not close under Wayland")
+        check(status == 0, "the calendar ended with status %d: %s" % (status, process.stderr.read()))
+    finally:
+        if process and process.poll() is None:
+            process.kill()
+            process.wait()
+        compositor.terminate()
+        compositor.wait(timeout=10)
+        shutil.rmtree(runtime, ignore_errors=True)
+
+
+def display_wait(what, probe, timeout=TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = probe()
+        if found:
+            return found
+        time.sleep(0.3)
+    raise Failure("timed out waiting for " + what)
+
 
 SCENARIOS = {
     "startup": scenario_startup,
@@ -640,6 +993,13 @@ SCENARIOS = {
     "popup": scenario_popup,
     "close": scenario_close,
     "no_display": scenario_no_display,
+    "label_pixels": scenario_label_pixels,
+    "click_release": scenario_click_release,
+    "keyboard": scenario_keyboard,
+    "remember": scenario_remember,
+    "offscreen": scenario_offscreen,
+    "english": scenario_english,
+    "wayland": scenario_wayland,
 }
 
 
@@ -649,7 +1009,10 @@ def main(argv):
         return 2
     program, source_dir, name = os.path.abspath(argv[1]), argv[2], argv[3]
     screenshot_file = argv[5] if len(argv) > 5 and argv[4] == "--screenshot" else None
-    display = None if name == "no_display" else Display()
+    if name in ("no_display", "wayland"):
+        display = None
+    else:
+        display = Display((1280, 800) if name == "offscreen" else SCREEN)
     try:
         SCENARIOS[name](display, program, source_dir, screenshot_file)
     except Failure as failure:

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/HandleGuards.h"
 
 namespace {
 
@@ -448,3 +449,47 @@ TEST(GdiSystem, ObjectsCanBeMadeFromSeveralThreadsAtOnce) {
 }
 
 }  // namespace
+
+TEST_F(GdiTest, HandleGuardsUndoWhatTheyDidWhenTheyGo) {
+    const std::size_t bitmaps = LiveGdiObjects(TGdiKind::Bitmap);
+    const std::size_t dcs = LiveGdiObjects(TGdiKind::DC);
+    HGDIOBJ kept = 0;
+    {
+        const gdi::TOwnedDC dc(CreateCompatibleDC(0));
+        const HGDIOBJ original = GetCurrentObject(dc.Handle(), OBJ_BITMAP);
+        const HPALETTE originalPalette = static_cast<HPALETTE>(GetCurrentObject(dc.Handle(), OBJ_PAL));
+        gdi::TOwnedObject owned(CreateBitmap(2, 2, 1, 8, nullptr));
+        gdi::TOwnedObject released(CreateBitmap(2, 2, 1, 8, nullptr));
+        PALETTEENTRY entry{1, 2, 3, 0};
+        const gdi::TOwnedObject palette(CreatePalette(0x300, &entry, 1));
+        SetTextColor(dc.Handle(), kRed);
+        SetBkColor(dc.Handle(), kGreen);
+        {
+            const gdi::TSelection selected(dc.Handle(), owned.Handle());
+            const gdi::TPaletteSelection paletteSelected(dc.Handle(), palette.Handle());
+            const gdi::TColorGuard colors(dc.Handle(), kBlue, kWhite);
+            EXPECT_EQ(selected.Replaced(), original);
+            EXPECT_EQ(GetCurrentObject(dc.Handle(), OBJ_BITMAP), owned.Handle());
+            EXPECT_EQ(GetCurrentObject(dc.Handle(), OBJ_PAL), palette.Handle());
+            EXPECT_EQ(GetTextColor(dc.Handle()), kBlue);
+            EXPECT_EQ(GetBkColor(dc.Handle()), kWhite);
+        }
+        EXPECT_EQ(GetCurrentObject(dc.Handle(), OBJ_BITMAP), original);
+        EXPECT_EQ(GetCurrentObject(dc.Handle(), OBJ_PAL), originalPalette);
+        EXPECT_EQ(GetTextColor(dc.Handle()), kRed);
+        EXPECT_EQ(GetBkColor(dc.Handle()), kGreen);
+        EXPECT_EQ(LiveGdiObjects(TGdiKind::Bitmap), bitmaps + 2);
+        kept = released.Release();
+        EXPECT_EQ(released.Handle(), 0u);
+    }
+    // The owned bitmap and the DC are gone; the released bitmap is the caller's.
+    EXPECT_EQ(LiveGdiObjects(TGdiKind::Bitmap), bitmaps + 1);
+    EXPECT_EQ(LiveGdiObjects(TGdiKind::DC), dcs);
+    EXPECT_EQ(GetObjectType(kept), OBJ_BITMAP);
+    DeleteObject(kept);
+    {
+        const gdi::TScreenDC screen;
+        EXPECT_GT(GetDeviceCaps(screen.Handle(), BITSPIXEL), 0);
+    }
+    EXPECT_EQ(LiveGdiObjects(TGdiKind::DC), dcs);
+}

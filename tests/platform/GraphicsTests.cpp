@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/LittleEndian.h"
 #include "platform/vcl/Graphics.h"
 
 namespace {
@@ -24,33 +25,25 @@ struct BmpBuilder {
 
     std::vector<std::uint8_t> Bytes() const {
         std::vector<std::uint8_t> out;
-        const auto put16 = [&](std::uint32_t v) {
-            out.push_back(static_cast<std::uint8_t>(v));
-            out.push_back(static_cast<std::uint8_t>(v >> 8));
-        };
-        const auto put32 = [&](std::uint32_t v) {
-            put16(v);
-            put16(v >> 16);
-        };
         const std::uint32_t stride = ((Width * Bits + 31) / 32) * 4;
         const std::uint32_t offset = 14 + 40 + static_cast<std::uint32_t>(Table.size()) * 4;
         const std::uint32_t rows = static_cast<std::uint32_t>(Height < 0 ? -Height : Height);
         out.push_back('B');
         out.push_back('M');
-        put32(offset + stride * rows);
-        put32(0);
-        put32(offset);
-        put32(40);
-        put32(static_cast<std::uint32_t>(Width));
-        put32(static_cast<std::uint32_t>(Height));
-        put16(1);
-        put16(static_cast<std::uint32_t>(Bits));
-        put32(0);
-        put32(0);
-        put32(0);
-        put32(0);
-        put32(static_cast<std::uint32_t>(Table.size()));
-        put32(0);
+        AppendU32(out, offset + stride * rows);
+        AppendU32(out, 0);
+        AppendU32(out, offset);
+        AppendU32(out, 40);
+        AppendU32(out, static_cast<std::uint32_t>(Width));
+        AppendU32(out, static_cast<std::uint32_t>(Height));
+        AppendU16(out, 1);
+        AppendU16(out, static_cast<std::uint32_t>(Bits));
+        AppendU32(out, 0);
+        AppendU32(out, 0);
+        AppendU32(out, 0);
+        AppendU32(out, 0);
+        AppendU32(out, static_cast<std::uint32_t>(Table.size()));
+        AppendU32(out, 0);
         for (COLORREF c : Table) {
             out.push_back(BlueOf(c));
             out.push_back(GreenOf(c));

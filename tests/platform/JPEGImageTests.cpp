@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/LittleEndian.h"
 #include "platform/core/Resources.h"
 #include "platform/vcl/JPEGImage.h"
 
@@ -13,7 +14,7 @@ std::vector<std::uint8_t> BackgroundJPEG() {
     const auto layout = FindResource("TFORM1", "RCDATA");
     std::size_t at = 4;
     at += 1 + layout[at];
-    const std::uint32_t count = layout[at] | (layout[at + 1] << 8) | (layout[at + 2] << 16) | (layout[at + 3] << 24);
+    const std::uint32_t count = LoadU32(layout, at);
     at += 4;
     return {layout.begin() + static_cast<std::ptrdiff_t>(at), layout.begin() + static_cast<std::ptrdiff_t>(at + count)};
 }

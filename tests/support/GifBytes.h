@@ -10,14 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/LittleEndian.h"
+
 namespace giftest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Packs (code, width) pairs LSB first into data sub-blocks of at most blockSize bytes,
-// preceded by the minimum code size byte and followed by the terminator.
-inline Bytes CodeStream(int minCodeSize, const std::vector<std::pair<int, int>>& codes, int blockSize = 255,
-                        bool terminator = true) {
+// Packs (code, width) pairs LSB first into bytes.
+inline Bytes PackCodes(const std::vector<std::pair<int, int>>& codes) {
     Bytes packed;
     std::uint32_t bits = 0;
     int count = 0;
@@ -31,15 +31,31 @@ inline Bytes CodeStream(int minCodeSize, const std::vector<std::pair<int, int>>&
         }
     }
     if (count > 0) packed.push_back(static_cast<std::uint8_t>(bits));
+    return packed;
+}
+
+// The minimum code size byte, packed code bytes in data sub-blocks whose lengths
+// nextLength() gives (each 1..255; cut at the end), and the terminator.
+template <class NextLength>
+Bytes SubBlocks(int minCodeSize, const Bytes& packed, NextLength&& nextLength, bool terminator = true) {
     Bytes out{static_cast<std::uint8_t>(minCodeSize)};
-    for (std::size_t i = 0; i < packed.size(); i += static_cast<std::size_t>(blockSize)) {
-        const std::size_t n = std::min(packed.size() - i, static_cast<std::size_t>(blockSize));
+    for (std::size_t i = 0; i < packed.size();) {
+        const std::size_t n = std::min(packed.size() - i, static_cast<std::size_t>(nextLength()));
         out.push_back(static_cast<std::uint8_t>(n));
         out.insert(out.end(), packed.begin() + static_cast<std::ptrdiff_t>(i),
                    packed.begin() + static_cast<std::ptrdiff_t>(i + n));
+        i += n;
     }
     if (terminator) out.push_back(0);
     return out;
+}
+
+// Packs (code, width) pairs LSB first into data sub-blocks of at most blockSize bytes,
+// preceded by the minimum code size byte and followed by the terminator.
+inline Bytes CodeStream(int minCodeSize, const std::vector<std::pair<int, int>>& codes, int blockSize = 255,
+                        bool terminator = true) {
+    return SubBlocks(
+        minCodeSize, PackCodes(codes), [blockSize] { return blockSize; }, terminator);
 }
 
 // The codes of a clear code, every index as a literal, and the end code, at the
@@ -53,12 +69,12 @@ inline std::vector<std::pair<int, int>> LiteralCodes(int minCodeSize, const Byte
     bool first = true;
     for (std::uint8_t index : indices) {
         codes.emplace_back(index, width);
-        if (!first && nextFree < 4096) {
-            ++nextFree;
-            if (nextFree >= limit && limit < 4096) {
-                limit *= 2;
-                ++width;
-            }
+        // The first code adds no entry, but the width grows when the first free slot
+        // already reaches the limit (minimum code sizes 0 and 1).
+        if (!first && nextFree < 4096) ++nextFree;
+        if (nextFree >= limit && limit < 4096) {
+            limit *= 2;
+            ++width;
         }
         first = false;
     }
@@ -148,10 +164,7 @@ private:
         while ((2 << code) < colors) ++code;
         return code;
     }
-    void Le16(int v) {
-        bytes_.push_back(static_cast<std::uint8_t>(v));
-        bytes_.push_back(static_cast<std::uint8_t>(v >> 8));
-    }
+    void Le16(int v) { AppendU16(bytes_, static_cast<std::uint32_t>(v)); }
     void Table(int colors) {
         for (int i = 0; i < colors; ++i) Raw({i, 2 * i, 3 * i});
     }

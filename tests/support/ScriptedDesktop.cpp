@@ -63,6 +63,7 @@ void TScriptedDesktop::ShowPopup(TForm&, TPopupMenu& menu, TPoint clientPos) {
     Calls.push_back(TDesktopCall{TDesktopCallKind::Popup, {}, menu.Name, clientPos, {}});
     if (PopupChoice < 0 || PopupChoice >= static_cast<int>(menu.Items.size())) return;
     TMenuItem& item = *menu.Items[static_cast<std::size_t>(PopupChoice)];
+    if (item.Checkable) item.Checked = !item.Checked;
     if (item.OnClick) item.OnClick();
 }
 

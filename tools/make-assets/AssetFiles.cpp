@@ -12,16 +12,6 @@ void WriteAssetFile(const std::filesystem::path& assetsDir, const std::string& t
     if (!file) throw std::runtime_error("cannot write " + (dir / fileName).string());
 }
 
-void PutLE16(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void PutLE32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    PutLE16(out, value & 0xFFFF);
-    PutLE16(out, value >> 16);
-}
-
 void PutText(std::vector<std::uint8_t>& out, const char* text) {
     for (; *text != 0; ++text) out.push_back(static_cast<std::uint8_t>(*text));
 }

@@ -9,7 +9,5 @@
 void WriteAssetFile(const std::filesystem::path& assetsDir, const std::string& type, const std::string& fileName,
                     const std::vector<std::uint8_t>& bytes);
 
-// Little-endian helpers for the file formats the tool writes.
-void PutLE16(std::vector<std::uint8_t>& out, std::uint32_t value);
-void PutLE32(std::vector<std::uint8_t>& out, std::uint32_t value);
+// Text in the file formats the tool writes (their numbers: platform/core/LittleEndian.h).
 void PutText(std::vector<std::uint8_t>& out, const char* text);  // without its terminating zero

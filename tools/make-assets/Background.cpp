@@ -59,6 +59,12 @@ void DrawSky(TRaster& r) {
     }
 }
 
+// The moon stands exactly where door 21's sleigh flies past its own moon, which then
+// covers it. A half moon: the door's number sits on the unlit half, where it reads.
+constexpr double MoonX = 342;
+constexpr double MoonY = 52;
+constexpr double MoonRadius = 23.5;
+
 void DrawStars(TRaster& r) {
     TDice dice(20241201);
     for (int i = 0; i < 320; ++i) {
@@ -66,7 +72,7 @@ void DrawStars(TRaster& r) {
         const double y = dice.Between(0, 285) * dice.Between(0.55, 1.0);  // thicker towards the zenith
         const double brightness = std::pow(dice.Next(), 2.2);
         const double tint = dice.Next();
-        if (std::hypot(x - 445, y - 78) < 70) continue;  // the moon outshines them
+        if (std::hypot(x - MoonX, y - MoonY) < 50) continue;  // the moon outshines them
         const TColour colour = tint < 0.2 ? Rgb(255, 225, 190) : (tint > 0.8 ? Rgb(190, 210, 255) : Rgb(240, 240, 255));
         const double fade = Smooth((300 - y) / 120.0);  // the haze near the horizon
         r.Glow(x, y, 1.4 + 1.6 * brightness, colour, (0.5 + 1.4 * brightness) * fade);
@@ -82,25 +88,27 @@ void DrawStars(TRaster& r) {
 }
 
 void DrawMoon(TRaster& r) {
-    const double cx = 445;
-    const double cy = 78;
-    const double radius = 27;
-    r.Glow(cx, cy, 150, Rgb(70, 80, 130), 0.55);
-    r.Glow(cx, cy, 60, Rgb(150, 150, 170), 0.35);
+    const double cx = MoonX;
+    const double cy = MoonY;
+    const double radius = MoonRadius;
+    r.Glow(cx, cy, 150, Rgb(70, 80, 130), 0.5);
+    r.Glow(cx, cy, 55, Rgb(150, 150, 170), 0.3);
     r.Fill(
         cx - radius, cy - radius, cx + radius, cy + radius,
         [&](double x, double y) { return std::hypot(x - cx, y - cy) <= radius; },
         [&](double x, double y) {
-            const double shade = 0.08 * ((x - cx) + (y - cy)) / radius;  // lit from the upper left
+            // The terminator bulges slightly towards the dark side; earthshine keeps that half faint.
+            const double terminator = cx - 4 * std::sqrt(std::max(0.0, 1 - std::pow((y - cy) / radius, 2)));
+            if (x < terminator) return Rgb(44, 48, 78);
+            const double shade = 0.1 * ((x - cx) + (y - cy)) / radius;
             return Mix(Rgb(255, 250, 228), Rgb(205, 200, 185), std::clamp(0.15 + shade, 0.0, 1.0));
         });
-    // Maria: soft darker patches.
-    const double maria[][3] = {{-8, -5, 9}, {7, -9, 6}, {7, 7, 10}, {-5, 12, 6}};
+    const double maria[][3] = {{7, -9, 5}, {10, 6, 6}, {4, 13, 4}};
     for (const auto& m : maria) {
         for (int y = static_cast<int>(cy + m[1] - m[2]); y <= static_cast<int>(cy + m[1] + m[2]); ++y) {
             for (int x = static_cast<int>(cx + m[0] - m[2]); x <= static_cast<int>(cx + m[0] + m[2]); ++x) {
                 const double d = std::hypot(x + 0.5 - cx - m[0], y + 0.5 - cy - m[1]) / m[2];
-                if (d >= 1 || std::hypot(x + 0.5 - cx, y + 0.5 - cy) > radius - 1.5) continue;
+                if (d >= 1 || std::hypot(x + 0.5 - cx, y + 0.5 - cy) > radius - 1.5 || x + 0.5 < cx) continue;
                 r.At(x, y) = Mix(r.At(x, y), Rgb(190, 186, 172), 0.5 * Smooth(1 - d));
             }
         }
@@ -122,11 +130,54 @@ void DrawLand(TRaster& r, Curve edge, const TColour& lit, const TColour& shaded,
 double FarHills(double x) {
     return 282 + 14 * std::sin(x / 70 + 0.4) + 9 * std::sin(x / 23 + 1.3) + 6 * std::sin(x / 11);
 }
-double VillageHill(double x) {
-    return 312 + 10 * std::sin(x / 110 + 2.2) + 5 * std::sin(x / 41);
+// The hill whose flat top carries door 23's snowman (his feet at y = 178).
+double SnowmanHill(double x) {
+    const double d = std::max(0.0, std::abs(x - 574) - 36);
+    return std::min(FarHills(x), 178 + 0.0095 * d * d + 2 * std::sin(x / 9) * std::min(1.0, d / 20));
 }
+// The near hill on the left that carries the big house and its pine.
+double HouseHill(double x) {
+    return 268 + 3 * std::sin(x / 37) + 60 * Smooth((x - 330) / 200);
+}
+// On the right: the house with door 18's window stands on its top, the church and
+// door 10's fir on its shoulder.
+double ChurchHill(double x) {
+    const double d = x - 636;
+    return std::min(d > 0 ? 324.0 : 420.0, 258 + 0.0062 * d * d);
+}
+// Door 11's sledge run goes on: the slope of the picture (its own curve, moved to the
+// slot at 0, 248), then its flat run-out, then down to the foreground.
+double SledgeRun(double x) {
+    if (x < 62) return 248 + 34 + 60 * std::pow(std::max(0.0, x) / 62, 1.3) * (1 - 0.25 * (x / 62));
+    return 327 + 110 * Smooth((x - 150) / 110);
+}
+// The run is drawn the way the sledge picture draws its slope, pixel for pixel: an
+// outline, two rows of bright snow and hatching, so the picture joins it without a seam.
+// Away from the picture the hatching and the outline fade into the night.
+void DrawSledgeRun(TRaster& r) {
+    r.Fill(
+        0, 270, 280, Height, [](double x, double y) { return y >= SledgeRun(x); },
+        [](double, double y) { return Mix(Rgb(220, 230, 246), Rgb(120, 132, 180), Smooth((y - 345) / 100)); });
+    for (int y = 270; y < Height; ++y) {
+        for (int x = 0; x < 280; ++x) {
+            const double edge = SledgeRun(x + 0.5);
+            const double near = 1 - Smooth((x - 110) / 90.0);
+            if (near <= 0) continue;
+            TColour& p = r.At(x, y);
+            if (y + 0.5 < edge && y + 1.5 >= edge) {
+                p = Mix(p, Rgb(20, 24, 48), 0.8 * near);
+            } else if (y + 0.5 >= edge && y + 0.5 < edge + 2) {
+                p = Mix(p, Rgb(255, 255, 255), near);
+            } else if (y + 0.5 >= edge && (x + y) % 9 == 0) {
+                p = Mix(p, Rgb(156, 176, 216), near * (1 - Smooth((y - 350) / 40.0)));
+            }
+        }
+    }
+}
+
+// A dip where door 6's Nikolaus looks over the ridge: his picture ends at y = 412.
 double Foreground(double x) {
-    return 408 + 18 * std::sin(x / 95 + 0.7) + 8 * std::sin(x / 37 + 2);
+    return 402 + 10 * std::sin(x / 95 + 0.7) + 5 * std::sin(x / 37 + 2) + 5 * std::exp(-std::pow((x - 159) / 30, 2));
 }
 
 bool InTriangle(double x, double y, double ax, double ay, double bx, double by, double cx, double cy) {
@@ -232,6 +283,120 @@ void DrawChurch(TRaster& r, double left, double base) {
     FillRect(r, towerLeft + 6.5, towerTop - 48, towerLeft + 15.5, towerTop - 46.6, Rgb(220, 190, 110));
 }
 
+// A gable roof under a thick layer of snow, lit on the moon's side.
+void SnowRoof(TRaster& r, double left, double right, double eaves, double ridge) {
+    const double mid = (left + right) / 2;
+    FillTriangle(r, left, eaves + 1, right, eaves + 1, mid, ridge, Rgb(60, 40, 45));
+    r.Fill(
+        left - 1, ridge - 3, right + 1, eaves,
+        [&](double x, double y) { return InTriangle(x, y, left - 1, eaves - 1, right + 1, eaves - 1, mid, ridge - 3); },
+        [&](double x, double) { return x < mid ? Rgb(215, 222, 242) : Rgb(150, 162, 200); });
+}
+
+// A window seen into a dim room: dark enough behind the yellow door numbers, with
+// a snowy sill. The door's picture later stands in the opening.
+void RoomWindow(TRaster& r, double left, double top, double right, double bottom) {
+    const TColour frame = Rgb(58, 36, 28);
+    FillRect(r, left - 4, top - 4, right + 4, bottom, frame);
+    r.Fill(
+        left, top, right, bottom, [&](double x, double y) { return x >= left && x < right && y >= top && y < bottom; },
+        [&](double, double y) { return Mix(Rgb(40, 24, 26), Rgb(92, 52, 34), Smooth((y - top) / (bottom - top))); });
+    r.Glow((left + right) / 2, bottom, (right - left) * 0.45, Rgb(255, 150, 60), 0.12);
+    FillRect(r, left - 7, bottom, right + 7, bottom + 5, frame);
+    FillRect(r, left - 8, bottom - 2, right + 8, bottom + 1, Rgb(214, 222, 244));
+    r.Glow((left + right) / 2, (top + bottom) / 2, std::max(right - left, bottom - top), Rgb(255, 170, 60), 0.08);
+}
+
+// The big timber house on the left: door 1's candle stands in its upper left window,
+// door 12's fireplace is seen through the wide window beside it.
+void DrawBigHouse(TRaster& r) {
+    const double left = 76;
+    const double right = 232;
+    const double base = 270;
+    const double eaves = 106;
+    const double mid = (left + right) / 2;
+    FillRect(r, 194, 56, 205, 90, Rgb(70, 45, 45));
+    FillRect(r, 192, 53, 207, 57, Rgb(200, 210, 235));
+    Smoke(r, 199.5, 46, 5);
+    const TColour wall = Rgb(112, 78, 64);
+    FillRect(r, left, eaves, right, base, wall);
+    FillRect(r, mid + 40, eaves, right, base, Mix(wall, Rgb(10, 10, 30), 0.3));
+    // Timber beams between the floors and at the corners.
+    const TColour beam = Rgb(64, 40, 32);
+    FillRect(r, left, 198, right, 202, beam);
+    FillRect(r, left, eaves, left + 3, base, beam);
+    FillRect(r, right - 3, eaves, right, base, beam);
+    SnowRoof(r, left - 9, right + 9, eaves, 44);
+    RoomWindow(r, 86, 117, 111, 152);
+    RoomWindow(r, 133, 125, 219, 188);
+    // The ground floor: lit windows and the front door.
+    Window(r, 92, 214, 14, 17);
+    Window(r, 122, 214, 14, 17);
+    Window(r, 206, 214, 14, 17);
+    FillRect(r, 166, 226, 188, base, Rgb(80, 50, 35));
+    FillRect(r, 164, 222, 190, 226, beam);
+    r.Fill(
+        left - 12, base - 7, right + 12, base + 4,
+        [&](double x, double y) { return y >= base - 5 + 3 * std::cos((x - left) / 7); },
+        [](double, double) { return Rgb(150, 162, 205); });
+}
+
+// A long low house whose roof ridge runs level: door 4's gingerbread man dances on it.
+void DrawLongHouse(TRaster& r) {
+    const double left = 318;
+    const double right = 392;
+    const double base = 276;
+    const double eaves = 252;
+    const double ridge = 232;
+    const TColour wall = Rgb(98, 84, 106);
+    FillRect(r, left, eaves, right, base, wall);
+    FillRect(r, 370, eaves, right, base, Mix(wall, Rgb(10, 10, 30), 0.3));
+    r.Fill(
+        left - 8, ridge, right + 8, eaves + 1,
+        [&](double x, double y) {
+            const double t = (y - ridge) / (eaves + 1 - ridge);
+            return x >= 330 - t * 20 && x <= 380 + t * 20;
+        },
+        [&](double x, double y) {
+            // Snow lies thick along the ridge and thins towards the eaves.
+            const double t = (y - ridge) / (eaves + 1 - ridge);
+            if (t < 0.25) return Rgb(218, 226, 246);
+            return x < 355 ? Rgb(190, 200, 232) : Rgb(150, 162, 200);
+        });
+    Window(r, 328, 258, 10, 10);
+    Window(r, 350, 258, 10, 10);
+    FillRect(r, 374, 262, 382, base, Rgb(80, 50, 35));
+    r.Fill(
+        left - 8, base - 6, right + 8, base + 4,
+        [&](double x, double y) { return y >= base - 4 + 3 * std::cos((x - left) / 7); },
+        [](double, double) { return Rgb(150, 162, 205); });
+}
+
+// The house on the right hill: door 18's night picture fills its big window.
+void DrawWindowHouse(TRaster& r) {
+    const double left = 596;
+    const double right = 664;
+    const double base = 262;
+    const double eaves = 198;
+    const double mid = (left + right) / 2;
+    FillRect(r, 646, 170, 654, 188, Rgb(70, 45, 45));
+    FillRect(r, 645, 167, 655, 170, Rgb(200, 210, 235));
+    Smoke(r, 650, 160, 18);
+    const TColour wall = Rgb(118, 82, 70);
+    FillRect(r, left, eaves, right, base, wall);
+    FillRect(r, mid + 20, eaves, right, base, Mix(wall, Rgb(10, 10, 30), 0.3));
+    SnowRoof(r, left - 7, right + 7, eaves, 170);
+    FillRect(r, 603, 209, 651, 255, Rgb(58, 36, 28));
+    r.Fill(
+        607, 213, 647, 251, [](double x, double y) { return x >= 607 && x < 647 && y >= 213 && y < 251; },
+        [](double, double y) { return Mix(Rgb(18, 26, 64), Rgb(44, 52, 96), (y - 213) / 38); });
+    FillRect(r, 600, 253, 654, 257, Rgb(214, 222, 244));
+    r.Fill(
+        left - 10, base - 6, right + 10, base + 4,
+        [&](double x, double y) { return y >= base - 4 + 3 * std::cos((x - left) / 7); },
+        [](double, double) { return Rgb(150, 162, 205); });
+}
+
 void DrawPine(TRaster& r, double x, double base, double height, std::uint32_t seed) {
     TDice dice(seed);
     const double trunkWidth = height * 0.07;
@@ -268,7 +433,7 @@ void DrawSnowfall(TRaster& r) {
         const double x = dice.Between(0, Width);
         const double y = dice.Between(0, Height);
         const double size = dice.Between(0.8, 2.1);
-        if (NearLabel(x, y, 4) || std::hypot(x - 445, y - 78) < 32) continue;
+        if (NearLabel(x, y, 4) || std::hypot(x - MoonX, y - MoonY) < MoonRadius + 4) continue;
         r.Fill(
             x - size, y - size, x + size, y + size,
             [&](double px, double py) { return std::hypot(px - x, py - y) <= size; },
@@ -294,31 +459,37 @@ void DimBehindLabels(TRaster& r) {
     }
 }
 
+// Every door's picture has its place: things of the sky in the sky, things that stand on
+// the ground where there is ground, indoor things behind windows, and no tree or roof
+// behind a picture where it would poke through.
 TRaster DrawScene() {
     TRaster r(Width, Height);
     DrawSky(r);
     DrawStars(r);
     DrawMoon(r);
-    DrawLand(r, FarHills, Rgb(96, 110, 160), Rgb(52, 60, 104), 40, 250);
-    DrawPine(r, 395, 302, 48, 11);
-    DrawPine(r, 412, 304, 36, 12);
-    DrawPine(r, 760, 296, 44, 13);
-    DrawLand(r, VillageHill, Rgb(112, 126, 176), Rgb(62, 72, 120), 70, 280);
-    DrawHouse(r, THouse{55, 326, 64, 34, 24, Rgb(110, 78, 66), 2}, 1);
-    DrawHouse(r, THouse{186, 318, 56, 30, 20, Rgb(92, 84, 108), 2}, 2);
-    DrawChurch(r, 458, 308);
-    DrawHouse(r, THouse{662, 306, 68, 36, 26, Rgb(118, 82, 70), 3}, 3);
-    DrawPine(r, 20, 334, 78, 21);
-    DrawPine(r, 150, 330, 62, 22);
-    DrawPine(r, 292, 324, 84, 23);
-    DrawPine(r, 432, 330, 74, 24);
-    DrawPine(r, 602, 326, 88, 25);
-    DrawPine(r, 752, 338, 80, 26);
+    const TColour farLit = Rgb(96, 110, 160);
+    const TColour farShaded = Rgb(52, 60, 104);
+    DrawLand(r, FarHills, farLit, farShaded, 40, 250);
+    DrawLand(r, SnowmanHill, Rgb(120, 134, 184), farShaded, 90, 170);
+    DrawPine(r, 506, 204, 34, 11);
+    DrawPine(r, 694, 246, 40, 12);
+    DrawLand(r, ChurchHill, Rgb(112, 126, 176), Rgb(62, 72, 120), 70, 250);
+    DrawWindowHouse(r);
+    DrawChurch(r, 672, 324);
+    DrawPine(r, 794, 326, 62, 13);
+    DrawLand(r, HouseHill, Rgb(112, 126, 176), Rgb(62, 72, 120), 70, 260);
+    DrawPine(r, 22, 274, 62, 21);
+    DrawPine(r, 258, 276, 154, 22);
+    DrawBigHouse(r);
+    DrawLongHouse(r);
+    DrawSledgeRun(r);
+    DrawHouse(r, THouse{190, 346, 52, 28, 18, Rgb(92, 84, 108), 2}, 2);
     DrawLand(r, Foreground, Rgb(104, 116, 166), Rgb(40, 46, 86), 90, 380);
-    DrawPine(r, 92, 488, 150, 31);
-    DrawPine(r, 338, 486, 128, 32);
-    DrawPine(r, 618, 492, 140, 33);
-    DrawPine(r, 790, 496, 110, 34);
+    DrawPine(r, 112, 500, 120, 31);
+    DrawPine(r, 320, 498, 100, 32);
+    DrawPine(r, 458, 498, 100, 33);
+    DrawPine(r, 628, 496, 140, 34);
+    DrawPine(r, 792, 500, 100, 35);
     DrawSnowfall(r);
     DimBehindLabels(r);
     return r;

@@ -32,7 +32,7 @@ struct Image {
     std::vector<art::Rgb> Pixels;
 };
 
-// 5 x 7 glyphs for the few characters the labels use.
+// 5 x 7 glyphs for the few characters the labels use; a descender hangs two rows below.
 const std::map<char, std::vector<const char*>>& Glyphs() {
     static const std::map<char, std::vector<const char*>> glyphs = {
         {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
@@ -50,7 +50,7 @@ const std::map<char, std::vector<const char*>>& Glyphs() {
         {'i', {"..#..", ".....", ".##..", "..#..", "..#..", "..#..", ".###."}},
         {'l', {".##..", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
         {'o', {".....", ".....", ".###.", "#...#", "#...#", "#...#", ".###."}},
-        {'p', {".....", ".....", "####.", "#...#", "####.", "#....", "#...."}},
+        {'p', {".....", ".....", "####.", "#...#", "#...#", "#...#", "####.", "#....", "#...."}},
         {'s', {".....", ".....", ".####", "#....", ".###.", "....#", "####."}},
         {'m', {".....", ".....", "##.#.", "#.#.#", "#.#.#", "#.#.#", "#...#"}},
         {'x', {".....", ".....", "#...#", ".#.#.", "..#..", ".#.#.", "#...#"}},
@@ -63,7 +63,7 @@ void DrawText(Image& img, int x, int y, const std::string& text, art::Rgb colour
     for (char ch : text) {
         auto it = Glyphs().find(ch);
         if (it != Glyphs().end()) {
-            for (int gy = 0; gy < 7; ++gy)
+            for (int gy = 0; gy < static_cast<int>(it->second.size()); ++gy)
                 for (int gx = 0; gx < 5; ++gx)
                     if (it->second[gy][gx] == '#')
                         for (int sy = 0; sy < TextScale; ++sy)

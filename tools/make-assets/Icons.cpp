@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/core/LittleEndian.h"
 #include "tools/make-assets/AssetFiles.h"
 
 namespace {
@@ -43,17 +44,17 @@ void PutPalette(std::vector<std::uint8_t>& out) {
 }
 
 void PutInfoHeader(std::vector<std::uint8_t>& out, int width, int height, std::uint32_t imageBytes) {
-    PutLE32(out, 40);
-    PutLE32(out, static_cast<std::uint32_t>(width));
-    PutLE32(out, static_cast<std::uint32_t>(height));
-    PutLE16(out, 1);
-    PutLE16(out, 4);
-    PutLE32(out, 0);  // uncompressed
-    PutLE32(out, imageBytes);
-    PutLE32(out, 0);
-    PutLE32(out, 0);
-    PutLE32(out, 0);
-    PutLE32(out, 0);
+    AppendU32(out, 40);
+    AppendU32(out, static_cast<std::uint32_t>(width));
+    AppendU32(out, static_cast<std::uint32_t>(height));
+    AppendU16(out, 1);
+    AppendU16(out, 4);
+    AppendU32(out, 0);  // uncompressed
+    AppendU32(out, imageBytes);
+    AppendU32(out, 0);
+    AppendU32(out, 0);
+    AppendU32(out, 0);
+    AppendU32(out, 0);
 }
 
 // 4-bit rows, bottom row first, each padded to 4 bytes.
@@ -165,17 +166,17 @@ std::vector<std::uint8_t> MakeMainIcon() {
     constexpr std::uint32_t imageBytes = 40 + 16 * 4 + xorBytes + andBytes;  // 744
 
     std::vector<std::uint8_t> out;
-    PutLE16(out, 0);  // reserved
-    PutLE16(out, 1);  // icon
-    PutLE16(out, 1);  // one image
+    AppendU16(out, 0);  // reserved
+    AppendU16(out, 1);  // icon
+    AppendU16(out, 1);  // one image
     out.push_back(IconSize);
     out.push_back(IconSize);
     out.push_back(16);  // colours
     out.push_back(0);
-    PutLE16(out, 1);  // planes
-    PutLE16(out, 4);  // bits per pixel
-    PutLE32(out, imageBytes);
-    PutLE32(out, 6 + 16);
+    AppendU16(out, 1);  // planes
+    AppendU16(out, 4);  // bits per pixel
+    AppendU32(out, imageBytes);
+    AppendU32(out, 6 + 16);
     PutInfoHeader(out, IconSize, IconSize * 2, xorBytes + andBytes);
     PutPalette(out);
     PutPixels4<IconSize, IconSize>(out, colours);
@@ -202,9 +203,9 @@ std::vector<std::uint8_t> MakeMenuGlyph() {
     constexpr std::uint32_t offset = 14 + 40 + 16 * 4;
     std::vector<std::uint8_t> out;
     PutText(out, "BM");
-    PutLE32(out, offset + pixelBytes);  // 246
-    PutLE32(out, 0);
-    PutLE32(out, offset);
+    AppendU32(out, offset + pixelBytes);  // 246
+    AppendU32(out, 0);
+    AppendU32(out, offset);
     PutInfoHeader(out, 16, 16, pixelBytes);
     PutPalette(out);
     PutPixels4<16, 16>(out, pixels);

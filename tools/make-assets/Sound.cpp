@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/LittleEndian.h"
 #include "tools/make-assets/AssetFiles.h"
 
 namespace {
@@ -36,18 +37,18 @@ double BellAt(double t) {
 std::vector<std::uint8_t> MakeDoorSound() {
     std::vector<std::uint8_t> out;
     PutText(out, "RIFF");
-    PutLE32(out, 4 + (8 + 16) + (8 + SampleCount));
+    AppendU32(out, 4 + (8 + 16) + (8 + SampleCount));
     PutText(out, "WAVE");
     PutText(out, "fmt ");
-    PutLE32(out, 16);
-    PutLE16(out, 1);           // PCM
-    PutLE16(out, 1);           // mono
-    PutLE32(out, SampleRate);  // samples per second
-    PutLE32(out, SampleRate);  // bytes per second
-    PutLE16(out, 1);           // block alignment
-    PutLE16(out, 8);           // bits per sample
+    AppendU32(out, 16);
+    AppendU16(out, 1);           // PCM
+    AppendU16(out, 1);           // mono
+    AppendU32(out, SampleRate);  // samples per second
+    AppendU32(out, SampleRate);  // bytes per second
+    AppendU16(out, 1);           // block alignment
+    AppendU16(out, 8);           // bits per sample
     PutText(out, "data");
-    PutLE32(out, SampleCount);
+    AppendU32(out, SampleCount);
     for (int i = 0; i < SampleCount; ++i) {
         const double v = 128.0 + 120.0 * BellAt(i / double(SampleRate));
         out.push_back(static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)));

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -12,10 +13,14 @@
 #include <QRegion>
 #include <QScreen>
 #include <QWindow>
+#include <cmath>
+#include <optional>
 
 #include "platform/vcl/Controls.h"
+#include "ui/qt/CalendarAccessibility.h"
 #include "ui/qt/Diagnostics.h"
 #include "ui/qt/DibImage.h"
+#include "ui/qt/WindowPlacement.h"
 
 namespace {
 
@@ -54,18 +59,81 @@ CalendarWindow::CalendarWindow(TForm& form, ErrorHandler onError)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    // The doors take the keyboard's focus, and the pointer's shape follows the doors.
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    InstallCalendarAccessibility();
+    form_.OnFocusChange = [this](TControl* control) { NotifyDoorFocus(this, control); };
     // Qt answers an expose from its own copy of the window and never asks us to paint;
     // watching the native window is the only way to hear of it.
     create();
     if (QWindow* native = windowHandle()) native->installEventFilter(this);
 }
 
+CalendarWindow::~CalendarWindow() {
+    // The form may outlive the window.
+    form_.OnFocusChange = nullptr;
+}
+
 void CalendarWindow::ShowCentred() {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    }
+    // The frame is not known before the window manager has framed the window: centre
+    // without it now, and again once it is known (eventFilter).
+    Place(QMargins());
     show();
+}
+
+void CalendarWindow::Place(const QMargins& frame) {
+    QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const WindowPlacement placement =
+        PlaceWindow(screen->availableGeometry(), frame, QSize(form_.ClientWidth, form_.ClientHeight));
+    if (placement.Scale != scale_) {
+        scale_ = placement.Scale;
+        setFixedSize(placement.Client.size());
+        update();
+    }
+    setGeometry(placement.Client);
+}
+
+QRegion CalendarWindow::WidgetAreaOf(const QRegion& formArea) const {
+    if (scale_ == 1.0) return formArea;
+    QRegion area;
+    for (const QRect& r : formArea) {
+        const int left = static_cast<int>(std::floor(r.left() * scale_));
+        const int top = static_cast<int>(std::floor(r.top() * scale_));
+        const int right = static_cast<int>(std::ceil((r.right() + 1) * scale_));
+        const int bottom = static_cast<int>(std::ceil((r.bottom() + 1) * scale_));
+        area += QRect(left, top, right - left, bottom - top).adjusted(-1, -1, 1, 1);
+    }
+    return area;
+}
+
+QPoint CalendarWindow::WidgetPointOf(const TPoint& formPoint) const {
+    return QPoint(static_cast<int>(formPoint.X * scale_), static_cast<int>(formPoint.Y * scale_));
+}
+
+TPoint CalendarWindow::FormPointOf(const QPointF& widgetPoint) const {
+    return TPoint{static_cast<int>(std::floor(widgetPoint.x() / scale_)),
+                  static_cast<int>(std::floor(widgetPoint.y() / scale_))};
+}
+
+QRect CalendarWindow::FormRectOf(const QRect& widgetRect) const {
+    if (scale_ == 1.0) return widgetRect;
+    const int left = static_cast<int>(std::floor(widgetRect.left() / scale_)) - 1;
+    const int top = static_cast<int>(std::floor(widgetRect.top() / scale_)) - 1;
+    const int right = static_cast<int>(std::ceil((widgetRect.right() + 1) / scale_)) + 1;
+    const int bottom = static_cast<int>(std::ceil((widgetRect.bottom() + 1) / scale_)) + 1;
+    return QRect(left, top, right - left, bottom - top) & QRect(0, 0, form_.ClientWidth, form_.ClientHeight);
+}
+
+QRegion WidgetAreaOf(QWidget* window, const QRegion& formArea) {
+    const auto* calendar = dynamic_cast<const CalendarWindow*>(window);
+    return calendar != nullptr ? calendar->WidgetAreaOf(formArea) : formArea;
+}
+
+QPoint WidgetPointOf(QWidget* window, const TPoint& formPoint) {
+    const auto* calendar = dynamic_cast<const CalendarWindow*>(window);
+    return calendar != nullptr ? calendar->WidgetPointOf(formPoint) : QPoint(formPoint.X, formPoint.Y);
 }
 
 template <class F>
@@ -87,13 +155,22 @@ bool CalendarWindow::eventFilter(QObject* watched, QEvent* event) {
         QT_WARNING_POP
         RepaintExposed(region);
     }
+    if (!placedWithFrame_ && watched == windowHandle() &&
+        (event->type() == QEvent::Expose || event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        const QMargins frame = windowHandle()->frameMargins();
+        if (!frame.isNull()) {
+            placedWithFrame_ = true;
+            Place(frame);
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
 void CalendarWindow::RepaintExposed(const QRegion& region) {
     // The first expose shows the window: the form has just painted all of it.
     if (!painted_) return;
-    for (const QRect& r : region) {
+    for (const QRect& widgetRect : region) {
+        const QRect r = FormRectOf(widgetRect);
         Guarded([&] { form_.PaintRect(TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1}); });
     }
 }
@@ -109,6 +186,10 @@ void CalendarWindow::paintEvent(QPaintEvent* event) {
     }
     if (screen_.size() != QSize(store.Width, store.Height))
         screen_ = QImage(store.Width, store.Height, QImage::Format_RGB32);
+    if (scale_ != 1.0) {
+        PaintScaled(painter, event->region());
+        return;
+    }
     const QRect bounds(0, 0, store.Width, store.Height);
     for (const QRect& area : event->region()) {
         const QRect rect = area & bounds;
@@ -123,14 +204,93 @@ void CalendarWindow::paintEvent(QPaintEvent* event) {
     }
 }
 
+void CalendarWindow::PaintScaled(QPainter& painter, const QRegion& region) {
+    const TSurface store = form_.BackingStore();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const QRect& area : region) {
+        const QRect source = FormRectOf(area);
+        if (source.isEmpty()) continue;
+        CopyToScreenFormat(store, source, screen_);
+        painter.setClipRect(area);
+        const QRectF target(source.x() * scale_, source.y() * scale_, source.width() * scale_,
+                            source.height() * scale_);
+        painter.drawImage(target, screen_, source);
+    }
+}
+
 void CalendarWindow::mousePressEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
+    const TPoint at = FormPointOf(event->position());
     if (event->button() == Qt::LeftButton) {
-        Guarded([&] { form_.MouseDown(TMouseButton::Left, TPoint{pos.x(), pos.y()}); });
+        Guarded([&] { form_.MousePress(TMouseButton::Left, at); });
     } else if (event->button() == Qt::RightButton) {
-        Guarded([&] { form_.MouseDown(TMouseButton::Right, TPoint{pos.x(), pos.y()}); });
+        Guarded([&] { form_.MousePress(TMouseButton::Right, at); });
     }
     event->accept();
+}
+
+void CalendarWindow::mouseReleaseEvent(QMouseEvent* event) {
+    // Qt keeps sending the pointer to the window that was pressed, even outside it:
+    // a release off the door's number lands on no control and clicks nothing.
+    if (event->button() == Qt::LeftButton) {
+        const TPoint at = FormPointOf(event->position());
+        Guarded([&] { form_.MouseRelease(TMouseButton::Left, at); });
+    }
+    event->accept();
+}
+
+void CalendarWindow::mouseMoveEvent(QMouseEvent* event) {
+    const bool hand = form_.CursorAt(FormPointOf(event->position())) == TCursor::HandPoint;
+    if (hand && cursor().shape() != Qt::PointingHandCursor) {
+        setCursor(Qt::PointingHandCursor);
+    } else if (!hand && testAttribute(Qt::WA_SetCursor)) {
+        unsetCursor();
+    }
+    event->accept();
+}
+
+bool CalendarWindow::focusNextPrevChild(bool /*next*/) {
+    // Tab moves among the doors, not out of the window.
+    return false;
+}
+
+void CalendarWindow::keyPressEvent(QKeyEvent* event) {
+    std::optional<TKey> key;
+    switch (event->key()) {
+        case Qt::Key_Tab:
+            key = (event->modifiers() & Qt::ShiftModifier) ? TKey::BackTab : TKey::Tab;
+            break;
+        case Qt::Key_Backtab:
+            key = TKey::BackTab;
+            break;
+        case Qt::Key_Left:
+            key = TKey::Left;
+            break;
+        case Qt::Key_Right:
+            key = TKey::Right;
+            break;
+        case Qt::Key_Up:
+            key = TKey::Up;
+            break;
+        case Qt::Key_Down:
+            key = TKey::Down;
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            key = TKey::Enter;
+            break;
+        case Qt::Key_Space:
+            key = TKey::Space;
+            break;
+        default:
+            break;
+    }
+    bool used = false;
+    if (key && !event->isAutoRepeat()) Guarded([&] { used = form_.KeyDown(*key); });
+    if (used) {
+        event->accept();
+    } else {
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void CalendarWindow::contextMenuEvent(QContextMenuEvent* event) {

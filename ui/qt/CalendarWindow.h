@@ -5,11 +5,14 @@
 #pragma once
 
 #include <QImage>
+#include <QMargins>
+#include <QRegion>
 #include <QWidget>
 #include <exception>
 #include <functional>
 
 class TForm;
+struct TPoint;
 
 class CalendarWindow : public QWidget {
 public:
@@ -17,13 +20,25 @@ public:
 
     // onError receives anything a form handler lets escape, so that nothing unwinds through Qt.
     CalendarWindow(TForm& form, ErrorHandler onError);
+    ~CalendarWindow() override;
 
-    // Shows the window centred on the screen.
+    // Shows the window centred on its screen, frame included, and wholly on it.
     void ShowCentred();
+
+    TForm& Form() const { return form_; }
+    // Form pixels to the window's own: the same unless the window had to shrink to fit
+    // its screen.
+    double Scale() const { return scale_; }
+    QRegion WidgetAreaOf(const QRegion& formArea) const;
+    QPoint WidgetPointOf(const TPoint& formPoint) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -31,9 +46,20 @@ private:
     template <class F>
     void Guarded(F&& f);
     void RepaintExposed(const QRegion& region);
+    void Place(const QMargins& frame);
+    TPoint FormPointOf(const QPointF& widgetPoint) const;
+    QRect FormRectOf(const QRect& widgetRect) const;
+    void PaintScaled(QPainter& painter, const QRegion& region);
 
     TForm& form_;
     ErrorHandler onError_;
     bool painted_ = false;
     QImage screen_;  // the store in the screen's pixel format, refreshed where painted
+    double scale_ = 1.0;
+    bool placedWithFrame_ = false;
 };
+
+// For the desktop, which knows its window only as a widget: the same mapping, or none
+// for any other widget.
+QRegion WidgetAreaOf(QWidget* window, const QRegion& formArea);
+QPoint WidgetPointOf(QWidget* window, const TPoint& formPoint);

@@ -20,6 +20,7 @@
 #include "platform/core/Resources.h"
 #include "platform/core/Wave.h"
 #include "platform/vcl/Controls.h"
+#include "ui/qt/CalendarWindow.h"
 #include "ui/qt/DibImage.h"
 #include "ui/qt/SoundPlayer.h"
 
@@ -46,10 +47,32 @@ protected:
     }
 };
 
-// The window store is 0x00BBGGRR per pixel, in memory R, G, B, 0: Qt's RGBX8888.
-QImage WrapSurface(const TSurface& surface) {
-    return QImage(reinterpret_cast<uchar*>(surface.Pixels), surface.Width, surface.Height, surface.Width * 4,
-                  QImage::Format_RGBX8888);
+// The window store keeps 0x00BBGGRR per pixel, its fourth byte 0, which no Qt image
+// format describes: as RGBX Qt reads that byte as alpha 0 and composes text over
+// nothing. So text is drawn into a small copy in Qt's own 0xFFRRGGBB and copied back.
+QImage CopyOfArea(const TSurface& surface, const QRect& area) {
+    QImage image(area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < area.height(); ++y) {
+        const std::uint32_t* from =
+            surface.Pixels + static_cast<std::ptrdiff_t>(area.top() + y) * surface.Width + area.left();
+        auto* to = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < area.width(); ++x) {
+            const std::uint32_t v = from[x];
+            to[x] = 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
+        }
+    }
+    return image;
+}
+
+void CopyBack(const QImage& image, const TSurface& surface, const QRect& area) {
+    for (int y = 0; y < area.height(); ++y) {
+        const auto* from = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        std::uint32_t* to = surface.Pixels + static_cast<std::ptrdiff_t>(area.top() + y) * surface.Width + area.left();
+        for (int x = 0; x < area.width(); ++x) {
+            const std::uint32_t v = from[x];
+            to[x] = ((v >> 16) & 0xFFu) | (v & 0xFF00u) | ((v & 0xFFu) << 16);
+        }
+    }
 }
 
 }  // namespace
@@ -102,16 +125,20 @@ void QtDesktop::ShowPopup(TForm& /*form*/, TPopupMenu& menu, TPoint clientPos) {
         QAction* action = qmenu.addAction(FromUtf8(item->Caption));
         const QImage glyph = WithBottomLeftColourTransparent(DecodeBmpFile(item->GlyphBmp));
         if (!glyph.isNull()) action->setIcon(QIcon(QPixmap::fromImage(glyph)));
+        action->setCheckable(item->Checkable);
+        action->setChecked(item->Checked);
         actions.emplace_back(action, item.get());
     }
     const QPoint at =
-        window_ ? window_->mapToGlobal(QPoint(clientPos.X, clientPos.Y)) : QPoint(clientPos.X, clientPos.Y);
+        window_ ? window_->mapToGlobal(WidgetPointOf(window_.data(), clientPos)) : QPoint(clientPos.X, clientPos.Y);
     QAction* chosen = qmenu.exec(at);
     if (chosen == nullptr) return;
     for (const auto& [action, item] : actions) {
         // Run the handler after the menu has closed, outside Qt's signal machinery, so an
         // error reaches the caller's error handling like any other handler's.
-        if (action == chosen && item->OnClick) item->OnClick();
+        if (action != chosen) continue;
+        if (item->Checkable) item->Checked = action->isChecked();
+        if (item->OnClick) item->OnClick();
     }
 }
 
@@ -143,7 +170,7 @@ void QtDesktop::Invalidate(const TRect& rect) {
 }
 
 void QtDesktop::ShowPending() {
-    if (window_ && !pending_.isEmpty()) window_->update(pending_);
+    if (window_ && !pending_.isEmpty()) window_->update(WidgetAreaOf(window_.data(), pending_));
     pending_ = QRegion();
     sinceShown_.restart();
 }
@@ -152,6 +179,7 @@ QFont QtDesktop::FontOf(const TFontSpec& fontSpec) {
     QFont font(FromUtf8(fontSpec.Name));
     font.setPixelSize(fontSpec.PixelHeight);
     font.setBold(fontSpec.Bold);
+    font.setStyleStrategy(QFont::PreferAntialias);
     return font;
 }
 
@@ -175,17 +203,14 @@ void QtDesktop::DrawText(const TSurface& surface, const TRect& clip, TPoint at, 
     const QRect area =
         QRect(clip.Left, clip.Top, clip.Width(), clip.Height()) & QRect(0, 0, surface.Width, surface.Height) & textBox;
     if (area.isEmpty()) return;
-    QImage image = WrapSurface(surface);
+    QImage image = CopyOfArea(surface, area);
     {
         QPainter painter(&image);
+        painter.translate(-area.topLeft());
         painter.setClipRect(area);
         painter.setFont(qfont);
         painter.setPen(QColor(RedOf(color), GreenOf(color), BlueOf(color)));
         painter.drawText(QPoint(at.X, at.Y + metrics.ascent()), qtext);
     }
-    // Qt fills the fourth byte with 0xFF; the store keeps it 0, as every other writer does.
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        std::uint32_t* row = surface.Pixels + static_cast<std::ptrdiff_t>(y) * surface.Width;
-        for (int x = area.left(); x <= area.right(); ++x) row[x] &= 0x00FFFFFFu;
-    }
+    CopyBack(image, surface, area);
 }

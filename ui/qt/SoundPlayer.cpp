@@ -5,6 +5,8 @@
 #include <QAudioSink>
 #include <QMediaDevices>
 
+#include "platform/core/LittleEndian.h"
+
 namespace {
 
 QAudioFormat FormatOf(const TWaveFormat& wave) {
@@ -20,8 +22,7 @@ QByteArray WidenToInt16(const QByteArray& unsigned8) {
     QByteArray wide(unsigned8.size() * 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < unsigned8.size(); ++i) {
         const auto sample = static_cast<std::int16_t>((static_cast<std::uint8_t>(unsigned8[i]) - 128) * 256);
-        wide[2 * i] = static_cast<char>(sample & 0xFF);
-        wide[2 * i + 1] = static_cast<char>((sample >> 8) & 0xFF);
+        StoreU16(reinterpret_cast<std::uint8_t*>(wide.data()) + 2 * i, static_cast<std::uint16_t>(sample));
     }
     return wide;
 }

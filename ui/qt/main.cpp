@@ -1,8 +1,15 @@
 // wintrelor: the advent calendar on a Qt desktop.
 #include <QApplication>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/Application.h"
+#include "app/CommandLine.h"
+#include "app/Texts.h"
 #include "app/Unit1.h"
+#include "platform/core/DateSource.h"
 #include "platform/core/MainThread.h"
 #include "render/Render.h"
 #include "ui/qt/CalendarWindow.h"
@@ -10,9 +17,32 @@
 #include "ui/qt/DisplayCheck.h"
 #include "ui/qt/EventLoopWakeup.h"
 #include "ui/qt/QtDesktop.h"
+#include "ui/qt/QtDoorMemory.h"
+#include "ui/qt/TerminationSignal.h"
 
 int main(int argc, char** argv) {
-    std::unique_ptr<QApplication> app = CreateApplicationOrExplain(argc, argv);
+    SetLanguage(LanguageFromEnvironment());
+    const TCommandLine options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (options.Action) {
+        case TCommandLine::TAction::Help:
+        case TCommandLine::TAction::Version:
+            std::fputs(options.Output.c_str(), stdout);
+            return 0;
+        case TCommandLine::TAction::Refuse:
+            std::fputs(options.Output.c_str(), stderr);
+            return kUsageExitStatus;
+        case TCommandLine::TAction::Run:
+            break;
+    }
+    // The chosen day replaces the clock for the whole run.
+    std::optional<TFixedDateSource> previewDate;
+    if (options.Date) {
+        previewDate.emplace(*options.Date);
+        SetDateSource(&*previewDate);
+    }
+    // Qt sees no arguments: the ones it would take are refused above.
+    int qtArgc = 1;
+    std::unique_ptr<QApplication> app = CreateApplicationOrExplain(qtArgc, argv);
     if (!app) return 1;
     QtDesktop desktop;
     SetDesktop(&desktop);
@@ -23,10 +53,12 @@ int main(int argc, char** argv) {
     Application.Initialize();
     Application.Title = "Wintrelor";
     QApplication::setApplicationName(QString::fromStdString(Application.Title));
-    std::unique_ptr<TForm1> form = CreateForm1();
+    QtDoorMemory memory;
+    std::unique_ptr<TForm1> form = CreateForm1(&memory);
     auto window =
         std::make_unique<CalendarWindow>(*form, [](const std::exception& e) { Application.HandleException(e); });
     desktop.SetWindow(window.get());
+    CloseOnTerminationSignal(window.get());
     window->ShowCentred();
     StartGdiStatsReport(window.get());
     const int exitCode = QApplication::exec();
@@ -38,5 +70,6 @@ int main(int argc, char** argv) {
     ReportGdiStatsAtExit();
     RemoveEventLoopWakeup();
     SetDesktop(nullptr);
+    SetDateSource(nullptr);
     return exitCode;
 }

@@ -167,7 +167,7 @@ Picture DrawBild20() {
     const std::uint8_t gold = pal.Add(0xF2C43A);
     const std::uint8_t flameOuter = pal.Add(0xF89020);
     const std::uint8_t flameInner = pal.Add(0xFFF0A0);
-    const std::uint8_t glow = pal.Add(0x3A3050);
+    const std::uint8_t glow = pal.Add(0xF8C870);
     pal.PadTo(16);
 
     Picture p{"Bild20", 69, 73, 0, {}, {}};
@@ -175,7 +175,6 @@ Picture DrawBild20() {
         Canvas c(p.Width, p.Height);
         const double xs[4] = {12, 26, 43, 57};
         const double tops[4] = {38, 30, 30, 38};
-        for (int k = 0; k < 4; ++k) c.Ellipse(xs[k], tops[k] - 7, 6, 8, glow);
         // Back half of the wreath, then the candles, then the front half.
         Canvas back(p.Width, p.Height);
         back.Ellipse(34.5, 52, 33, 17, fir.Mid);
@@ -200,12 +199,19 @@ Picture DrawBild20() {
         }
         candles.Outline(line);
         c.Blit(candles, 0, 0);
+        Canvas flames(p.Width, p.Height);
         for (int k = 0; k < 4; ++k) {
             const double lean = std::sin(i * 2 * Pi / 5 + k * 1.7) * 1.5;
             const double h = 7 + std::cos(i * 2 * Pi / 5 + k) * 1.5;
             c.VLine(static_cast<int>(xs[k]) - 1, static_cast<int>(tops[k]) - 2, static_cast<int>(tops[k]) - 1, line);
-            CandleFlame(c, xs[k] - 0.5, tops[k] - 1, lean, h, flameOuter, flameInner);
+            CandleFlame(flames, xs[k] - 0.5, tops[k] - 1, lean, h, flameOuter, flameInner);
         }
+        // A thin warm rim is the flames' glow: a wide dark halo read as smoke over the
+        // snow the wreath lies on.
+        Canvas rim = flames;
+        rim.Outline(glow);
+        rim.Paint([&](int x, int y) { return rim.Get(x, y) == glow && c.Get(x, y) != Clear ? 0 : -1; });
+        c.Blit(rim, 0, 0);
         front.Outline(line);
         c.Blit(front, 0, 0);
         for (int k = 0; k < 9; ++k) {

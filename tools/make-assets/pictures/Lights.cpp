@@ -76,8 +76,9 @@ Picture DrawBild2() {
     const std::uint8_t flameOuter = pal.Add(0xF08A1E);
     const std::uint8_t flameInner = pal.Add(0xFFD23C);
     const std::uint8_t flameCore = pal.Add(0xFFFBE0);
-    const std::uint8_t glowFar = pal.Add(0x2E2A4E);
-    const std::uint8_t glowNear = pal.Add(0x4C3C52);
+    // Warm, dim glows: the candle stands in a window in front of a dark room.
+    const std::uint8_t glowFar = pal.Add(0x4A3030);
+    const std::uint8_t glowNear = pal.Add(0x6E4838);
     pal.PadTo(32);
 
     Picture p{"Bild2", 21, 32, 0, {}, {}};

@@ -217,9 +217,9 @@ Picture DrawBild12() {
         Canvas c(p.Width, p.Height);
         DrawFir(c, TreeShape{6, 34, 66, 8, 3}, needles, snow.Light, Ramp{line, trunk, trunk, trunk, Clear});
         Canvas hill(p.Width, p.Height);
+        // The hill reaches the lower edge: below it the calendar's own snow goes on.
         hill.Paint([&](int x, int y) {
             if (y + 0.5 < ground(x + 0.5)) return -1;
-            if (y > 96) return -1;
             return int(y + 0.5 < ground(x + 0.5) + 2 ? snow.Light : (x + y) % 9 == 0 ? snow.Dark : snow.Mid);
         });
         hill.Outline(line);

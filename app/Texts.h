@@ -1,0 +1,36 @@
+// Every text the calendar shows or prints, in German (the source and the default)
+// and in English, chosen by the desktop's language. The door messages' German forms
+// are those of the door table.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+#include "app/DoorTable.h"
+
+enum class TLanguage { German, English };
+
+// LC_ALL, then LC_MESSAGES, then LANG, as the C library orders them: the first one
+// set decides; "en" or "en_*" means English, anything else German.
+TLanguage LanguageFromEnvironment();
+TLanguage Language();
+void SetLanguage(TLanguage language);
+
+// The text in the current language. The German text is the key; a text the table
+// does not hold comes back as it is.
+std::string Tr(const std::string& german);
+// Tr, then each "%s" or "%d" replaced by the next argument, in order.
+std::string TrFormat(const std::string& german, std::initializer_list<std::string> arguments);
+// The door's too-early message in the current language.
+std::string TooEarlyMessage(const TDoorInfo& door);
+// A message of the platform (such as "Ressource Bild2 wurde nicht gefunden") in the
+// current language, recognised by its German pattern; other messages as they are.
+std::string TrMessage(const std::string& message);
+
+struct TTextForms {
+    const char* German;
+    const char* English;
+};
+// The table itself, for tests.
+const TTextForms* TextTableBegin();
+const TTextForms* TextTableEnd();
