@@ -124,6 +124,15 @@ TEST_F(GifinfoFrames, AFailureIsToldAndEndsWithAnExitCode) {
     EXPECT_EQ(Run(*picture, "--max-memory 1"), 1);
     EXPECT_NE(errors_.find("Canvas of 1024 x 1024 pixels needs 4.0 MiB"), std::string::npos) << errors_;
     EXPECT_TRUE(Frames(1024, 1024).empty());
+    // What the pictures of all frame steps hold is bounded by four times the limit:
+    // five steps of 500 x 500 (3.6 MiB as RGB) pass under 1 MiB, six do not.
+    auto many = MakePicture(500, 500, DefaultPaintFlags);
+    for (int i = 0; i < 5; ++i) AddFrame(*many, FrameDef(0, 0, 1, 1, 10, 1));
+    EXPECT_EQ(Run(*many, "--max-memory 1"), 0) << errors_;
+    AddFrame(*many, FrameDef(0, 0, 1, 1, 10, 1));
+    EXPECT_EQ(Run(*many, "--max-memory 1"), 1);
+    EXPECT_NE(errors_.find("6 frames of 500 x 500 pixels would make 4 MiB of pictures"), std::string::npos) << errors_;
+    EXPECT_EQ(Run(*many, "--max-memory 0"), 0) << "no limit: " << errors_;
     EXPECT_EQ(Run(*picture, "--max-memory x"), 2);
     EXPECT_NE(errors_.find("usage"), std::string::npos) << errors_;
 }

@@ -71,6 +71,18 @@ int WriteComposedFrames(TGIFImage& picture, const std::string& dir, std::string&
         // The canvas counts against the picture's limit like the painter's own buffers.
         picture.CheckMemory(std::uint64_t{4} * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height),
                             "Canvas of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+        // One picture of the whole screen per frame step: what that writes is bounded
+        // too (by four times the memory limit, as raw pixels), or a few bytes declaring
+        // a big screen and many frames would keep us writing for hours.
+        const std::uint64_t output = std::uint64_t{3} * static_cast<std::uint64_t>(width) *
+                                     static_cast<std::uint64_t>(height) *
+                                     static_cast<std::uint64_t>(picture.FrameCount());
+        if (picture.MemoryLimit != 0 && output / 4 > picture.MemoryLimit) {
+            error = std::to_string(picture.FrameCount()) + " frames of " + std::to_string(width) + " x " +
+                    std::to_string(height) + " pixels would make " + std::to_string(output >> 20) +
+                    " MiB of pictures, over four times the memory limit";
+            return -1;
+        }
         // Built here, where a failure can be told: the painter keeps its errors to itself.
         for (int i = 0; i < picture.FrameCount(); ++i) picture.FrameAt(i)->ObtainBitmap();
     } catch (const std::bad_alloc&) {
