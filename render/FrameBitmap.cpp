@@ -63,12 +63,12 @@ HPALETTE MakeDefaultPalette() {
 constexpr std::uint64_t kBitmapOverhead = 4096;
 
 // Charged before anything is taken: the DIB's pixels, the stream they are handed over
-// in and the bitmap's own copy (three at the peak), and for a mask its bits and the
-// mask bitmap made from them.
+// in, the copy read from it and the bitmap's own (up to four at the peak, as measured),
+// and for a mask its bits and the mask bitmap made from them.
 void ChargeRendering(TGIFSubImage& frame, bool buildingMask) {
     const std::uint64_t width = static_cast<std::uint64_t>(frame.FrameWidth());
     const std::uint64_t height = static_cast<std::uint64_t>(frame.FrameHeight());
-    frame.ChargeMemory(frame.BitmapBytesCharged, 3 * ((width + 3) & ~std::uint64_t{3}) * height + kBitmapOverhead,
+    frame.ChargeMemory(frame.BitmapBytesCharged, 4 * ((width + 3) & ~std::uint64_t{3}) * height + kBitmapOverhead,
                        "Frame bitmap");
     if (buildingMask) frame.ChargeMemory(frame.MaskBytesCharged, 2 * ((width + 15) / 16) * 2 * height, "Frame mask");
 }

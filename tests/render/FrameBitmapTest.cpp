@@ -194,7 +194,7 @@ TEST_F(FrameBitmapTest, RenderingOverTheMemoryLimitFailsBeforeAnythingIsBuilt) {
         FAIL() << "expected the memory limit";
     } catch (const EGIFMemoryLimit& e) {
         EXPECT_STREQ(e.what(),
-                     "Frame bitmap of 100 x 100 pixels needs 34096 bytes more than the 10000 bytes in use, over the "
+                     "Frame bitmap of 100 x 100 pixels needs 44096 bytes more than the 10000 bytes in use, over the "
                      "picture's memory limit of 25000 bytes");
     }
     EXPECT_FALSE(frame->BitmapPresent());
@@ -205,19 +205,19 @@ TEST_F(FrameBitmapTest, RenderingOverTheMemoryLimitFailsBeforeAnythingIsBuilt) {
     EXPECT_EQ(log.back().Stage, TProgressStage::psEnding);
     EXPECT_EQ(log.back().Percent, 0);
 
-    // Bitmap (its pixels three times over, while built, and 4 KiB for the object) and mask
+    // Bitmap (its pixels four times over, while built, and 4 KiB for the object) and mask
     // (index 0 is transparent, and no pixel uses it: no mask is kept).
     picture->MemoryLimit = 0;
     ASSERT_NE(frame->ObtainBitmap(), nullptr);
     EXPECT_EQ(frame->MaskHandle, 0u);
-    EXPECT_EQ(picture->MemoryCharged, 10000u + 34096u);
+    EXPECT_EQ(picture->MemoryCharged, 10000u + 44096u);
     frame->ReleaseBitmap();
     EXPECT_EQ(picture->MemoryCharged, 10000u);
     // The picture's own bitmap counts too, and is given back when dropped.
     ASSERT_NE(picture->ObtainCachedBitmap(), nullptr);
-    EXPECT_EQ(picture->MemoryCharged, 10000u + 34096u + 40000u);
+    EXPECT_EQ(picture->MemoryCharged, 10000u + 44096u + 40000u);
     picture->FreeCachedBitmap();
-    EXPECT_EQ(picture->MemoryCharged, 10000u + 34096u);
+    EXPECT_EQ(picture->MemoryCharged, 10000u + 44096u);
 }
 
 TEST_F(FrameBitmapTest, PicturePaletteQueries) {
