@@ -102,6 +102,7 @@ void TGIFSubImage::CopyFrom(const TPersistent* source) {
     }
     if (other->FrameBitmap) {
         RenewBitmap();
+        ChargeMemory(BitmapBytesCharged, other->BitmapBytesCharged, "Frame bitmap");
         FrameBitmap->Assign(other->FrameBitmap.get());
     }
 }

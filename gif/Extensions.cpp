@@ -34,7 +34,11 @@ const TGIFExtensionClass* RefineApplicationClass(const TGIFExtensionClass* self,
             const TGIFExtensionClass* found = ClassForIdentifier(signature);
             return found != nullptr ? found : &TGIFUnknownAppExtension::ClassInfo;
         }
+        stream.SetPosition(start);
+        return self;
     }
+    // Any other block size names no application we know; its data is kept as it is.
+    if (self == &TGIFApplicationExtension::ClassInfo) return &TGIFUnknownAppExtension::ClassInfo;
     stream.SetPosition(start);
     return self;
 }
@@ -82,6 +86,28 @@ std::vector<IdentifierEntry>& AppExtensionRegistry() {
     return *appExtensionRegistry;
 }
 
+// Data sub-blocks up to their terminator; a stream that ends where a length is
+// expected ends them too.
+void ReadRawBlocks(TStream& stream, std::vector<std::unique_ptr<TGIFBlock>>& blocks) {
+    blocks.clear();
+    std::uint8_t length = 0;
+    if (!TryReadByte(stream, length)) return;
+    while (length != 0) {
+        auto block = std::make_unique<TGIFBlock>(length);
+        ReadExact(stream, block->BlockBytes.data(), length);
+        blocks.push_back(std::move(block));
+        if (!TryReadByte(stream, length)) return;
+    }
+}
+
+void WriteRawBlocks(TStream& stream, const std::vector<std::unique_ptr<TGIFBlock>>& blocks) {
+    for (const auto& block : blocks) {
+        WriteOneByte(stream, block->BlockLength);
+        stream.Write(block->BlockBytes.data(), block->BlockLength);
+    }
+    WriteOneByte(stream, 0);
+}
+
 void WriteLE16(TStream& stream, std::uint16_t value) {
     std::uint8_t bytes[2];
     StoreU16(bytes, value);
@@ -100,6 +126,8 @@ const TGIFExtensionClass TGIFCommentExtension::ClassInfo{"TGIFCommentExtension",
                                                          &KeepClass, nullptr};
 const TGIFExtensionClass TGIFApplicationExtension::ClassInfo{
     "TGIFApplicationExtension", 0xFF, &Make<TGIFApplicationExtension>, &RefineApplicationClass, nullptr};
+const TGIFExtensionClass TGIFUnknownExtension::ClassInfo{"TGIFUnknownExtension", 0x00, &Make<TGIFUnknownExtension>,
+                                                         &KeepClass, nullptr};
 const TGIFExtensionClass TGIFUnknownAppExtension::ClassInfo{"TGIFUnknownAppExtension", 0xFF,
                                                             &Make<TGIFUnknownAppExtension>, &RefineApplicationClass,
                                                             &TGIFApplicationExtension::ClassInfo};
@@ -132,6 +160,7 @@ TGIFExtension::TGIFExtension(TGIFSubImage* frame)
 
 TGIFExtension::~TGIFExtension() {
     if (OwnerFrame != nullptr && OwnerFrame->ExtensionItems) OwnerFrame->ExtensionItems->Detach(this);
+    if (OwnerPicture != nullptr && RecordBytesCharged != 0) OwnerPicture->ChargeMemory(RecordBytesCharged, 0, "");
 }
 
 bool TGIFExtension::IsA(const TGIFExtensionClass& cls) const {
@@ -237,15 +266,38 @@ void TGIFCommentExtension::SaveToStream(TStream& stream) {
     WriteSubBlockTexts(stream, TextLines);
 }
 
+// --- unknown label ---------------------------------------------------------------------
+
+void TGIFUnknownExtension::LoadFromStream(TStream& stream) {
+    std::uint8_t head[2];
+    ReadExact(stream, head, 2);
+    if (head[0] != 0x21) RaiseGIFError("Invalid extension introducer");
+    Label = head[1];
+    ReadRawBlocks(stream, RawBlocks);
+}
+
+void TGIFUnknownExtension::SaveToStream(TStream& stream) {
+    TGIFExtension::SaveToStream(stream);
+    WriteRawBlocks(stream, RawBlocks);
+}
+
 // --- application ----------------------------------------------------------------------
 
 void TGIFApplicationExtension::LoadFromStream(TStream& stream) {
     TGIFExtension::LoadFromStream(stream);
     const std::uint8_t size = ReadOneByte(stream);
-    if (size < 10) RaiseGIFError("Unsupported Application Extension block size");
-    ReadExact(stream, AppSignature.data(), 11);
-    // A block of 10 leaves the signature holding the first byte after it: step back.
-    stream.Seek(static_cast<std::int64_t>(size) - 11, TSeekOrigin::Current);
+    if (size < 10 || size > 11) {
+        // Tolerated: the block is kept, its bytes as far as a signature holds them
+        // (the rest zero); it is written back as a block of 11.
+        ReportWarning(1, "Unsupported Application Extension block size");
+        AppSignature.fill(0);
+        ReadExact(stream, AppSignature.data(), std::min<int>(size, 11));
+        if (size > 11) stream.Seek(size - 11, TSeekOrigin::Current);
+    } else {
+        ReadExact(stream, AppSignature.data(), 11);
+        // A block of 10 leaves the signature holding the first byte after it: step back.
+        stream.Seek(static_cast<std::int64_t>(size) - 11, TSeekOrigin::Current);
+    }
     ReadAppData(stream);
 }
 
@@ -266,23 +318,11 @@ void TGIFApplicationExtension::WriteAppData(TStream& stream) {
 }
 
 void TGIFUnknownAppExtension::ReadAppData(TStream& stream) {
-    RawBlocks.clear();
-    std::uint8_t length = 0;
-    if (!TryReadByte(stream, length)) return;
-    while (length != 0) {
-        auto block = std::make_unique<TGIFBlock>(length);
-        ReadExact(stream, block->BlockBytes.data(), length);
-        RawBlocks.push_back(std::move(block));
-        if (!TryReadByte(stream, length)) return;
-    }
+    ReadRawBlocks(stream, RawBlocks);
 }
 
 void TGIFUnknownAppExtension::WriteAppData(TStream& stream) {
-    for (const auto& block : RawBlocks) {
-        WriteOneByte(stream, block->BlockLength);
-        stream.Write(block->BlockBytes.data(), block->BlockLength);
-    }
-    WriteOneByte(stream, 0);
+    WriteRawBlocks(stream, RawBlocks);
 }
 
 TGIFAppExtNSLoop::TGIFAppExtNSLoop(TGIFSubImage* frame) : TGIFApplicationExtension(frame) {

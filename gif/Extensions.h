@@ -39,6 +39,9 @@ public:
     static const TGIFExtensionClass* ClassForStream(TStream& stream);
 
     TGIFSubImage* const OwnerFrame;
+    // What the reader charged to the picture's memory limit for this block's record.
+    std::uint64_t RecordBytesCharged = 0;
+    static constexpr std::uint64_t kRecordBytes = 256;
 };
 
 #pragma pack(push, 1)
@@ -134,6 +137,22 @@ struct TGIFBlock {
     explicit TGIFBlock(std::uint8_t length) : BlockLength(length), BlockBytes(length, 0) {}
     std::uint8_t BlockLength;
     std::vector<std::uint8_t> BlockBytes;
+};
+
+// A block whose label has no registered class: kept as read (label and data
+// sub-blocks) and written back unchanged.
+class TGIFUnknownExtension final : public TGIFExtension {
+public:
+    explicit TGIFUnknownExtension(TGIFSubImage* frame) : TGIFExtension(frame) {}
+    static const TGIFExtensionClass ClassInfo;
+    const char* ClassName() const override { return "TGIFUnknownExtension"; }
+    std::uint8_t LabelByte() const override { return Label; }
+    const TGIFExtensionClass& Class() const override { return ClassInfo; }
+    void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) override;
+
+    std::uint8_t Label = 0;
+    std::vector<std::unique_ptr<TGIFBlock>> RawBlocks;
 };
 
 class TGIFUnknownAppExtension final : public TGIFApplicationExtension {

@@ -16,6 +16,7 @@ TGIFSubImage::~TGIFSubImage() {
     // can then fail on another frame of the picture; a destructor must not throw.
     try {
         ClearFrame();
+        ChargeMemory(RecordBytesCharged, 0, "");
     } catch (const std::exception&) {
     }
     ExtensionItems.reset();
@@ -38,12 +39,37 @@ TGIFColorMap* TGIFSubImage::EffectiveMap() {
     return LocalMap.get();
 }
 
+void TGIFSubImage::ChargeMemory(std::uint64_t& held, std::uint64_t bytes, const char* what) {
+    if (OwnerPicture == nullptr) {
+        if (DefaultMemoryLimit != 0 && bytes > DefaultMemoryLimit) {
+            throw EGIFMemoryLimit(std::string(what) + " of " + std::to_string(FrameWidth()) + " x " +
+                                  std::to_string(FrameHeight()) + " pixels needs " + std::to_string(bytes >> 20) +
+                                  " MiB, over the memory limit of " + std::to_string(DefaultMemoryLimit >> 20) +
+                                  " MiB");
+        }
+        held = bytes;
+        return;
+    }
+    if (bytes <= held) {
+        OwnerPicture->ChargeMemory(held, bytes, std::string());
+        return;
+    }
+    OwnerPicture->ChargeMemory(
+        held, bytes,
+        std::string(what) + " of " + std::to_string(FrameWidth()) + " x " + std::to_string(FrameHeight()) + " pixels");
+}
+
 void TGIFSubImage::AllocatePixels() {
     ReleasePixels();
     const std::uint64_t n = static_cast<std::uint64_t>(FrameWidth()) * FrameHeight();
     if (n > 0) {
+        // Asked before the buffer is taken: a few bytes of header can declare gigabytes.
+        ChargeMemory(IndexBytesCharged, n, "Frame");
         IndexBuffer.reset(new (std::nothrow) std::uint8_t[n]);
-        if (!IndexBuffer) throw EOutOfMemory("Zu wenig Arbeitsspeicher");
+        if (!IndexBuffer) {
+            ChargeMemory(IndexBytesCharged, 0, "");
+            throw EOutOfMemory("Zu wenig Arbeitsspeicher");
+        }
         std::memset(IndexBuffer.get(), 0, n);
     }
     IndexBufferSize = static_cast<std::uint32_t>(n);
@@ -52,6 +78,7 @@ void TGIFSubImage::AllocatePixels() {
 void TGIFSubImage::ReleasePixels() {
     IndexBuffer.reset();
     IndexBufferSize = 0;
+    ChargeMemory(IndexBytesCharged, 0, "");
 }
 
 void TGIFSubImage::EnsurePixels() {
@@ -140,6 +167,7 @@ void TGIFSubImage::RecomputeDescriptorFlags() {
 
 void TGIFSubImage::ReleaseBitmap() {
     FrameBitmap.reset();
+    ChargeMemory(BitmapBytesCharged, 0, "");
 }
 
 void TGIFSubImage::RenewBitmap() {
@@ -151,6 +179,7 @@ void TGIFSubImage::ReleaseMask() {
     if (MaskHandle != 0) DeleteObject(MaskHandle);
     MaskHandle = 0;
     MaskStale = true;
+    ChargeMemory(MaskBytesCharged, 0, "");
 }
 
 void TGIFSubImage::ReplaceFramePalette(HPALETTE palette) {

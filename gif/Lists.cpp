@@ -33,8 +33,9 @@ int TGIFList::Append(TGIFItem* item) {
 }
 
 void TGIFList::Detach(TGIFItem* item) {
-    auto it = std::find(Entries.begin(), Entries.end(), item);
-    if (it != Entries.end()) Entries.erase(it);
+    // From the back: an item freed on its own is most often the one added last.
+    auto it = std::find(Entries.rbegin(), Entries.rend(), item);
+    if (it != Entries.rend()) Entries.erase(std::next(it).base());
 }
 
 void TGIFList::DeleteAt(int index) {
@@ -44,7 +45,13 @@ void TGIFList::DeleteAt(int index) {
 }
 
 void TGIFList::FreeAll() {
-    while (!Entries.empty()) DeleteAt(0);
+    // The items leave the list before any is freed, first to last: each one's detach
+    // then finds an empty list, so freeing n items costs n steps, not n squared.
+    while (!Entries.empty()) {
+        std::vector<TGIFItem*> items;
+        items.swap(Entries);
+        for (TGIFItem* item : items) delete item;
+    }
 }
 
 void TGIFList::ReportWarning(std::uint8_t severity, const std::string& message) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/GIFError.h"
 #include "gif/ColorMap.h"
 #include "gif/Extensions.h"
 #include "gif/Items.h"
@@ -26,6 +27,13 @@ class TGIFHeader;
 class TGIFExtension;
 class TGIFPainter;
 class TGIFGraphicControlExtension;
+
+// A picture would need more memory than its MemoryLimit allows. Raised before the
+// allocation is tried; unlike damaged data it ends a load.
+class EGIFMemoryLimit : public GIFException {
+public:
+    using GIFException::GIFException;
+};
 
 class TGIFImageList final : public TGIFList {
 public:
@@ -146,6 +154,17 @@ public:
     std::unique_ptr<TGIFExtensionList> ExtensionItems;
     bool HasTransparency = false;
     TGIFGraphicControlExtension* ControlBlock = nullptr;
+    // What this frame has charged to its picture's memory ledger.
+    std::uint64_t IndexBytesCharged = 0;
+    std::uint64_t BitmapBytesCharged = 0;
+    std::uint64_t MaskBytesCharged = 0;
+    // A frame read from a stream charges its own record too, so that a file of many
+    // tiny frames meets the limit as one of few big ones does.
+    std::uint64_t RecordBytesCharged = 0;
+    static constexpr std::uint64_t kRecordBytes = 512;
+    // Charges to the picture's ledger (a frame of no picture answers to
+    // DefaultMemoryLimit alone); what is named with the frame's size in the message.
+    void ChargeMemory(std::uint64_t& held, std::uint64_t bytes, const char* what);
 
 private:
     std::unique_ptr<TBitmap> RenderPlainBitmap();
@@ -192,6 +211,15 @@ public:
     void SaveToStream(TStream& stream) override;
 
     virtual void ReportWarning(TPersistent* sender, std::uint8_t severity, const std::string& message);
+
+    // Memory ledger. Charge moves what *held records to bytes, raising EGIFMemoryLimit
+    // (naming what and its size) when the picture's total would pass MemoryLimit;
+    // nothing changes then. CheckMemory only asks whether bytes more would fit.
+    void ChargeMemory(std::uint64_t& held, std::uint64_t bytes, const std::string& what);
+    void CheckMemory(std::uint64_t bytes, const std::string& what) const;
+    std::uint64_t MemoryLimit = DefaultMemoryLimit;  // bytes; 0 for none
+    std::uint64_t MemoryCharged = 0;
+    std::uint64_t CachedBitmapBytesCharged = 0;
 
     // Model
     void ClearPicture();

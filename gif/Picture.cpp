@@ -1,5 +1,6 @@
 // The picture: creation and destruction, clearing, frames, warnings and palette.
 #include <algorithm>
+#include <cstdio>
 
 #include "gif/GIFImage.h"
 #include "gif/RenderHooks.h"
@@ -18,6 +19,11 @@ TGIFImage::TGIFImage()
 }
 
 TGIFImage::~TGIFImage() {
+    // Clearing can still warn (a frame reaching past the screen) and signal changes;
+    // the caller's receivers, and whatever state they use, may already be gone.
+    WarningHandler = nullptr;
+    OnProgress = nullptr;
+    OnChange = nullptr;
     try {
         const TGIFRenderHooks& renderer = GIFRenderHooks();
         if (renderer.StopPainters) renderer.StopPainters(*this);
@@ -33,6 +39,45 @@ TGIFImage::~TGIFImage() {
 
 void TGIFImage::ReportWarning(TPersistent* sender, std::uint8_t severity, const std::string& message) {
     if (WarningHandler) WarningHandler(sender, severity, message);
+}
+
+namespace {
+
+std::string SizeText(std::uint64_t bytes) {
+    char text[48];
+    if (bytes >= (std::uint64_t{1} << 20))
+        std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1 << 20));
+    else
+        std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+    return text;
+}
+
+}  // namespace
+
+void TGIFImage::CheckMemory(std::uint64_t bytes, const std::string& what) const {
+    if (MemoryLimit == 0) return;
+    if (bytes <= MemoryLimit && MemoryCharged <= MemoryLimit - bytes) return;
+    std::string message = what + " needs " + SizeText(bytes);
+    if (MemoryCharged > 0) message += " more than the " + SizeText(MemoryCharged) + " in use";
+    message += ", over the picture's memory limit of " + SizeText(MemoryLimit);
+    throw EGIFMemoryLimit(message);
+}
+
+void TGIFImage::ChargeMemory(std::uint64_t& held, std::uint64_t bytes, const std::string& what) {
+    if (bytes > held) {
+        // What is held now is given back first: a frame that grows needs only the difference.
+        MemoryCharged -= held;
+        try {
+            CheckMemory(bytes, what);
+        } catch (...) {
+            MemoryCharged += held;
+            throw;
+        }
+        MemoryCharged += bytes;
+    } else {
+        MemoryCharged -= held - bytes;
+    }
+    held = bytes;
 }
 
 void TGIFImage::ClearPicture() {
@@ -99,6 +144,7 @@ int TGIFImage::MaxColorResolution() const {
 void TGIFImage::FreeCachedBitmap() {
     if (CurrentPainter != nullptr && GIFRenderHooks().CachedBitmapDropped) GIFRenderHooks().CachedBitmapDropped(*this);
     CachedBitmap.reset();
+    ChargeMemory(CachedBitmapBytesCharged, 0, std::string());
 }
 
 void TGIFImage::CopyTo(TPersistent& dest) const {

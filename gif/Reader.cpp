@@ -30,6 +30,13 @@ void StepBack(TStream& stream) {
     stream.Seek(-1, TSeekOrigin::Current);
 }
 
+// A frame that is not kept must not leave a trace: freed with the geometry it read,
+// it would widen the logical screen to its own size on the way out.
+void Discard(std::unique_ptr<TGIFSubImage>& frame) {
+    frame->DescriptorRecord = TImageDescriptor{};
+    frame.reset();
+}
+
 }  // namespace
 
 void TGIFImage::LoadFromStream(TStream& stream) {
@@ -85,7 +92,34 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage* owner) {
             return;
         }
         auto frame = std::make_unique<TGIFSubImage>(owner);
-        frame->LoadFromStream(stream);
+        try {
+            frame->ChargeMemory(frame->RecordBytesCharged, TGIFSubImage::kRecordBytes, "Frame record");
+            frame->LoadFromStream(stream);
+        } catch (const ELZWCodeSize& e) {
+            // The decoder has passed over the frame's data: only this frame is lost.
+            Discard(frame);
+            ReportWarning(1, e.what());
+            continue;
+        } catch (const EGIFMemoryLimit&) {
+            Discard(frame);
+            throw;
+        } catch (const GIFException& e) {
+            // Damage ends the picture where it starts, as a file cut short there would;
+            // the frames before it stay. With nothing before it, the load fails.
+            Discard(frame);
+            if (EntryCount() == 0) throw;
+            ReportWarning(1, e.what());
+            stream.SetPosition(stream.Size());
+            return;
+        } catch (...) {
+            Discard(frame);
+            throw;
+        }
+        // An introducer cut off from its label leaves nothing worth a frame.
+        if (frame->ExtensionItems->EntryCount() == 0 && frame->IsEmptyFrame()) {
+            Discard(frame);
+            continue;
+        }
         Append(frame.release());
         const std::int64_t size = stream.Size();
         const int percent = MulDiv(static_cast<int>(stream.Position()), 100, static_cast<int>(size));
@@ -124,9 +158,19 @@ void TGIFExtensionList::LoadFromStream(TStream& stream, TGIFSubImage* owner) {
             break;
         }
         const TGIFExtensionClass* cls = TGIFExtension::ClassForStream(stream);
-        if (cls == nullptr) RaiseGIFError("Unknown extension type");
+        if (cls == nullptr) {
+            std::uint8_t label = 0;
+            if (!TryReadByte(stream, label)) return;  // the stream ends after the introducer
+            StepBack(stream);
+            // Tolerated: a label no class is registered for is kept as it stands.
+            ReportWarning(1, "Unknown extension type");
+            cls = &TGIFUnknownExtension::ClassInfo;
+        }
         StepBack(stream);
         std::unique_ptr<TGIFExtension> extension = cls->Create(owner);
+        // Counted like a frame's record: a file of many small blocks meets the limit too.
+        if (OwnerPicture != nullptr)
+            OwnerPicture->ChargeMemory(extension->RecordBytesCharged, TGIFExtension::kRecordBytes, "Extension record");
         extension->LoadFromStream(stream);
         Append(extension.release());
         if (!TryReadByte(stream, introducer)) return;
@@ -140,6 +184,19 @@ void TGIFTrailer::LoadFromStream(TStream& stream) {
 }
 
 void TGIFSubImage::DecodeImageData(TStream& stream) {
+    // Asked before the buffer is taken: a frame that cannot be decoded costs nothing.
+    std::uint8_t minCodeSize = 0;
+    if (TryReadByte(stream, minCodeSize)) {
+        StepBack(stream);
+        if (minCodeSize > TLZWDecoder::kMaxMinCodeSize) {
+            // Codes that wide cannot be decoded; the data sub-blocks are passed over so
+            // that the frames after this one can still be read.
+            stream.Seek(1, TSeekOrigin::Current);
+            std::uint8_t length = 0;
+            while (TryReadByte(stream, length) && length != 0) stream.Seek(length, TSeekOrigin::Current);
+            throw ELZWCodeSize();
+        }
+    }
     AllocatePixels();
     // Pixels the data never reaches show the transparent colour when there is one.
     const std::uint8_t fill =

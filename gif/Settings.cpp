@@ -10,5 +10,6 @@ std::uint8_t DefaultDitherKind = 0;
 std::uint8_t DefaultCompressionKind = 0;
 bool CreateBitmapsOnLoad = false;
 bool OptimizeOnStreaming = false;
+std::uint64_t DefaultMemoryLimit = std::uint64_t{256} << 20;
 
 static_assert((gpAsync | gpTransparent | gpAnimate | gpLoop | gpDither | gpAutoDither) == 0x060F);

@@ -39,6 +39,9 @@ constexpr int MinimumFrameDelay = 3;
 constexpr int MaximumFrameDelay = 1000;
 extern bool CreateBitmapsOnLoad;  // false
 extern bool OptimizeOnStreaming;  // false
+// What a new picture may allocate for its frames' buffers, bitmaps and masks and for
+// the painters' off-screen buffers, in bytes; 0 for no limit. 256 MiB.
+extern std::uint64_t DefaultMemoryLimit;
 
 constexpr COLORREF NoBackgroundFillColor = 0x1FFFFFFF;
 

@@ -68,6 +68,13 @@ void TGIFPainter::PrepareBuffers() {
     const int width = TargetRect.Width();
     const int height = TargetRect.Height();
     const TRect full{0, 0, width, height};
+    // Asked before any buffer is made: the target rectangle can be as large as the caller likes.
+    const int buffers =
+        (restoresBackground && (PaintFlags & gpTransparent) ? 1 : 0) + (restoresBackground || restoresPrevious ? 2 : 0);
+    if (buffers > 0 && width > 0 && height > 0) {
+        picture.CheckMemory(std::uint64_t{4} * buffers * static_cast<std::uint64_t>(width) * height,
+                            "Painter buffers of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+    }
     if (restoresBackground && (PaintFlags & gpTransparent)) {
         Underlay = MakeBuffer(width, height);
         Underlay->Canvas().CopyRect(full, *TargetCanvas, TargetRect);

@@ -68,6 +68,26 @@ HPALETTE DuplicatePalette(HPALETTE palette) {
     return CheckGdiHandle(CreatePalette(0x300, entries.data(), count));
 }
 
+// What a picture without any colour table is shown in, as viewers show it.
+HPALETTE MakeDefaultPalette() {
+    const PALETTEENTRY entries[2] = {{0, 0, 0, PC_NOCOLLAPSE}, {255, 255, 255, PC_NOCOLLAPSE}};
+    return CheckGdiHandle(CreatePalette(0x300, entries, 2));
+}
+
+// What a bitmap costs besides its pixels: the object, its palette and its canvas.
+constexpr std::uint64_t kBitmapOverhead = 4096;
+
+// Charged before anything is taken: the DIB's pixels, the stream they are handed over
+// in, the copy read from it and the bitmap's own (up to four at the peak, as measured),
+// and for a mask its bits and the mask bitmap made from them.
+void ChargeRendering(TGIFSubImage& frame, bool buildingMask) {
+    const std::uint64_t width = static_cast<std::uint64_t>(frame.FrameWidth());
+    const std::uint64_t height = static_cast<std::uint64_t>(frame.FrameHeight());
+    frame.ChargeMemory(frame.BitmapBytesCharged, 4 * ((width + 3) & ~std::uint64_t{3}) * height + kBitmapOverhead,
+                       "Frame bitmap");
+    if (buildingMask) frame.ChargeMemory(frame.MaskBytesCharged, 2 * ((width + 15) / 16) * 2 * height, "Frame mask");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -86,6 +106,7 @@ TBitmap* TGIFSubImage::ObtainBitmap() {
             picture.ReportProgress(this, TProgressStage::psStarting, 0, false, TRect{}, kRendering);
             FrameBitmap = picture.DitherWanted() ? RenderDitheredBitmap() : RenderPlainBitmap();
         } catch (...) {
+            ChargeMemory(BitmapBytesCharged, 0, "");
             reportEnd(0);
             throw;
         }
@@ -103,10 +124,11 @@ std::unique_ptr<TBitmap> TGIFSubImage::RenderPlainBitmap() {
     const int width = FrameWidth();
     const int height = FrameHeight();
     TGIFImage& picture = *OwnerPicture;
+    // A frame whose first control block went away keeps its flag but has no key.
+    const bool buildingMask = MaskStale && HasTransparency && ControlBlock != nullptr;
+    ChargeRendering(*this, buildingMask);
     {
         TDIBWriter writer(bitmap.get(), TPixelFormat::pf8bit, width, height, QueryFramePalette());
-        // A frame whose first control block went away keeps its flag but has no key.
-        const bool buildingMask = MaskStale && HasTransparency && ControlBlock != nullptr;
         MaskStale = false;
         const std::uint8_t transparentKey = buildingMask ? ControlBlock->TransparentIndex() : 0;
         std::optional<TMaskBits> mask;
@@ -125,6 +147,8 @@ std::unique_ptr<TBitmap> TGIFSubImage::RenderPlainBitmap() {
         if (anyTransparent) {
             if (MaskHandle != 0) DeleteObject(MaskHandle);
             MaskHandle = mask->CreateMask();
+        } else if (buildingMask) {
+            ChargeMemory(MaskBytesCharged, 0, "");
         }
     }
     return bitmap;
@@ -142,10 +166,12 @@ std::unique_ptr<TBitmap> TGIFSubImage::RenderDitheredBitmap() {
     const TGIFColorMap* map = EffectiveMap();
     const int colorCount = std::min(map->Count(), 256);
     std::copy_n(map->Data(), colorCount, colors.begin());
+    if (colorCount == 0) colors[1] = TGIFColor{255, 255, 255};  // the default black and white
 
+    const bool buildingMask = MaskStale && HasTransparency && ControlBlock != nullptr;
+    ChargeRendering(*this, buildingMask);
     {
         TDIBWriter writer(bitmap.get(), TPixelFormat::pf8bit, width, height, QueryFramePalette());
-        const bool buildingMask = MaskStale && HasTransparency && ControlBlock != nullptr;
         MaskStale = false;
         const int transparentKey = buildingMask ? ControlBlock->TransparentIndex() : -1;
         // What a transparent pixel shows when the frame is drawn without its mask.
@@ -170,6 +196,8 @@ std::unique_ptr<TBitmap> TGIFSubImage::RenderDitheredBitmap() {
         if (anyTransparent) {
             if (MaskHandle != 0) DeleteObject(MaskHandle);
             MaskHandle = mask->CreateMask();
+        } else if (buildingMask) {
+            ChargeMemory(MaskBytesCharged, 0, "");
         }
     }
     return bitmap;
@@ -213,6 +241,13 @@ std::uint8_t* TGIFSubImage::IndexRow(int y) {
 
 namespace {
 
+// The picture-level bitmap, charged as 32 bits a pixel before it is made.
+void ChargeCachedBitmap(TGIFImage& picture, int width, int height) {
+    picture.ChargeMemory(picture.CachedBitmapBytesCharged,
+                         std::uint64_t{4} * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height),
+                         "Picture bitmap of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+}
+
 std::unique_ptr<TBitmap> NewCachedBitmap(TGIFImage& picture) {
     auto bitmap = std::make_unique<TBitmap>();
     bitmap->OnChange = [&picture](TPersistent* sender) { picture.SignalChange(sender); };
@@ -224,6 +259,7 @@ std::unique_ptr<TBitmap> NewCachedBitmap(TGIFImage& picture) {
 TBitmap* TGIFImage::ObtainCachedBitmap() {
     if (IsEmptyPicture()) return nullptr;
     if (CachedBitmap) return CachedBitmap.get();
+    ChargeCachedBitmap(*this, PictureWidth(), PictureHeight());
     CachedBitmap = NewCachedBitmap(*this);
     try {
         TGIFSubImage* first = FrameAt(0);
@@ -239,6 +275,7 @@ TBitmap* TGIFImage::ObtainCachedBitmap() {
     } catch (...) {
         // A half-built picture bitmap would be taken for a finished one later.
         CachedBitmap.reset();
+        ChargeMemory(CachedBitmapBytesCharged, 0, "");
         throw;
     }
     return CachedBitmap.get();
@@ -246,11 +283,17 @@ TBitmap* TGIFImage::ObtainCachedBitmap() {
 
 TBitmap* TGIFImage::PrepareCachedBitmap() {
     if (CachedBitmap) return CachedBitmap.get();
-    auto bitmap = NewCachedBitmap(*this);
-    bitmap->SetPalette(DuplicatePalette(QueryPicturePalette()));
-    bitmap->SetHeight(PictureHeight());
-    bitmap->SetWidth(PictureWidth());
-    CachedBitmap = std::move(bitmap);
+    ChargeCachedBitmap(*this, PictureWidth(), PictureHeight());
+    try {
+        auto bitmap = NewCachedBitmap(*this);
+        bitmap->SetPalette(DuplicatePalette(QueryPicturePalette()));
+        bitmap->SetHeight(PictureHeight());
+        bitmap->SetWidth(PictureWidth());
+        CachedBitmap = std::move(bitmap);
+    } catch (...) {
+        ChargeMemory(CachedBitmapBytesCharged, 0, "");
+        throw;
+    }
     return CachedBitmap.get();
 }
 
@@ -273,6 +316,9 @@ HPALETTE TGIFImage::BuildPicturePalette() {
         PicturePaletteHandle = GlobalColors()->ExportSystemPalette();
         return PicturePaletteHandle;
     }
-    if (FrameCount() > 0) return FrameAt(0)->QueryFramePalette();
-    return 0;
+    if (FrameCount() == 0) return 0;
+    if (FrameAt(0)->LocalMap->Count() > 0) return FrameAt(0)->QueryFramePalette();
+    // No colour table anywhere: black and white, as viewers show such a picture.
+    PicturePaletteHandle = MakeDefaultPalette();
+    return PicturePaletteHandle;
 }

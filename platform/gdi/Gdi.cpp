@@ -51,6 +51,7 @@ HGDIOBJ Registry::Add(GdiObject object) {
         ++next_;
         if (next_ == 0) next_ = 0x100;
     } while (objects_.count(next_) != 0);
+    if (std::holds_alternative<DCObject>(object.Data)) dcs_.insert(next_);
     objects_.emplace(next_, std::move(object));
     return next_;
 }
@@ -211,11 +212,13 @@ bool DeleteObject(HGDIOBJ h) {
     if (auto* bitmap = std::get_if<BitmapObject>(&object->Data)) {
         // As on Windows: a bitmap still selected into a DC stays alive.
         if (bitmap->SelectedInto != 0) return false;
-    } else if (std::holds_alternative<PaletteObject>(object->Data)) {
-        registry.ForEachDC([&](DCObject& dc) {
-            if (dc.Palette == h) dc.Palette = registry.StockPalette;
-        });
-    } else {
+    } else if (auto* palette = std::get_if<PaletteObject>(&object->Data)) {
+        if (palette->Holders > 0) {
+            registry.ForEachDC([&](DCObject& dc) {
+                if (dc.Palette == h) dc.Palette = registry.StockPalette;
+            });
+        }
+    } else if (auto* brush = std::get_if<BrushObject>(&object->Data); brush == nullptr || brush->Holders > 0) {
         registry.ForEachDC([&](DCObject& dc) {
             if (dc.Brush == h) dc.Brush = registry.StockBrush;
         });
@@ -397,6 +400,8 @@ bool DeleteDC(HDC dc) {
     if (auto* bitmap = registry.Get<BitmapObject>(context.Bitmap); bitmap != nullptr && bitmap->SelectedInto == dc) {
         bitmap->SelectedInto = 0;
     }
+    registry.Hold(context.Palette, -1);
+    registry.Hold(context.Brush, -1);
     registry.Remove(dc);
     return true;
 }
@@ -408,6 +413,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
     GdiObject* object = registry.Find(obj);
     if (context == nullptr || object == nullptr) return 0;
     if (std::holds_alternative<BrushObject>(object->Data)) {
+        registry.Hold(context->Brush, -1);
+        registry.Hold(obj, +1);
         return std::exchange(context->Brush, obj);
     }
     auto* bitmap = std::get_if<BitmapObject>(&object->Data);
@@ -427,6 +434,8 @@ HPALETTE SelectPalette(HDC dc, HPALETTE pal, bool) {
     std::lock_guard lock(registry.Lock);
     DCObject* context = FindDC(registry, dc);
     if (context == nullptr || registry.Get<PaletteObject>(pal) == nullptr) return 0;
+    registry.Hold(context->Palette, -1);
+    registry.Hold(pal, +1);
     return std::exchange(context->Palette, pal);
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -39,6 +40,7 @@ struct TUnfilledAllocator : std::allocator<T> {
 
 struct PaletteObject {
     std::vector<PALETTEENTRY> Entries;
+    int Holders = 0;  // DCs it is selected into: only then does deleting it visit the DCs
 };
 
 // Pixels are kept top row first, rows 32-bit aligned. 32 bpp pixels are COLORREF
@@ -72,6 +74,7 @@ struct DCObject {
 
 struct BrushObject {
     COLORREF Color = 0;
+    int Holders = 0;  // as for palettes
 };
 
 struct GdiObject {
@@ -94,14 +97,20 @@ public:
         GdiObject* object = Find(handle);
         return object != nullptr ? std::get_if<T>(&object->Data) : nullptr;
     }
-    void Remove(HGDIOBJ handle) { objects_.erase(handle); }
+    void Remove(HGDIOBJ handle) {
+        objects_.erase(handle);
+        dcs_.erase(handle);
+    }
     std::size_t Count(TGdiKind kind) const;
+    // A DC took (+1) or let go of (-1) the palette or brush h.
+    void Hold(HGDIOBJ h, int delta) {
+        if (auto* palette = Get<PaletteObject>(h)) palette->Holders += delta;
+        if (auto* brush = Get<BrushObject>(h)) brush->Holders += delta;
+    }
     // Every DC, for releasing objects that are being deleted.
     template <class F>
     void ForEachDC(F&& f) {
-        for (auto& [handle, object] : objects_) {
-            if (auto* dc = std::get_if<DCObject>(&object.Data)) f(*dc);
-        }
+        for (HGDIOBJ handle : dcs_) f(std::get<DCObject>(objects_.at(handle).Data));
     }
 
     HPALETTE StockPalette = 0;
@@ -112,6 +121,8 @@ public:
 private:
     Registry();
     std::unordered_map<HGDIOBJ, GdiObject> objects_;
+    // The DCs among them: deleting a palette or brush visits these, not every object.
+    std::unordered_set<HGDIOBJ> dcs_;
     HGDIOBJ next_ = 0x100;
 };
 

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "GifBuilder.h"
 #include "codec/StreamPrimitives.h"
 
@@ -90,11 +92,31 @@ TEST(Extensions, ApplicationBlockSizes) {
     unknown->SaveToStream(written);
     EXPECT_EQ(written.Bytes()[2], 11);  // written back as a block of 11
 
-    EXPECT_EQ(WithExtension({0x21, 0xFF, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0})->Error,
-              "Unsupported Application Extension block size");
-    EXPECT_EQ(WithExtension({0x21, 0xFF, 12, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0})->Error,
-              "Unsupported Application Extension block size");
-    EXPECT_EQ(Load(GifBuilder().Header(1, 1).Raw({0x21, 0xFF, 10, 1, 2, 3}).Build())->Error, "Unknown extension type");
+    // Any other size is kept with a warning: as many bytes as a signature holds, the
+    // rest zero, its data sub-blocks as read; the frames after it load.
+    struct Case {
+        Bytes Block;
+        std::array<std::uint8_t, 11> Signature;
+    };
+    const Case cases[] = {
+        {{0x21, 0xFF, 5, 1, 2, 3, 4, 5, 2, 'x', 'y', 0}, {1, 2, 3, 4, 5}},
+        {{0x21, 0xFF, 0, 2, 'x', 'y', 0}, {}},
+        {{0x21, 0xFF, 12, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 2, 'x', 'y', 0}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Block[2]));
+        auto odd = WithExtension(c.Block);
+        ASSERT_EQ(odd->Error, "");
+        EXPECT_THAT(odd->Messages(), ElementsAre("Unsupported Application Extension block size"));
+        auto* kept = dynamic_cast<TGIFUnknownAppExtension*>(odd->Picture->FrameAt(0)->ExtensionItems->ExtensionAt(0));
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->AppSignature, c.Signature);
+        ASSERT_EQ(kept->RawBlocks.size(), 1u);
+        EXPECT_THAT(kept->RawBlocks[0]->BlockBytes, ElementsAre('x', 'y'));
+        EXPECT_FALSE(odd->Picture->FrameAt(0)->IsEmptyFrame());
+    }
+    // A block cut short by the end of the stream is damage like any other.
+    EXPECT_EQ(Load(GifBuilder().Header(1, 1).Raw({0x21, 0xFF, 10, 1, 2, 3}).Build())->Error, "Premature end of data");
 }
 
 TEST(Extensions, UnregisteredSignatureIsKeptAndWrittenBack) {
@@ -135,7 +157,32 @@ TEST(Extensions, ClassForStreamLeavesThePositionAlone) {
     loop.SetPosition(1);
     EXPECT_EQ(TGIFExtension::ClassForStream(loop), &TGIFAppExtNSLoop::ClassInfo);
     EXPECT_EQ(loop.Position(), 1);
-    EXPECT_EQ(Load(GifBuilder().Header(1, 1).Raw({0x21, 0x99, 0}).Build())->Error, "Unknown extension type");
+}
+
+TEST(Extensions, UnknownLabelIsKeptAndWrittenBack) {
+    const Bytes block{0x21, 0x2A, 3, 'a', 'b', 'c', 1, 'd', 0};
+    auto loaded = Load(GifBuilder().Header(2, 2).Raw(block).Image(0, 0, 2, 2, {0, 1, 2, 3}).Trailer().Build());
+    ASSERT_EQ(loaded->Error, "");
+    EXPECT_THAT(loaded->Messages(), ElementsAre("Unknown extension type"));
+    EXPECT_EQ(loaded->Warnings[0].Sender, "TGIFExtensionList");
+    TGIFSubImage* frame = loaded->Picture->FrameAt(0);
+    EXPECT_THAT(IndicesOf(*frame), ElementsAre(0, 1, 2, 3));
+    auto* unknown = dynamic_cast<TGIFUnknownExtension*>(frame->ExtensionItems->ExtensionAt(0));
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_EQ(unknown->LabelByte(), 0x2A);
+    TMemoryStream written;
+    unknown->SaveToStream(written);
+    EXPECT_EQ(written.Bytes(), block);
+    // A copy re-reads the block from its written form.
+    TGIFImage copy;
+    copy.CopyFrom(loaded->Picture.get());
+    auto* copied = dynamic_cast<TGIFUnknownExtension*>(copy.FrameAt(0)->ExtensionItems->ExtensionAt(0));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->RawBlocks.size(), 2u);
+    // The introducer alone at the end of the stream is a file cut short, not an error.
+    auto cut = Load(GifBuilder().Header(2, 2).Image(0, 0, 2, 2, {0, 1, 2, 3}).Raw({0x21}).Build());
+    EXPECT_EQ(cut->Error, "");
+    EXPECT_EQ(cut->Picture->FrameCount(), 1);
 }
 
 TEST(StreamPrimitives, SubBlockTexts) {

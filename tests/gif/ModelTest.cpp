@@ -93,6 +93,36 @@ TEST(Model, ClearingAFramePastTheScreenWidensIt) {
                             "Image exceeds Logical Screen size"));
 }
 
+TEST(Model, DestroyingAPictureCallsNoneOfItsReceivers) {
+    // Freeing frames that reach past the screen warns and signals change; the handlers'
+    // state here dies before the picture, as a caller's locals may (ASan sees any use).
+    auto picture = std::make_unique<TGIFImage>();
+    int calls = 0;
+    {
+        auto state = std::make_unique<std::vector<std::string>>();
+        picture->WarningHandler = [&calls, log = state.get()](TPersistent*, std::uint8_t, const std::string& message) {
+            log->push_back(message);
+            ++calls;
+        };
+        picture->OnChange = [&calls, log = state.get()](TPersistent*) {
+            log->push_back("change");
+            ++calls;
+        };
+        picture->OnProgress = [&calls, log = state.get()](TPersistent*, TProgressStage, std::uint8_t, bool,
+                                                          const TRect&, const std::string& message) {
+            log->push_back(message);
+            ++calls;
+        };
+        TMemoryStream stream(GifBuilder().Header(40, 2).Image(50, 0, 2, 1, {1, 2}).Image(0, 9, 1, 1, {3}).Build());
+        picture->LoadFromStream(stream);
+        ASSERT_EQ(picture->FrameCount(), 2);
+        EXPECT_GT(calls, 0) << "the load itself reports progress";
+    }
+    calls = 0;
+    picture.reset();
+    EXPECT_EQ(calls, 0);
+}
+
 TEST(Model, FramesLeaveTheirListWhenFreed) {
     TGIFImage picture;
     picture.AddFrame(new TGIFSubImage(&picture));

@@ -102,28 +102,105 @@ TEST(Reader, UnknownBlockEndsTheBlocksWithTwoWarnings) {
     EXPECT_EQ(loaded->Warnings[1].Sender, "TGIFTrailer");
 }
 
-TEST(Reader, UnknownExtensionFailsAndKeepsCompletedFrames) {
-    const Bytes bytes =
-        GifBuilder().Header(2, 2).Image(0, 0, 2, 2, {0, 1, 2, 3}).Raw({0x21, 0x99, 0}).Trailer().Build();
+TEST(Reader, DamageAfterAFrameEndsTheLoadWithAWarningAndKeepsTheFrames) {
+    // The second descriptor is cut short: the load ends there as a file cut short does.
+    const Bytes bytes = GifBuilder().Header(2, 2).Image(0, 0, 2, 2, {0, 1, 2, 3}).Raw({0x2C, 0, 0, 0}).Build();
     TMemoryStream stream(Bytes(3, 0xAA));
     stream.Seek(0, TSeekOrigin::End);
     stream.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     stream.SetPosition(3);
     TGIFImage picture;
+    std::vector<std::string> warnings;
+    picture.WarningHandler = [&](TPersistent* sender, std::uint8_t, const std::string& message) {
+        warnings.push_back(std::string(sender->ClassName()) + ": " + message);
+    };
     std::vector<std::pair<TProgressStage, int>> progress;
     picture.OnProgress = [&](TPersistent*, TProgressStage stage, std::uint8_t percent, bool, const TRect&,
                              const std::string&) { progress.emplace_back(stage, percent); };
+    picture.LoadFromStream(stream);
+    EXPECT_THAT(warnings, ElementsAre("TGIFImageList: Premature end of data"));
+    EXPECT_EQ(stream.Position(), stream.Size());
+    ASSERT_EQ(picture.FrameCount(), 1);
+    EXPECT_THAT(IndicesOf(*picture.FrameAt(0)), ElementsAre(0, 1, 2, 3));
+    EXPECT_EQ(picture.PictureWidth(), 2) << "the frame given up leaves the screen alone";
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), std::make_pair(TProgressStage::psEnding, 100));
+
+    // With no frame before it, damage still fails the load, back where it began.
+    TMemoryStream first(GifBuilder().Header(2, 2).Raw({0x2C, 0, 0, 0}).Build());
+    TGIFImage empty;
+    try {
+        empty.LoadFromStream(first);
+        FAIL() << "no error";
+    } catch (const GIFException& e) {
+        EXPECT_STREQ(e.what(), "Premature end of data");
+    }
+    EXPECT_EQ(first.Position(), 0);
+    EXPECT_EQ(empty.FrameCount(), 0);
+}
+
+TEST(Reader, FrameWithAnInvalidCodeSizeIsSkipped) {
+    // Minimum code size 12, its data sub-blocks and terminator, between two good frames.
+    const auto loaded = Load(GifBuilder()
+                                 .Header(2, 2)
+                                 .Image(0, 0, 2, 2, {0, 1, 2, 3})
+                                 .Descriptor(0, 0, 2, 2)
+                                 .Raw({12, 2, 0x44, 0x01, 0})
+                                 .Image(0, 0, 2, 2, {3, 2, 1, 0})
+                                 .Trailer()
+                                 .Build());
+    EXPECT_EQ(loaded->Error, "");
+    EXPECT_THAT(loaded->Messages(), ElementsAre("Invalid LZW minimum code size"));
+    ASSERT_GE(loaded->Picture->FrameCount(), 1);
+    EXPECT_THAT(IndicesOf(*loaded->Picture->FrameAt(0)), ElementsAre(0, 1, 2, 3));
+    ASSERT_EQ(loaded->Picture->FrameCount(), 2) << "the frame after it is read too";
+    EXPECT_THAT(IndicesOf(*loaded->Picture->FrameAt(1)), ElementsAre(3, 2, 1, 0));
+}
+
+TEST(Reader, MemoryLimitIsAskedBeforeAnythingBigIsTaken) {
+    // 65535 x 65535 declared in a few bytes: refused at once, naming the size.
+    const auto huge = Load(GifBuilder().Header(1, 1).Image(0, 0, 65535, 65535, {0}).Build());
+    EXPECT_EQ(huge->Error,
+              "Frame of 65535 x 65535 pixels needs 4095.9 MiB more than the 512 bytes in use, over the picture's "
+              "memory limit of 256.0 MiB");
+    EXPECT_EQ(huge->Picture->MemoryCharged, 0u);
+    EXPECT_EQ(huge->Picture->PictureWidth(), 1) << "the refused frame leaves the screen alone";
+
+    // The limit counts every frame of the picture; each frame here needs 400 bytes of
+    // pixels and its record of 512.
+    const Bytes three = GifBuilder()
+                            .Header(20, 20)
+                            .Image(0, 0, 20, 20, Bytes(400, 1))
+                            .Image(0, 0, 20, 20, Bytes(400, 2))
+                            .Image(0, 0, 20, 20, Bytes(400, 3))
+                            .Trailer()
+                            .Build();
+    TGIFImage picture;
+    picture.MemoryLimit = 2500;
+    TMemoryStream stream(three);
     try {
         picture.LoadFromStream(stream);
         FAIL() << "no error";
-    } catch (const GIFException& e) {
-        EXPECT_STREQ(e.what(), "Unknown extension type");
+    } catch (const EGIFMemoryLimit& e) {
+        EXPECT_STREQ(e.what(),
+                     "Frame of 20 x 20 pixels needs 400 bytes more than the 2336 bytes in use, over the picture's "
+                     "memory limit of 2500 bytes");
     }
-    EXPECT_EQ(stream.Position(), 3);  // back where the load began
-    EXPECT_EQ(picture.FrameCount(), 1);
-    EXPECT_THAT(IndicesOf(*picture.FrameAt(0)), ElementsAre(0, 1, 2, 3));
-    ASSERT_FALSE(progress.empty());
-    EXPECT_EQ(progress.back(), std::make_pair(TProgressStage::psEnding, 0));
+    EXPECT_EQ(picture.FrameCount(), 2);
+    EXPECT_EQ(picture.MemoryCharged, 2 * 912u);
+    picture.MemoryLimit = 3 * 912;
+    stream.SetPosition(0);
+    picture.LoadFromStream(stream);
+    EXPECT_EQ(picture.FrameCount(), 3);
+    picture.ClearPicture();
+    EXPECT_EQ(picture.MemoryCharged, 0u) << "clearing gives everything back";
+
+    // New pictures take the program-wide default.
+    const std::uint64_t saved = DefaultMemoryLimit;
+    DefaultMemoryLimit = 1000;
+    TGIFImage limited;
+    DefaultMemoryLimit = saved;
+    EXPECT_EQ(limited.MemoryLimit, 1000u);
 }
 
 TEST(Reader, DescriptorWithoutSizeTakesTheScreen) {

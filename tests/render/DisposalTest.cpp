@@ -300,6 +300,31 @@ TEST_F(DisposalTest, ValidateCanvasStopsAtTheFirstBufferedPaintOnAMemoryCanvas) 
     EXPECT_EQ(Count(Event::End), 1);
 }
 
+TEST_F(AnimTest, PainterBuffersOverTheMemoryLimitAreRefusedBeforeTheyAreMade) {
+    // Restoring to the background needs compose, scratch and underlay buffers of the
+    // target's size: 3 x 4 x 400 x 300 bytes = 1.4 MiB, over a limit of 1 MiB.
+    TestCanvas canvas(400, 300, RGBColor(9, 9, 9));
+    auto picture = MakePicture(4, 3, gpTransparent | gpAnimate | gpDirectPaint);
+    AddFrame(*picture, FrameDef(0, 0, 4, 3, 10, 2));
+    AddFrame(*picture, FrameDef(1, 1, 2, 2, 10, 2));
+    picture->MemoryLimit = 1 << 20;
+    clock.SetAutoAdvance(1);  // the painter runs inside the draw call
+    try {
+        picture->DrawPicture(canvas.Canvas(), TRect{0, 0, 400, 300});
+        FAIL() << "expected the memory limit";
+    } catch (const EGIFMemoryLimit& e) {
+        EXPECT_NE(std::string(e.what()).find("Painter buffers of 400 x 300 pixels needs 1.4 MiB"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(PainterCount(*picture), 0u);
+    EXPECT_EQ(canvas.At(0, 0), RGBColor(9, 9, 9)) << "nothing drawn";
+    // With room for them the same picture plays; the last frame is left on screen.
+    picture->MemoryLimit = 2 << 20;
+    picture->DrawPicture(canvas.Canvas(), TRect{0, 0, 400, 300});
+    EXPECT_EQ(canvas.At(150, 150), Palette[1]);
+    EXPECT_EQ(canvas.At(0, 0), RGBColor(9, 9, 9)) << "the first frame's area restored";
+}
+
 }  // namespace
 }  // namespace anim_test
 

@@ -167,22 +167,57 @@ TEST_F(FrameBitmapTest, EmptyFrameRendersNothingAndReportsNothing) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(FrameBitmapTest, NoColourTableFailsWithoutDitheringAndEndsProgressAtZero) {
+TEST_F(FrameBitmapTest, NoColourTableIsShownInBlackAndWhite) {
     auto picture = MakePicture(2, 2, 0x060F & ~gpDither);
+    TGIFSubImage* frame = AddTestFrame(*picture, {0, 0, 2, 2, {}, {0, 1, 1, 0}});
+    TBitmap* bitmap = frame->ObtainBitmap();
+    ASSERT_NE(bitmap, nullptr);
+    const COLORREF black = RGBColor(0, 0, 0);
+    EXPECT_EQ(BitmapColors(*bitmap), (std::vector<COLORREF>{black, kWhite, kWhite, black}));
+    EXPECT_FALSE(picture->PaletteQueryActive);
+    // A later frame without a table answers the same palette.
+    TGIFSubImage* second = AddTestFrame(*picture, {0, 0, 2, 1, {}, {1, 0}});
+    ASSERT_NE(second->ObtainBitmap(), nullptr);
+    EXPECT_EQ(BitmapColors(*second->FrameBitmap), (std::vector<COLORREF>{kWhite, black}));
+}
+
+TEST_F(FrameBitmapTest, RenderingOverTheMemoryLimitFailsBeforeAnythingIsBuilt) {
+    auto picture = MakePicture(100, 100, 0x060F & ~gpDither);
     std::vector<TProgressEntry> log;
     Record(*picture, log);
-    TGIFSubImage* frame = AddTestFrame(*picture, {0, 0, 2, 2, {}, {0, 0, 0, 0}});
+    TGIFSubImage* frame =
+        AddTestFrame(*picture, {0, 0, 100, 100, {kRed, kGreen}, std::vector<std::uint8_t>(10000, 1), 0});
+    ASSERT_EQ(picture->MemoryCharged, 10000u) << "the index buffer";
+    picture->MemoryLimit = 25000;
     try {
         frame->ObtainBitmap();
-        FAIL() << "expected GIFException";
-    } catch (const GIFException& e) {
-        EXPECT_STREQ(e.what(), "No global or local color table defined");
+        FAIL() << "expected the memory limit";
+    } catch (const EGIFMemoryLimit& e) {
+        EXPECT_STREQ(e.what(),
+                     "Frame bitmap of 100 x 100 pixels needs 44096 bytes more than the 10000 bytes in use, over the "
+                     "picture's memory limit of 25000 bytes");
     }
-    EXPECT_FALSE(picture->PaletteQueryActive) << "the guard is cleared on failure";
     EXPECT_FALSE(frame->BitmapPresent());
+    EXPECT_EQ(frame->MaskHandle, 0u);
+    EXPECT_EQ(picture->MemoryCharged, 10000u);
+    EXPECT_FALSE(picture->PaletteQueryActive);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back().Stage, TProgressStage::psEnding);
     EXPECT_EQ(log.back().Percent, 0);
+
+    // Bitmap (its pixels four times over, while built, and 4 KiB for the object) and mask
+    // (index 0 is transparent, and no pixel uses it: no mask is kept).
+    picture->MemoryLimit = 0;
+    ASSERT_NE(frame->ObtainBitmap(), nullptr);
+    EXPECT_EQ(frame->MaskHandle, 0u);
+    EXPECT_EQ(picture->MemoryCharged, 10000u + 44096u);
+    frame->ReleaseBitmap();
+    EXPECT_EQ(picture->MemoryCharged, 10000u);
+    // The picture's own bitmap counts too, and is given back when dropped.
+    ASSERT_NE(picture->ObtainCachedBitmap(), nullptr);
+    EXPECT_EQ(picture->MemoryCharged, 10000u + 44096u + 40000u);
+    picture->FreeCachedBitmap();
+    EXPECT_EQ(picture->MemoryCharged, 10000u + 44096u);
 }
 
 TEST_F(FrameBitmapTest, PicturePaletteQueries) {
@@ -356,13 +391,18 @@ TEST_F(FrameBitmapTest, DitheredTransparentPixelsShowTheTransparentColour) {
     EXPECT_EQ(MaskPixels(*frame), (std::vector<int>{1, 0, 0, 1, 0, 1, 1, 0}));
 }
 
-TEST_F(FrameBitmapTest, DitheringWithoutAnyColourTableIsBlack) {
+TEST_F(FrameBitmapTest, DitheringWithoutAnyColourTableIsBlackAndWhite) {
     DisplayNeedsDither = true;
     auto picture = MakePicture(3, 3);
-    TGIFSubImage* frame = AddTestFrame(*picture, {0, 0, 3, 3, {}, {0, 1, 2, 3, 4, 5, 6, 7, 255}});
+    TGIFSubImage* frame = AddTestFrame(*picture, {0, 0, 3, 3, {}, {1, 0, 1, 3, 4, 5, 6, 7, 255}});
     TBitmap* bitmap = frame->ObtainBitmap();
     ASSERT_NE(bitmap, nullptr);
-    for (COLORREF c : BitmapColors(*bitmap)) EXPECT_EQ(c, 0u);
+    const std::vector<COLORREF> colors = BitmapColors(*bitmap);
+    EXPECT_EQ(colors[0], kWhite);
+    EXPECT_EQ(colors[1], 0u);
+    EXPECT_EQ(colors[2], kWhite);
+    // Indices past the two entries count as black.
+    for (std::size_t i = 3; i < colors.size(); ++i) EXPECT_EQ(colors[i], 0u) << i;
 }
 
 TEST(WebDitherTest, NearestWebIndexRoundsEachChannel) {

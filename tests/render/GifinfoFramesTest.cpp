@@ -1,9 +1,11 @@
 // gifinfo --frames: the composed frames of the first pass, read back from the PNG files.
 #include <png.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "AnimFixtures.h"
 
@@ -36,13 +38,18 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    int Run(TGIFImage& picture) {
+    // gifinfo's exit code; its error output in errors_.
+    int Run(TGIFImage& picture, const std::string& options = "") {
         const fs::path file = dir_ / "in.gif";
         picture.SaveToNamedFile(file.string());
-        const std::string command =
-            std::string(GIFINFO_PATH) + " --frames " + (dir_ / "out").string() + " " + file.string() + " > /dev/null";
-        return std::system(command.c_str());
+        const std::string command = std::string(GIFINFO_PATH) + " " + options + " --frames " + (dir_ / "out").string() +
+                                    " " + file.string() + " > /dev/null 2> " + (dir_ / "errors").string();
+        const int status = std::system(command.c_str());
+        std::ifstream in(dir_ / "errors");
+        errors_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    std::string errors_;
 
     std::vector<std::vector<COLORREF>> Frames(int width, int height) {
         std::vector<std::vector<COLORREF>> frames;
@@ -93,6 +100,41 @@ TEST_F(GifinfoFrames, AStillPictureGivesOneImage) {
     ASSERT_EQ(Run(*picture), 0);
     const COLORREF W = Palette[7], C = Palette[5], K = Palette[0];
     EXPECT_EQ(Frames(3, 2), (std::vector<std::vector<COLORREF>>{{W, C, K, W, K, K}}));
+}
+
+TEST_F(GifinfoFrames, APictureWithoutAnyColourTableIsComposedInBlackAndWhite) {
+    auto picture = MakePicture(2, 1, DefaultPaintFlags);
+    picture->GlobalColors()->ClearColors();
+    FrameDef first(0, 0, 2, 1, 10, 1);
+    first.Pixels = {1, 0};
+    AddFrame(*picture, first);
+    FrameDef second(1, 0, 1, 1, 10, 1);
+    second.Fill = 1;
+    AddFrame(*picture, second);
+    ASSERT_EQ(Run(*picture), 0) << errors_;
+    const COLORREF W = RGBColor(255, 255, 255), K = RGBColor(0, 0, 0);
+    EXPECT_EQ(Frames(2, 1), (std::vector<std::vector<COLORREF>>{{W, K}, {W, W}}));
+}
+
+TEST_F(GifinfoFrames, AFailureIsToldAndEndsWithAnExitCode) {
+    // The canvas alone (4 MiB) is over a limit of 1 MiB.
+    auto picture = MakePicture(1024, 1024, DefaultPaintFlags);
+    AddFrame(*picture, FrameDef(0, 0, 1, 1, 10, 1));
+    AddFrame(*picture, FrameDef(0, 0, 1, 1, 10, 1));
+    EXPECT_EQ(Run(*picture, "--max-memory 1"), 1);
+    EXPECT_NE(errors_.find("Canvas of 1024 x 1024 pixels needs 4.0 MiB"), std::string::npos) << errors_;
+    EXPECT_TRUE(Frames(1024, 1024).empty());
+    // What the pictures of all frame steps hold is bounded by four times the limit:
+    // five steps of 500 x 500 (3.6 MiB as RGB) pass under 1 MiB, six do not.
+    auto many = MakePicture(500, 500, DefaultPaintFlags);
+    for (int i = 0; i < 5; ++i) AddFrame(*many, FrameDef(0, 0, 1, 1, 10, 1));
+    EXPECT_EQ(Run(*many, "--max-memory 1"), 0) << errors_;
+    AddFrame(*many, FrameDef(0, 0, 1, 1, 10, 1));
+    EXPECT_EQ(Run(*many, "--max-memory 1"), 1);
+    EXPECT_NE(errors_.find("6 frames of 500 x 500 pixels would make 4 MiB of pictures"), std::string::npos) << errors_;
+    EXPECT_EQ(Run(*many, "--max-memory 0"), 0) << "no limit: " << errors_;
+    EXPECT_EQ(Run(*picture, "--max-memory x"), 2);
+    EXPECT_NE(errors_.find("usage"), std::string::npos) << errors_;
 }
 
 }  // namespace

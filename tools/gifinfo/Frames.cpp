@@ -57,8 +57,8 @@ struct ClockInstalled {
 
 }  // namespace
 
-// Writes DIR/frame000.png, frame001.png, ... and answers how many, or -1 on failure
-// (message in error).
+// Writes DIR/frame000.png, frame001.png, ... and answers how many, or on failure -1
+// for the picture and -2 for a file that could not be written (message in error).
 int WriteComposedFrames(TGIFImage& picture, const std::string& dir, std::string& error) {
     const int width = picture.PictureWidth();
     const int height = picture.PictureHeight();
@@ -67,6 +67,31 @@ int WriteComposedFrames(TGIFImage& picture, const std::string& dir, std::string&
         return -1;
     }
     BindMainThread();
+    try {
+        // The canvas counts against the picture's limit like the painter's own buffers.
+        picture.CheckMemory(std::uint64_t{4} * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height),
+                            "Canvas of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+        // One picture of the whole screen per frame step: what that writes is bounded
+        // too (by four times the memory limit, as raw pixels), or a few bytes declaring
+        // a big screen and many frames would keep us writing for hours.
+        const std::uint64_t output = std::uint64_t{3} * static_cast<std::uint64_t>(width) *
+                                     static_cast<std::uint64_t>(height) *
+                                     static_cast<std::uint64_t>(picture.FrameCount());
+        if (picture.MemoryLimit != 0 && output / 4 > picture.MemoryLimit) {
+            error = std::to_string(picture.FrameCount()) + " frames of " + std::to_string(width) + " x " +
+                    std::to_string(height) + " pixels would make " + std::to_string(output >> 20) +
+                    " MiB of pictures, over four times the memory limit";
+            return -1;
+        }
+        // Built here, where a failure can be told: the painter keeps its errors to itself.
+        for (int i = 0; i < picture.FrameCount(); ++i) picture.FrameAt(i)->ObtainBitmap();
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
+        return -1;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return -1;
+    }
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, BackgroundOf(picture));
     const TSurface surface{pixels.data(), width, height};
     TWindowCanvas canvas(surface, TPoint{0, 0}, TRect{0, 0, width, height});
@@ -89,26 +114,45 @@ int WriteComposedFrames(TGIFImage& picture, const std::string& dir, std::string&
     const TGIFPaintFlags savedFlags = picture.PaintFlags;
     picture.PaintFlags = gpTransparent | gpAnimate | gpDirectPaint;
     std::string stepError;
+    bool writeFailed = false;
+    bool passEnded = false;
     picture.AfterPaintHandler = [&](TGIFPainter* painter) {
         try {
             writeStep();
         } catch (const std::exception& e) {
             stepError = e.what();
+            writeFailed = true;
             painter->RequestStop();
         }
     };
+    picture.EndPaintHandler = [&](TGIFPainter*) { passEnded = true; };
     try {
         picture.DrawPicture(canvas, TRect{0, 0, width, height});
         // A single frame is drawn directly, without a painter.
-        if (written == 0 && stepError.empty() && picture.FrameCount() == 1) writeStep();
+        if (picture.FrameCount() == 1) {
+            if (written == 0 && stepError.empty()) {
+                try {
+                    writeStep();
+                } catch (const std::exception& e) {
+                    stepError = e.what();
+                    writeFailed = true;
+                }
+            }
+        } else if (!passEnded && stepError.empty()) {
+            // The painter ends its pass with the end notice unless an error stopped it.
+            stepError = "the animation stopped after " + std::to_string(written) + " frame steps with an error";
+        }
+    } catch (const std::bad_alloc&) {
+        stepError = "out of memory";
     } catch (const std::exception& e) {
         stepError = e.what();
     }
     picture.AfterPaintHandler = nullptr;
+    picture.EndPaintHandler = nullptr;
     picture.PaintFlags = savedFlags;
     if (!stepError.empty()) {
         error = stepError;
-        return -1;
+        return writeFailed ? -2 : -1;
     }
     return written;
 }

@@ -1,7 +1,9 @@
 // gifinfo: what a GIF file holds, as the engine reads it.
-//   gifinfo [--json] [--indices DIR] [--frames DIR] FILE
-// Exit 0 when loaded (warnings allowed), 1 on a GIF error, 2 on usage or file errors.
+//   gifinfo [--json] [--max-memory MIB] [--indices DIR] [--frames DIR] FILE
+// Exit 0 when loaded (warnings allowed), 1 on a GIF error (the memory limit and running
+// out of memory included), 2 on usage or file errors. Every failure prints a message.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -156,9 +158,18 @@ bool WriteIndices(const TGIFImage& picture, const std::string& dir) {
 }
 
 int Usage() {
-    std::cerr << "usage: gifinfo [--json] [--indices DIR] [--frames DIR] FILE\n";
+    std::cerr << "usage: gifinfo [--json] [--max-memory MIB] [--indices DIR] [--frames DIR] FILE\n";
     return 2;
 }
+
+// A whole number of MiB, 0 for no limit.
+bool ParseMiB(const std::string& text, std::uint64_t& bytes) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    bytes = std::strtoull(text.c_str(), nullptr, 10) << 20;
+    return true;
+}
+
+int Run(int argc, char** argv);
 
 }  // namespace
 
@@ -166,8 +177,23 @@ int Usage() {
 int WriteComposedFrames(TGIFImage& picture, const std::string& dir, std::string& error);
 
 int main(int argc, char** argv) {
+    // Whatever escapes is still a failure with a message, never a silent abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "gifinfo: out of memory\n";
+    } catch (const std::exception& e) {
+        std::cerr << "gifinfo: " << e.what() << "\n";
+    }
+    return 1;
+}
+
+namespace {
+
+int Run(int argc, char** argv) {
     AttachGIFRenderer();  // --frames draws
     bool json = false;
+    std::uint64_t memoryLimit = DefaultMemoryLimit;
     std::string indicesDir, framesDir, file;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -177,7 +203,9 @@ int main(int argc, char** argv) {
             indicesDir = argv[++i];
         else if (arg == "--frames" && i + 1 < argc)
             framesDir = argv[++i];
-        else if (!arg.empty() && arg[0] == '-')
+        else if (arg == "--max-memory" && i + 1 < argc) {
+            if (!ParseMiB(argv[++i], memoryLimit)) return Usage();
+        } else if (!arg.empty() && arg[0] == '-')
             return Usage();
         else if (file.empty())
             file = arg;
@@ -193,8 +221,10 @@ int main(int argc, char** argv) {
         std::cerr << "gifinfo: " << e.what() << "\n";
         return 2;
     }
-    TGIFImage picture;
+    // The handler's list outlives the picture, which may still warn while it goes.
     std::vector<Warning> warnings;
+    TGIFImage picture;
+    picture.MemoryLimit = memoryLimit;
     picture.WarningHandler = [&](TPersistent* sender, std::uint8_t, const std::string& message) {
         warnings.push_back({sender->ClassName(), message});
     };
@@ -205,6 +235,8 @@ int main(int argc, char** argv) {
         error = e.what();
     } catch (const EOutOfMemory& e) {
         error = e.what();
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
     }
     std::vector<FrameInfo> frames;
     for (int i = 0; i < picture.FrameCount(); ++i) frames.push_back(Describe(*picture.FrameAt(i)));
@@ -219,10 +251,13 @@ int main(int argc, char** argv) {
     if (!indicesDir.empty() && !WriteIndices(picture, indicesDir)) return 2;
     if (!framesDir.empty()) {
         std::string framesError;
-        if (WriteComposedFrames(picture, framesDir, framesError) < 0) {
+        const int result = WriteComposedFrames(picture, framesDir, framesError);
+        if (result < 0) {
             std::cerr << "gifinfo: " << framesError << "\n";
-            return 2;
+            return result == -2 ? 2 : 1;
         }
     }
     return 0;
 }
+
+}  // namespace
