@@ -198,25 +198,25 @@ TEST(BlitFastPathTest, MaskBitsOfWideRowsMatchTheIndices) {
     for (const int width : {7, 8, 9, 15, 16, 17, 31, 40, 63}) {
         const std::uint8_t key = 0x85;
         auto picture = render_test::MakePicture(width, 3);
-        render_test::TFrameSpec spec;
-        spec.Width = width;
-        spec.Height = 3;
-        spec.Colors.assign(256, 0x00808080);
-        spec.TransparentIndex = key;
+        render_test::TFrameSpec frameShape;
+        frameShape.Width = width;
+        frameShape.Height = 3;
+        frameShape.Colors.assign(256, 0x00808080);
+        frameShape.TransparentIndex = key;
         for (int y = 0; y < 3; ++y) {
             for (int x = 0; x < width; ++x) {
                 const int pattern = (x * (y + 3) + y) % 5;
-                spec.Indices.push_back(pattern == 0   ? key
-                                       : pattern == 1 ? static_cast<std::uint8_t>(key ^ 0x80)
-                                       : pattern == 2 ? static_cast<std::uint8_t>(key ^ 0x01)
-                                                      : static_cast<std::uint8_t>(x + y));
+                frameShape.Indices.push_back(pattern == 0   ? key
+                                             : pattern == 1 ? static_cast<std::uint8_t>(key ^ 0x80)
+                                             : pattern == 2 ? static_cast<std::uint8_t>(key ^ 0x01)
+                                                            : static_cast<std::uint8_t>(x + y));
             }
         }
-        TGIFSubImage* frame = render_test::AddTestFrame(*picture, spec);
+        TGIFSubImage* frame = render_test::AddTestFrame(*picture, frameShape);
         ASSERT_TRUE(frame->MaskReady()) << "width " << width;
         for (int y = 0; y < 3; ++y) {
             for (int x = 0; x < width; ++x) {
-                EXPECT_EQ(GetBitmapPixel(frame->MaskHandle, x, y) != 0, spec.Indices[y * width + x] == key)
+                EXPECT_EQ(GetBitmapPixel(frame->MaskHandle, x, y) != 0, frameShape.Indices[y * width + x] == key)
                     << "width " << width << " at " << x << "," << y;
             }
         }
