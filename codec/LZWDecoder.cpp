@@ -27,6 +27,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -845,7 +846,15 @@ void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height
         SkipDataSubBlocks(stream);
         throw ELZWCodeSize();
     }
-    TLZWDecoder decoder(stream, minCodeSize, fill, warn);
+    // Every pixel is written whatever happens, so callers need not clear the buffer.
+    std::optional<TLZWDecoder> made;
+    try {
+        made.emplace(stream, minCodeSize, fill, warn);
+    } catch (...) {
+        fillAll();
+        throw;
+    }
+    TLZWDecoder& decoder = *made;
     if (width > 0 && height > 0) {
         try {
             decoder.DecodeFrame(pixels, static_cast<std::int64_t>(width) * height);

@@ -50,7 +50,8 @@ void TGIFSubImage::ChargeMemory(std::uint64_t& held, std::uint64_t bytes, const 
         held = bytes;
         return;
     }
-    if (bytes <= held) {
+    // The message is only worth building for a charge that will be refused.
+    if (OwnerPicture->ChargeFits(held, bytes)) {
         OwnerPicture->ChargeMemory(held, bytes, std::string());
         return;
     }
@@ -59,7 +60,7 @@ void TGIFSubImage::ChargeMemory(std::uint64_t& held, std::uint64_t bytes, const 
         std::string(what) + " of " + std::to_string(FrameWidth()) + " x " + std::to_string(FrameHeight()) + " pixels");
 }
 
-void TGIFSubImage::AllocatePixels() {
+void TGIFSubImage::AllocatePixels(bool cleared) {
     ReleasePixels();
     const std::uint64_t n = static_cast<std::uint64_t>(FrameWidth()) * FrameHeight();
     if (n > 0) {
@@ -70,7 +71,7 @@ void TGIFSubImage::AllocatePixels() {
             ChargeMemory(IndexBytesCharged, 0, "");
             throw EOutOfMemory("Zu wenig Arbeitsspeicher");
         }
-        std::memset(IndexBuffer.get(), 0, n);
+        if (cleared) std::memset(IndexBuffer.get(), 0, n);
     }
     IndexBufferSize = static_cast<std::uint32_t>(n);
 }

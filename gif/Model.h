@@ -119,7 +119,9 @@ public:
     bool IsInterlaced() const { return (DescriptorRecord.DescriptorFlags & 0x40) != 0; }
     int FrameColorBits() const { return LocalMap->TableBits(); }
     int FrameColorResolution() const { return FrameColorBits() - 1; }
-    void AllocatePixels();
+    // Takes a buffer for FrameWidth x FrameHeight indices, set to 0 unless the caller
+    // writes every one of them at once (cleared = false).
+    void AllocatePixels(bool cleared = true);
     void ReleasePixels();
     void EnsurePixels();
     bool IsEmptyFrame() const;
@@ -217,6 +219,8 @@ public:
     // nothing changes then. CheckMemory only asks whether bytes more would fit.
     void ChargeMemory(std::uint64_t& held, std::uint64_t bytes, const std::string& what);
     void CheckMemory(std::uint64_t bytes, const std::string& what) const;
+    // Whether moving *held's bytes to bytes would stay within MemoryLimit.
+    bool ChargeFits(std::uint64_t held, std::uint64_t bytes) const;
     std::uint64_t MemoryLimit = DefaultMemoryLimit;  // bytes; 0 for none
     std::uint64_t MemoryCharged = 0;
     std::uint64_t CachedBitmapBytesCharged = 0;

@@ -63,6 +63,12 @@ void TGIFImage::CheckMemory(std::uint64_t bytes, const std::string& what) const 
     throw EGIFMemoryLimit(message);
 }
 
+bool TGIFImage::ChargeFits(std::uint64_t held, std::uint64_t bytes) const {
+    if (MemoryLimit == 0 || bytes <= held) return true;
+    const std::uint64_t others = MemoryCharged - held;
+    return bytes <= MemoryLimit && others <= MemoryLimit - bytes;
+}
+
 void TGIFImage::ChargeMemory(std::uint64_t& held, std::uint64_t bytes, const std::string& what) {
     if (bytes > held) {
         // What is held now is given back first: a frame that grows needs only the difference.

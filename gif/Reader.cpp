@@ -197,7 +197,8 @@ void TGIFSubImage::DecodeImageData(TStream& stream) {
             throw ELZWCodeSize();
         }
     }
-    AllocatePixels();
+    // The decoder writes every index, the fill value where the data falls short.
+    AllocatePixels(false);
     // Pixels the data never reaches show the transparent colour when there is one.
     const std::uint8_t fill =
         (HasTransparency && ControlBlock != nullptr) ? ControlBlock->TransparentIndex() : std::uint8_t{0};

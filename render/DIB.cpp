@@ -77,6 +77,11 @@ std::uint8_t* TDIBWriter::RowAddress(int row) {
     return topRow_ + static_cast<std::ptrdiff_t>(row) * rowStep_;
 }
 
+std::ptrdiff_t TDIBWriter::RowStep() {
+    EnsureDIB();
+    return rowStep_;
+}
+
 void TDIBWriter::EnsureDIB() {
     if (!PixelBlock) BuildDIB();
 }

@@ -46,6 +46,8 @@ public:
     ~TDIBWriter() noexcept(false) override;
 
     std::uint8_t* RowAddress(int row) override;
+    // From one row's address to the next one's (negative for bottom-up rows).
+    std::ptrdiff_t RowStep();
     void EnsureDIB();
     void BuildDIB();
     void DropDIB();

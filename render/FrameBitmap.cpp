@@ -134,14 +134,16 @@ std::unique_ptr<TBitmap> TGIFSubImage::RenderPlainBitmap() {
         std::optional<TMaskBits> mask;
         if (buildingMask) mask.emplace(width, height);
         bool anyTransparent = false;
+        std::uint8_t* row = writer.RowAddress(0);
+        const std::ptrdiff_t rowStep = writer.RowStep();
 
-        for (int y = 0; y < height; ++y) {
+        for (int y = 0; y < height; ++y, row += rowStep) {
             if (y % kProgressRowInterval == 0) {
                 picture.ReportProgress(this, TProgressStage::psRunning,
                                        static_cast<std::uint8_t>(MulDiv(y, 100, height)), false, TRect{}, kRendering);
             }
             const std::uint8_t* indices = IndexBuffer.get() + static_cast<std::size_t>(y) * width;
-            std::memcpy(writer.RowAddress(y), indices, width);
+            std::memcpy(row, indices, width);
             if (mask && mask->MarkRow(y, indices, transparentKey)) anyTransparent = true;
         }
         if (anyTransparent) {
