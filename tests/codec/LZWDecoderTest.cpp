@@ -22,13 +22,14 @@ struct Decoded {
     std::int64_t Position = 0;
 };
 
-// Decodes data (followed by a sentinel byte 0xEE) into a buffer pre-filled with 0x77.
+// Decodes data (followed by a sentinel byte 0xEE) with fill value 0x77 into a buffer
+// holding 0xA5: callers rely on every pixel being written, so none may keep it.
 Decoded Decode(const Bytes& data, int width, int height, bool interlaced = false) {
     Bytes stream = data;
     stream.push_back(0xEE);
     TMemoryStream input(stream);
     Decoded result;
-    result.Pixels.assign(static_cast<std::size_t>(width) * height, 0x77);
+    result.Pixels.assign(static_cast<std::size_t>(width) * height, 0xA5);
     const TLZWWarning warn = [&](const std::string& m) { result.Warnings.push_back(m); };
     DecodeLZWImage(input, result.Pixels.data(), width, height, interlaced, 0x77, warn);
     result.Position = input.Position();
@@ -109,7 +110,7 @@ TEST(LZWDecoder, SubBlockLongerThanTheStreamIsCut) {
     Bytes data = CodeStream(2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}}, 255, false);  // 2, 2 bytes, no terminator
     data[1] = 10;
     TMemoryStream input(data);
-    Bytes pixels(6, 0x77);
+    Bytes pixels(6, 0xA5);
     std::vector<std::string> warnings;
     const TLZWWarning warn = [&](const std::string& m) { warnings.push_back(m); };
     DecodeLZWImage(input, pixels.data(), 6, 1, false, 0x77, warn);
@@ -195,9 +196,9 @@ TEST(LZWDecoder, StopsAfterTheTerminatorWhereverTheEndCodeFalls) {
     EXPECT_TRUE(d.Warnings.empty());
 }
 
-TEST(LZWDecoder, NoMinimumCodeSizeLeavesTheBufferAlone) {
+TEST(LZWDecoder, NoMinimumCodeSizeFillsTheFrame) {
     TMemoryStream input;
-    Bytes pixels(4, 9);
+    Bytes pixels(4, 0xA5);
     const TLZWWarning warn = [](const std::string&) { ADD_FAILURE(); };
     DecodeLZWImage(input, pixels.data(), 2, 2, false, 9, warn);
     EXPECT_THAT(pixels, ElementsAre(9, 9, 9, 9));
@@ -280,7 +281,7 @@ Outcome Reference(const Bytes& data, int width, int height, bool interlaced) {
 
 Outcome Fast(const Bytes& data, int width, int height, bool interlaced) {
     Outcome o;
-    o.Pixels.assign(static_cast<std::size_t>(width) * height, 0x55);
+    o.Pixels.assign(static_cast<std::size_t>(width) * height, 0xA5);  // every pixel must be written
     TMemoryStream stream(data);
     const TLZWWarning warn = [&](const std::string& m) { o.Warnings.push_back(m); };
     try {
