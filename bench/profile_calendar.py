@@ -4,6 +4,7 @@ display: perf record (cpu-clock) of the whole process for a while, then a flat r
 of the busiest symbols, per thread kind.
 
 usage: profile_calendar.py PROGRAM [--seconds S] [--out FILE.data]
+(PERF_EXTRA: more perf record options, e.g. "--call-graph dwarf,16384")
 """
 import argparse
 import os
@@ -30,7 +31,7 @@ def main(argv):
             for door in range(1, 25):
                 calendar.click_door(door)
             time.sleep(2)
-            subprocess.run(["perf", "record", "-q", "-e", "cpu-clock", "-F", "2000", "-p", str(calendar.process.pid),
+            subprocess.run(["perf", "record", "-q", "-e", "cpu-clock", "-F", "2000"] + os.environ.get("PERF_EXTRA", "").split() + ["-p", str(calendar.process.pid),
                             "-o", args.out, "--", "sleep", str(args.seconds)], check=True)
         finally:
             calendar.close()

@@ -27,7 +27,6 @@
 #include <bit>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -846,26 +845,28 @@ void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height
         SkipDataSubBlocks(stream);
         throw ELZWCodeSize();
     }
-    // Every pixel is written whatever happens, so callers need not clear the buffer.
-    std::optional<TLZWDecoder> made;
+    // Every pixel is written whatever happens, so callers need not clear the buffer: a
+    // decoder that cannot be made leaves the frame filled, and a decoder that fails
+    // fills what it did not reach.
+    bool made = false;
     try {
-        made.emplace(stream, minCodeSize, fill, warn);
+        TLZWDecoder decoder(stream, minCodeSize, fill, warn);
+        made = true;
+        if (width > 0 && height > 0) {
+            try {
+                decoder.DecodeFrame(pixels, static_cast<std::int64_t>(width) * height);
+            } catch (...) {
+                if (interlaced) PutInterlacedRows(pixels, width, height);
+                throw;
+            }
+            if (interlaced) PutInterlacedRows(pixels, width, height);
+        }
+        // Once the frame is full, what is left of its data (normally the end code) is
+        // passed over, as it is after damage.
+        decoder.SkipToTerminator();
+        if (decoder.WasDamaged()) warn("Circular decoder table entry");
     } catch (...) {
-        fillAll();
+        if (!made) fillAll();
         throw;
     }
-    TLZWDecoder& decoder = *made;
-    if (width > 0 && height > 0) {
-        try {
-            decoder.DecodeFrame(pixels, static_cast<std::int64_t>(width) * height);
-        } catch (...) {
-            if (interlaced) PutInterlacedRows(pixels, width, height);
-            throw;
-        }
-        if (interlaced) PutInterlacedRows(pixels, width, height);
-    }
-    // Once the frame is full, what is left of its data (normally the end code) is
-    // passed over, as it is after damage.
-    decoder.SkipToTerminator();
-    if (decoder.WasDamaged()) warn("Circular decoder table entry");
 }
