@@ -5,14 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Application.h"
 #include "app/Settings.h"
 #include "app/SlotPictures.h"
-#include "app/Unit1.h"
 #include "platform/core/Resources.h"
-#include "render/Render.h"
+#include "tests/app/CalendarFixture.h"
 #include "tests/app/ScriptedDateSource.h"
-#include "tests/support/ScriptedDesktop.h"
 
 namespace {
 // A 2 x 2 single-frame GIF89a: two colours (0 transparent, 1 yellow), looping
@@ -42,19 +39,11 @@ std::unique_ptr<TResourceTableOverride> OnlyPictures(const std::vector<std::stri
     return std::make_unique<TResourceTableOverride>(std::move(table));
 }
 
-class Form1Test : public ::testing::Test {
+class Form1Test : public TCalendarFixture {
 protected:
-    void SetUp() override {
-        SetDesktop(&desktop);
-        Application.Initialize();
-        Application.Title = "Wintrelor";
-        DefaultPaintFlags = 0x060F;
-    }
     void TearDown() override {
-        form.reset();
+        TCalendarFixture::TearDown();
         resources.reset();
-        SetDesktop(nullptr);
-        DefaultPaintFlags = 0x060F;
     }
     void Create(const std::vector<std::string>& pictures) {
         form.reset();
@@ -63,13 +52,10 @@ protected:
         form = CreateForm1();
         desktop.Calls.clear();
     }
+    void ClickDoor(int door) { form->MouseDown(TMouseButton::Left, CentreOf(door)); }
+
     // Lives as long as the form, so that clicks load the replaced pictures too.
     std::unique_ptr<TResourceTableOverride> resources;
-    TPoint CentreOf(const TControl& c) { return {c.Left + c.Width / 2, c.Top + c.Height / 2}; }
-    void ClickDoor(int door) { form->MouseDown(TMouseButton::Left, CentreOf(*form->LabelOf(door))); }
-
-    TScriptedDesktop desktop;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(Form1Test, LayoutHasEveryControlInItsPlaceAndOrder) {

@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Application.h"
 #include "app/Texts.h"
-#include "app/Unit1.h"
-#include "render/Render.h"
+#include "tests/app/CalendarFixture.h"
 #include "tests/app/ScriptedDateSource.h"
-#include "tests/support/ScriptedDesktop.h"
 
 namespace {
 
@@ -32,28 +29,12 @@ public:
     }
 };
 
-class CalendarTest : public ::testing::Test {
+class CalendarTest : public TCalendarFixture {
 protected:
-    void SetUp() override {
-        SetDesktop(&desktop);
-        Application.Initialize();
-        Application.Title = "Wintrelor";
-        DefaultPaintFlags = 0x060F;
-    }
-    void TearDown() override {
-        form.reset();
-        SetDesktop(nullptr);
-        SetLanguage(TLanguage::German);
-        DefaultPaintFlags = 0x060F;
-    }
     void Start(IDoorMemory* memory) {
         form.reset();
         form = CreateForm1(memory);
         desktop.Calls.clear();
-    }
-    TPoint CentreOf(int door) {
-        const TLabel& l = *form->LabelOf(door);
-        return {l.Left + l.Width / 2, l.Top + l.Height / 2};
     }
     void ChooseMenuItem(int index) {
         desktop.PopupChoice = index;
@@ -67,9 +48,6 @@ protected:
         }
         return open;
     }
-
-    TScriptedDesktop desktop;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(CalendarTest, ADoorOpensOnReleaseOverTheSameNumberOnly) {
