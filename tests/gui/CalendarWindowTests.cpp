@@ -15,22 +15,12 @@
 #include <vector>
 
 #include "platform/vcl/Controls.h"
+#include "tests/gui/QtTestApplication.h"
 #include "tests/support/ScriptedDesktop.h"
 #include "ui/qt/CalendarWindow.h"
 #include "ui/qt/WindowPlacement.h"
 
 namespace {
-
-// One application for every test of the executable, never destroyed: Qt's input
-// devices are gone by the time a static application would be, and it would crash.
-void EnsureApplication() {
-    if (QCoreApplication::instance() != nullptr) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "qt_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 void ProcessEventsFor(int ms) {
     QElapsedTimer timer;

@@ -9,20 +9,10 @@
 #include <vector>
 
 #include "platform/vcl/Controls.h"
+#include "tests/gui/QtTestApplication.h"
 #include "ui/qt/QtDesktop.h"
 
 namespace {
-
-// One application for every test of the executable, never destroyed: Qt's input
-// devices are gone by the time a static application would be, and it would crash.
-void EnsureApplication() {
-    if (QCoreApplication::instance() != nullptr) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "qt_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 // No channel near 0 in red and green: ink composed against black would leave the range.
 COLORREF BackgroundAt(int x, int y) {
