@@ -4,7 +4,7 @@
 
 #include "app/Application.h"
 #include "app/FormLayout.h"
-#include "app/Settings.h"
+#include "app/BuildInfo.h"
 #include "app/SlotPictures.h"
 #include "app/Texts.h"
 #include "platform/core/DateSource.h"

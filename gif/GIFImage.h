@@ -7,4 +7,4 @@
 #include "gif/ColorMap.h"
 #include "gif/Extensions.h"
 #include "gif/Model.h"
-#include "gif/Settings.h"
+#include "gif/Defaults.h"

@@ -17,7 +17,7 @@
 #include "gif/ColorMap.h"
 #include "gif/Extensions.h"
 #include "gif/Items.h"
-#include "gif/Settings.h"
+#include "gif/Defaults.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/vcl/Graphics.h"
 

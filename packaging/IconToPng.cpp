@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "ui/qt/DibImage.h"
+#include "ui/qt/BmpIcoToQImage.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

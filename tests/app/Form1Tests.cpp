@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Settings.h"
+#include "app/BuildInfo.h"
 #include "app/SlotPictures.h"
 #include "platform/core/Resources.h"
 #include "tests/app/CalendarFixture.h"

@@ -7,7 +7,7 @@
 #include "platform/core/LittleEndian.h"
 #include "platform/gdi/GdiBits.h"
 #include "platform/vcl/Graphics.h"
-#include "platform/vcl/GraphicsBmp.h"
+#include "platform/vcl/BmpFile.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "platform/vcl/Controls.h"
 #include "ui/qt/CalendarAccessibility.h"
 #include "ui/qt/Diagnostics.h"
-#include "ui/qt/DibImage.h"
+#include "ui/qt/BmpIcoToQImage.h"
 #include "ui/qt/WindowPlacement.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/gdi/GdiBits.h"
 #include "platform/gdi/HandleGuards.h"
 #include "platform/vcl/Graphics.h"
-#include "platform/vcl/GraphicsBmp.h"
+#include "platform/vcl/BmpFile.h"
 
 namespace {
 

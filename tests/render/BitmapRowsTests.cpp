@@ -8,7 +8,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Stream.h"
 #include "platform/gdi/GdiBits.h"
-#include "render/DIB.h"
+#include "render/BitmapRows.h"
 #include "render/Render.h"
 
 namespace {

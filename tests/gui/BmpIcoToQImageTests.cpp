@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/core/LittleEndian.h"
-#include "ui/qt/DibImage.h"
+#include "ui/qt/BmpIcoToQImage.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/core/DibReader.h"
+#include "platform/core/BmpIcoParser.h"
 #include "platform/core/LittleEndian.h"
 
 namespace {
