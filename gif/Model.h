@@ -260,6 +260,7 @@ public:
     HPALETTE PicturePaletteHandle = 0;
     TPainterList PainterList;
     TGIFPaintFlags PaintFlags;
+    // Kept and copied with the picture; nothing here reduces, dithers or compresses by them.
     std::uint8_t ReductionMethod;
     int ReductionDepth;
     std::uint8_t DitherKind;
