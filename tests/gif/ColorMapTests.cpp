@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "GifBuilder.h"
+#include "GifLoader.h"
 
 using namespace giftest;
 using ::testing::ElementsAre;

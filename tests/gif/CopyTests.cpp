@@ -5,7 +5,8 @@
 #include <cstring>
 #include <random>
 
-#include "GifBuilder.h"
+#include "GifLoader.h"
+#include "tests/support/GifBytes.h"
 
 using namespace giftest;
 using ::testing::ElementsAre;

@@ -4,7 +4,8 @@
 
 #include <array>
 
-#include "GifBuilder.h"
+#include "GifLoader.h"
+#include "tests/support/GifBytes.h"
 #include "codec/StreamPrimitives.h"
 
 using namespace giftest;

@@ -9,7 +9,7 @@
 #include <random>
 
 #include "platform/core/FileBytes.h"
-#include "GifBuilder.h"
+#include "GifLoader.h"
 
 using namespace giftest;
 

@@ -2,7 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "GifBuilder.h"
+#include "GifLoader.h"
+#include "tests/support/GifBytes.h"
 
 using namespace giftest;
 using ::testing::ElementsAre;
