@@ -1,3 +1,6 @@
+// The embedded assets as files: the committed ones are exactly what the generator writes,
+// and the sound, icon and window layout have the shape the program relies on. Checked on
+// the real assets, since a hand-made fixture could not show that the generator drifted.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -1,3 +1,6 @@
+// The calendar's window on the scripted desktop: its layout, start-up, opening doors,
+// the popup menu. Pictures are replaced by one tiny GIF so that a test sees only what
+// the form does with them, not how long real pictures take.
 #include <gtest/gtest.h>
 
 #include <deque>

@@ -1,3 +1,5 @@
+// A BMP file held in two parts (info block and rows) must read, and load, exactly as
+// the file those parts make; fixtures are built field by field so each part is visible.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The graphics stand-in: handles, DCs, palettes, blits and raster operations. Bitmaps
+// are a few pixels of pure colours so that every expected pixel can be written out.
 #include <gtest/gtest.h>
 
 #include <thread>

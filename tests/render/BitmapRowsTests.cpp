@@ -1,3 +1,5 @@
+// Row access to bitmaps (the DIB writer and reader) and the unit routines beside them:
+// web palette, palette conversion, row sizes and the graphics-result check.
 #include <gtest/gtest.h>
 
 #include <cstring>

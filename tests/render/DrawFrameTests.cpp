@@ -1,3 +1,5 @@
+// Drawing one frame onto a canvas: masked and opaque, unscaled, stretched and tiled. A
+// 4 x 4 frame with a transparent diagonal shows which pixels a draw may touch.
 #include <gtest/gtest.h>
 
 #include "render/Blit.h"
