@@ -15,9 +15,9 @@
 
 #include "codec/GIFError.h"
 #include "gif/ColorMap.h"
+#include "gif/Defaults.h"
 #include "gif/Extensions.h"
 #include "gif/Items.h"
-#include "gif/Defaults.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/vcl/Graphics.h"
 

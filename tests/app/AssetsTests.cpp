@@ -45,7 +45,8 @@ TEST(AssetsTest, CommittedAssetsAreExactlyWhatTheGeneratorWrites) {
     committedFiles.erase("README.md");
     EXPECT_EQ(FilesUnder(out), committedFiles);
     for (const std::string& file : FilesUnder(out)) {
-        EXPECT_TRUE(ReadFileBytes(out / file) == ReadFileBytes(committed / file)) << file << " differs from its generator";
+        EXPECT_TRUE(ReadFileBytes(out / file) == ReadFileBytes(committed / file))
+            << file << " differs from its generator";
     }
     fs::remove_all(out);
 }

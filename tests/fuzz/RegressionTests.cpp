@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/core/FileBytes.h"
 #include "FuzzHarness.h"
+#include "platform/core/FileBytes.h"
 
 namespace {
 

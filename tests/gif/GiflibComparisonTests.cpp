@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <random>
 
-#include "platform/core/FileBytes.h"
 #include "GifLoader.h"
+#include "platform/core/FileBytes.h"
 
 using namespace giftest;
 

@@ -8,8 +8,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/gdi/GdiBits.h"
-#include "platform/vcl/Graphics.h"
 #include "platform/vcl/BmpFile.h"
+#include "platform/vcl/Graphics.h"
 
 namespace {
 
