@@ -203,6 +203,8 @@ TEST(RoundTrip, BuiltPicturesOfEverySize) {
                           {300, 200, 256, true, false}, {257, 129, 256, true, true}, {1000, 100, 2, false, false},
                           {128, 128, 32, true, false}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height << ", " << c.Colors << " colours"
+                                        << (c.Noisy ? ", noise" : ", bands") << (c.Interlaced ? ", interlaced" : ""));
         TGIFImage picture;
         for (int i = 0; i < c.Colors; ++i) picture.GlobalColors()->AppendColor(static_cast<COLORREF>(i * 0x010101));
         auto* frame = new TGIFSubImage(&picture);

@@ -5,8 +5,8 @@
 #include <array>
 
 #include "GifLoader.h"
-#include "tests/support/GifBytes.h"
 #include "codec/StreamPrimitives.h"
+#include "tests/support/GifBytes.h"
 
 using namespace giftest;
 using ::testing::ElementsAre;
@@ -70,8 +70,10 @@ TEST(Extensions, LoopingBlocks) {
         {"NETSCAPE2.0", {3, 7, 7, 7}, 0, 0},  // other kinds are skipped
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Signature << " sub-block of " << c.SubBlock.size() << " bytes, kind "
+                                        << static_cast<int>(c.SubBlock[0]));
         const auto loaded = Load(GifBuilder().Header(1, 1).Application(c.Signature, {c.SubBlock}).Build());
-        ASSERT_EQ(loaded->Error, "") << c.Signature;
+        ASSERT_EQ(loaded->Error, "");
         auto* loop = dynamic_cast<TGIFAppExtNSLoop*>(loaded->Picture->FrameAt(0)->ExtensionItems->ExtensionAt(0));
         ASSERT_NE(loop, nullptr);
         EXPECT_EQ(loop->LoopCount, c.LoopCount);

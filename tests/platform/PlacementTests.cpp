@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/vcl/Controls.h"
+#include "tests/support/ValuePrinters.h"
 
 namespace {
 struct TPlacementCase {

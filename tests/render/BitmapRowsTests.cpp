@@ -202,7 +202,7 @@ TEST(DIBWriter, CommittedBitmapEqualsTheBitmapOfItsBmpFile) {
                                gdi::BitmapColorTable(bitmap.Handle()), paletteBytes);
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Width);
+        SCOPED_TRACE(testing::Message() << "width " << c.Width);
         TBitmap written;
         std::vector<std::uint8_t> file;
         const std::size_t before = LiveGdiObjects();
@@ -260,9 +260,10 @@ TEST(WebPalette, CubeOfSixLevelsWithRedSlowest) {
     };
     for (const Case& c : {Case{0, 0, 0, 0}, Case{5, 0, 0, 255}, Case{180, 255, 0, 0}, Case{215, 255, 255, 255},
                           Case{36 + 12 + 3, 51, 102, 153}}) {
+        SCOPED_TRACE(testing::Message() << "entry " << c.Index);
         PALETTEENTRY e;
         ASSERT_EQ(GetPaletteEntries(palette, c.Index, 1, &e), 1u);
-        EXPECT_EQ(e.peRed, c.Red) << c.Index;
+        EXPECT_EQ(e.peRed, c.Red);
         EXPECT_EQ(e.peGreen, c.Green) << c.Index;
         EXPECT_EQ(e.peBlue, c.Blue) << c.Index;
         EXPECT_EQ(e.peFlags, 0) << c.Index;

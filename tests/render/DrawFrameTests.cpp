@@ -5,6 +5,7 @@
 #include "render/Blit.h"
 #include "render/Render.h"
 #include "tests/render/RenderFixtures.h"
+#include "tests/support/ValuePrinters.h"
 
 using namespace render_test;
 
@@ -123,7 +124,9 @@ TEST(DrawFrameTest, ScaleFrameRectExamples) {
         frame->DescriptorRecord.FrameTop = static_cast<std::uint16_t>(c.Frame.Top);
         frame->DescriptorRecord.FrameWidth = static_cast<std::uint16_t>(c.Frame.Width());
         frame->DescriptorRecord.FrameHeight = static_cast<std::uint16_t>(c.Frame.Height());
-        EXPECT_EQ(frame->ScaleFrameRect(c.Dest), c.Expected) << c.PictureWidth << "x" << c.PictureHeight;
+        EXPECT_EQ(frame->ScaleFrameRect(c.Dest), c.Expected)
+            << "picture " << c.PictureWidth << "x" << c.PictureHeight << ", frame " << testing::PrintToString(c.Frame)
+            << ", destination " << testing::PrintToString(c.Dest);
     }
 }
 
