@@ -1,4 +1,5 @@
-// The text table, the choice of language and the command line.
+// The text table, the choice of language and the command line. Texts are compared in
+// full, German included, since the program shows them exactly as written.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,4 +1,5 @@
-// Colour tables: growth, the table format, lookup and copying.
+// Colour tables: growth, the table format, lookup and copying. Maps are those of a real
+// picture, so that warnings come from the sender the program would see.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
-// Copying pictures and frames, and saving and loading them again.
+// Copying pictures and frames, and saving and loading them again. The three-frame fixture
+// carries one of every block kind (loop, control, comment, unknown application block,
+// local map, interlace), so a copy or round trip that drops any of them shows.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

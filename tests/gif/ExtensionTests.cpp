@@ -1,4 +1,6 @@
 // Extension blocks: every body, the registries and the refinement of application blocks.
+// Streams are built block by block (tests/support/GifBytes.h), one-pixel pictures around
+// the block under test, so that only the block can make a case fail.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

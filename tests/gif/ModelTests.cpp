@@ -1,4 +1,5 @@
-// The picture model: defaults, frame geometry, ownership and warnings.
+// The picture model: defaults, frame geometry, ownership and warnings. Pictures are made
+// in code, without a file, to reach states a reader would not produce.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

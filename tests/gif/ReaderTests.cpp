@@ -1,4 +1,5 @@
-// Reading whole streams: signature, grouping of blocks into frames, damage.
+// Reading whole streams: signature, grouping of blocks into frames, damage. Streams are
+// built block by block, so each damaged case differs from a good one in one place.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
