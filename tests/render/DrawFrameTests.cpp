@@ -135,7 +135,7 @@ TEST(DrawFrameTest, ScaleFrameRectExamples) {
 TEST(DrawFrameTest, TilingTenByTenPictureWithFourByFourFrame) {
     DisplayNeedsDither = false;
     for (bool transparent : {false, true}) {
-        SCOPED_TRACE(transparent);
+        SCOPED_TRACE(transparent ? "transparent" : "opaque");
         auto picture = MakePicture(10, 10, 0x060F & ~gpDither);
         std::vector<std::uint8_t> indices(16, 0);
         indices[5] = 1;  // (1, 1) transparent in the masked run
