@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "app/Settings.h"
+#include "app/BuildInfo.h"
 #include "app/Texts.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/Application.h"
+#include "app/BuildInfo.h"
 #include "app/FormLayout.h"
-#include "app/Settings.h"
 #include "app/SlotPictures.h"
 #include "app/Texts.h"
 #include "platform/core/DateSource.h"

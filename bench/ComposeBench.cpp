@@ -11,13 +11,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "bench/WuffsCompose.h"
 #include "platform/core/Clock.h"
+#include "platform/core/FileBytes.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/Stream.h"
 #include "render/Render.h"
@@ -39,8 +38,7 @@ void AddFolder(const std::filesystem::path& dir, std::vector<TGifFile>& files) {
     }
     std::sort(paths.begin(), paths.end());
     for (const auto& path : paths) {
-        std::ifstream in(path, std::ios::binary);
-        files.push_back({path.filename().string(), {std::istreambuf_iterator<char>(in), {}}});
+        files.push_back({path.filename().string(), ReadFileBytes(path).value_or(std::vector<std::uint8_t>{})});
     }
 }
 

@@ -20,7 +20,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,6 +29,7 @@
 #include "codec/GIFError.h"
 #include "codec/LZWDecoder.h"
 #include "gif/GIFImage.h"
+#include "platform/core/FileBytes.h"
 #include "platform/core/Stream.h"
 
 #include WUFFS_SOURCE
@@ -208,8 +208,7 @@ void AddPath(std::vector<File>& files, const std::string& label, const std::file
     File f;
     f.Name = path.filename().string();
     f.Class = label.empty() ? path.parent_path().filename().string() : label;
-    std::ifstream in(path, std::ios::binary);
-    f.Data.assign(std::istreambuf_iterator<char>(in), {});
+    f.Data = ReadFileBytes(path).value_or(std::vector<std::uint8_t>{});
     Walk(f);
     if (!f.Frames.empty()) files.push_back(std::move(f));
 }

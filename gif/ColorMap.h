@@ -40,6 +40,7 @@ public:
     int TableBits() const { return BitsForColors(ColorCount); }
     void CopyFrom(const TPersistent* source) override;
     void ImportSystemPalette(HPALETTE palette);
+    // Nothing in the program calls these two (ImportQuads serves only ImportBitmapColors).
     void ImportQuads(const RGBQUAD* entries, int n);
     void ImportBitmapColors(HDC dc);
     HPALETTE ExportSystemPalette() const;

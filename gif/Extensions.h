@@ -86,6 +86,7 @@ public:
     void SetHasTransparentColor(bool v);
     std::uint8_t TransparentIndex() const { return ControlRecord.TransparentColorIndex; }
     void SetTransparentIndex(std::uint8_t v);
+    // Called by nothing: the painter never waits for user input.
     bool WaitsForInput() const { return (ControlRecord.PackedFields & 2) != 0; }
 
     TGraphicControlRecord ControlRecord;

@@ -5,6 +5,6 @@
 
 #include "codec/GIFError.h"
 #include "gif/ColorMap.h"
+#include "gif/Defaults.h"
 #include "gif/Extensions.h"
 #include "gif/Model.h"
-#include "gif/Settings.h"

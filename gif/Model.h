@@ -15,9 +15,9 @@
 
 #include "codec/GIFError.h"
 #include "gif/ColorMap.h"
+#include "gif/Defaults.h"
 #include "gif/Extensions.h"
 #include "gif/Items.h"
-#include "gif/Settings.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/vcl/Graphics.h"
 
@@ -260,6 +260,7 @@ public:
     HPALETTE PicturePaletteHandle = 0;
     TPainterList PainterList;
     TGIFPaintFlags PaintFlags;
+    // Kept and copied with the picture; nothing here reduces, dithers or compresses by them.
     std::uint8_t ReductionMethod;
     int ReductionDepth;
     std::uint8_t DitherKind;

@@ -3,22 +3,23 @@
 #include <QImage>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <vector>
 
-#include "ui/qt/DibImage.h"
+#include "platform/core/FileBytes.h"
+#include "ui/qt/BmpIcoToQImage.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: %s ICON.ico OUT.png SIZE\n", argv[0]);
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    const std::vector<std::uint8_t> ico{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto ico = ReadFileBytes(argv[1]);
+    if (!ico) {
+        std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[1]);
+        return 1;
+    }
     const int size = std::atoi(argv[3]);
     // The theme's folder names the size: take the image of exactly that size.
-    for (const QImage& image : DecodeIcoFile(ico)) {
+    for (const QImage& image : DecodeIcoFile(*ico)) {
         if (image.width() != size || image.height() != size) continue;
         if (image.save(QString::fromLocal8Bit(argv[2]), "PNG")) return 0;
         std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "platform/gdi/HandleGuards.h"
-#include "render/DIB.h"
+#include "render/BitmapRows.h"
 
 namespace {
 

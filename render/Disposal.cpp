@@ -2,26 +2,10 @@
 // disposal method.
 #include <algorithm>
 
+#include "platform/core/SystemColors.h"
 #include "render/Painter.h"
 
 namespace {
-
-// The platform's default system colours (index = the low byte of a system colour value).
-constexpr COLORREF SystemColors[] = {
-    0xC8D0D4, 0xA56E3A, 0x6A240A, 0x808080, 0xC8D0D4, 0xFFFFFF, 0x000000, 0x000000, 0x000000, 0xFFFFFF,
-    0xC8D0D4, 0xC8D0D4, 0x808080, 0x6A240A, 0xFFFFFF, 0xC8D0D4, 0x808080, 0x808080, 0x000000, 0xC8D0D4,
-    0xFFFFFF, 0x404040, 0xC8D0D4, 0x000000, 0xE1FFFF, 0xB5B5B5, 0x800000, 0xF0CAA6, 0xC0C0C0,
-};
-constexpr COLORREF SystemWindowColor = 0x80000005;
-
-// A system colour (high byte 0x80) is resolved; any other value keeps its RGB part.
-COLORREF PlainRGB(COLORREF color) {
-    if ((color & 0xFF000000u) == 0x80000000u) {
-        const std::size_t index = color & 0xFF;
-        return index < std::size(SystemColors) ? SystemColors[index] : 0;
-    }
-    return color & 0x00FFFFFFu;
-}
 
 std::unique_ptr<TBitmap> MakeBuffer(int width, int height) {
     auto buffer = std::make_unique<TBitmap>();

@@ -1,7 +1,7 @@
 // Drawing one frame onto a canvas: placed and scaled like the logical screen, or
 // tiled at natural size, with or without its transparent colour.
+#include "render/BitmapRows.h"
 #include "render/Blit.h"
-#include "render/DIB.h"
 #include "render/Render.h"
 
 namespace {

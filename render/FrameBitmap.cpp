@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "render/DIB.h"
+#include "render/BitmapRows.h"
 #include "render/Dither.h"
 #include "render/Painter.h"
 #include "render/Render.h"

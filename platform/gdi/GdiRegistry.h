@@ -1,5 +1,5 @@
 // Inside the graphics stand-in: the objects behind the handles and the one
-// registry that holds them. Only platform/Gdi*.cpp include this.
+// registry that holds them. Only platform/gdi/Gdi*.cpp include this.
 #pragma once
 
 #include <array>

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/SystemColors.h"
 #include "platform/core/Types.h"
 #include "platform/vcl/Desktop.h"
 #include "platform/vcl/Graphics.h"
@@ -21,7 +22,7 @@ enum class TCursor { Default, HandPoint };
 enum class TKey { Tab, BackTab, Left, Right, Up, Down, Enter, Space };
 
 constexpr COLORREF clYellow = RGBColor(255, 255, 0);
-constexpr COLORREF clBtnFace = RGBColor(240, 240, 240);
+constexpr COLORREF clBtnFace = PlainRGB(SystemButtonFaceColor);
 
 // Where errors leaving an event handler go (the application's error box). Until one
 // is installed they are written to stderr.

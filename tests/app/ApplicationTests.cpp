@@ -1,3 +1,5 @@
+// The application object: how an error's text is shown in the error box, and which
+// errors from handlers are shown at all. Messages are the program's own, German included.
 #include <gtest/gtest.h>
 
 #include <stdexcept>

@@ -1,26 +1,23 @@
+// The embedded assets as files: the committed ones are exactly what the generator writes,
+// and the sound, icon and window layout have the shape the program relies on. Checked on
+// the real assets, since a hand-made fixture could not show that the generator drifted.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
 #include "app/FormLayout.h"
+#include "platform/core/FileBytes.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/core/Resources.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-std::vector<std::uint8_t> ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 std::set<std::string> FilesUnder(const fs::path& root) {
     std::set<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
@@ -48,7 +45,8 @@ TEST(AssetsTest, CommittedAssetsAreExactlyWhatTheGeneratorWrites) {
     committedFiles.erase("README.md");
     EXPECT_EQ(FilesUnder(out), committedFiles);
     for (const std::string& file : FilesUnder(out)) {
-        EXPECT_TRUE(ReadFile(out / file) == ReadFile(committed / file)) << file << " differs from its generator";
+        EXPECT_TRUE(ReadFileBytes(out / file) == ReadFileBytes(committed / file))
+            << file << " differs from its generator";
     }
     fs::remove_all(out);
 }

@@ -1,3 +1,5 @@
+// When a door may open: every door on chosen days of 2024, the turn of the year, and
+// the order in which the gate reads the date (a scripted date source answers each read).
 #include <gtest/gtest.h>
 
 #include <string>

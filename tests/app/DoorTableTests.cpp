@@ -1,3 +1,5 @@
+// The door table: each door's label, slot, handler, picture and opening date, checked
+// over all 24 doors instead of a sample, since one wrong row is one wrong door.
 #include <gtest/gtest.h>
 
 #include <set>

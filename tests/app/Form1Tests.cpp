@@ -1,3 +1,6 @@
+// The calendar's window on the scripted desktop: its layout, start-up, opening doors,
+// the popup menu. Pictures are replaced by one tiny GIF so that a test sees only what
+// the form does with them, not how long real pictures take.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -5,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Settings.h"
+#include "app/BuildInfo.h"
 #include "app/SlotPictures.h"
 #include "platform/core/Resources.h"
 #include "tests/app/CalendarFixture.h"

@@ -1,4 +1,5 @@
-// The text table, the choice of language and the command line.
+// The text table, the choice of language and the command line. Texts are compared in
+// full, German included, since the program shows them exactly as written.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -68,6 +69,7 @@ TEST(CommandLineTest, DateHelpVersionAndRefusals) {
     EXPECT_FALSE(ParseCommandLine({}).Date);
 
     for (const auto& args : {std::vector<std::string>{"--date", "2026-12-24"}, {"--date=2026-12-24"}}) {
+        SCOPED_TRACE(args.size() == 2 ? "--date 2026-12-24" : "--date=2026-12-24");
         const TCommandLine cl = ParseCommandLine(args);
         EXPECT_EQ(cl.Action, A::Run);
         ASSERT_TRUE(cl.Date);
@@ -91,8 +93,9 @@ TEST(CommandLineTest, DateHelpVersionAndRefusals) {
         {{"--date=2026-13-01"}, "wintrelor: ungültiges Datum '2026-13-01' (erwartet JJJJ-MM-TT)"},
     };
     for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.firstLine);
         const TCommandLine cl = ParseCommandLine(r.args);
-        EXPECT_EQ(cl.Action, A::Refuse) << r.firstLine;
+        EXPECT_EQ(cl.Action, A::Refuse);
         EXPECT_EQ(cl.Output.substr(0, cl.Output.find('\n')), r.firstLine);
     }
 }

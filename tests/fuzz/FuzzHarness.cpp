@@ -1,3 +1,6 @@
+// The viewer's whole path over one input: load, render every frame, compose the first
+// pass. The engine's own errors are expected for damaged input; a crash, a sanitizer
+// report or a malformed warning (it aborts) is a finding.
 #include "FuzzHarness.h"
 
 #include <cstdlib>

@@ -20,6 +20,11 @@
 #include "ui/qt/CalendarWindow.h"
 #include "ui/qt/WindowPlacement.h"
 
+// A failing placement prints its rectangles as coordinates.
+static void PrintTo(const QRect& r, std::ostream* os) {
+    *os << "(" << r.x() << ", " << r.y() << ") " << r.width() << "x" << r.height();
+}
+
 namespace {
 
 void ProcessEventsFor(int ms) {
@@ -99,8 +104,11 @@ TEST(WindowPlacementTest, CentresWithTheFrameAndStaysOnTheScreen) {
         {QRect(0, 0, 640, 400), QMargins(1, 10, 1, 1), QRect(9, 10, 622, 389), 0.778},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "available " << c.available.width() << "x" << c.available.height() << " at "
+                                        << c.available.x() << "," << c.available.y() << ", frame " << c.frame.left()
+                                        << "," << c.frame.top() << "," << c.frame.right() << "," << c.frame.bottom());
         const WindowPlacement p = PlaceWindow(c.available, c.frame, QSize(800, 500));
-        EXPECT_EQ(p.Client, c.client) << c.available.width() << "x" << c.available.height();
+        EXPECT_EQ(p.Client, c.client);
         EXPECT_NEAR(p.Scale, c.scale, 0.001);
         EXPECT_TRUE(c.available.contains(p.Client.marginsAdded(c.frame)));
     }

@@ -1,3 +1,5 @@
+// The form's controls: sizing, hit tests, popup, error handling and painting into the
+// backing store. Pictures are stand-ins of one colour that record where they were drawn.
 #include <gtest/gtest.h>
 
 #include <stdexcept>

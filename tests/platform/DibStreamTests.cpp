@@ -1,3 +1,5 @@
+// A BMP file held in two parts (info block and rows) must read, and load, exactly as
+// the file those parts make; fixtures are built field by field so each part is visible.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,8 +8,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/gdi/GdiBits.h"
+#include "platform/vcl/BmpFile.h"
 #include "platform/vcl/Graphics.h"
-#include "platform/vcl/GraphicsBmp.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+// The graphics stand-in: handles, DCs, palettes, blits and raster operations. Bitmaps
+// are a few pixels of pure colours so that every expected pixel can be written out.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -172,10 +174,11 @@ TEST_F(GdiTest, RasterOperationsCombineSourceAndDestination) {
     src.Fill(source);
     for (const auto& c : cases) {
         for (int bits : {32, 24}) {
+            SCOPED_TRACE(testing::Message() << "rop " << std::hex << c.Rop << std::dec << " at " << bits << " bpp");
             MemoryBitmap dst(2, 1, bits);
             dst.Fill(dest);
             EXPECT_TRUE(BitBlt(dst.DC, 0, 0, 2, 1, src.DC, 0, 0, c.Rop));
-            EXPECT_EQ(dst.At(0, 0), c.Expected) << std::hex << c.Rop << " at " << std::dec << bits << " bpp";
+            EXPECT_EQ(dst.At(0, 0), c.Expected);
             EXPECT_EQ(dst.At(1, 0), c.Expected);
         }
     }

@@ -1,3 +1,5 @@
+// TBitmap and the canvas: BMP files of every depth built field by field, format
+// conversion, resizing, copies, and the picture-kind registry.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The JPEG picture on the one JPEG the program carries (the window's background, taken
+// from the embedded layout) and on damaged cuts of it.
 #include <gtest/gtest.h>
 
 #include <vector>

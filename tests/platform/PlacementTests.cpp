@@ -1,6 +1,9 @@
+// Where a picture lands in its slot (centred, proportional, stretched): one named row per
+// case, the calendar's own slot sizes first, then the rule's branches.
 #include <gtest/gtest.h>
 
 #include "platform/vcl/Controls.h"
+#include "tests/support/ValuePrinters.h"
 
 namespace {
 struct TPlacementCase {

@@ -1,3 +1,5 @@
+// The embedded-resources lookup, on the program's own embedded assets, and the override
+// tests use to replace them.
 #include <gtest/gtest.h>
 
 #include <cstring>

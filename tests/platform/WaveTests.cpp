@@ -1,3 +1,5 @@
+// Reading WAVE sound: RIFF chunks built from parts, with an odd sample count so the
+// pad byte is always in play, every truncation and malformed header.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The scripted desktop's recording and its small digit font.
 #include "tests/support/ScriptedDesktop.h"
 
 #include <array>

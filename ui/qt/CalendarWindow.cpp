@@ -22,9 +22,9 @@
 #endif
 
 #include "platform/vcl/Controls.h"
+#include "ui/qt/BmpIcoToQImage.h"
 #include "ui/qt/CalendarAccessibility.h"
 #include "ui/qt/Diagnostics.h"
-#include "ui/qt/DibImage.h"
 #include "ui/qt/WindowPlacement.h"
 
 namespace {

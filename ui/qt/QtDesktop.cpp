@@ -20,8 +20,8 @@
 #include "platform/core/Resources.h"
 #include "platform/core/Wave.h"
 #include "platform/vcl/Controls.h"
+#include "ui/qt/BmpIcoToQImage.h"
 #include "ui/qt/CalendarWindow.h"
-#include "ui/qt/DibImage.h"
 #include "ui/qt/SoundPlayer.h"
 
 namespace {

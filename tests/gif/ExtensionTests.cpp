@@ -1,11 +1,14 @@
 // Extension blocks: every body, the registries and the refinement of application blocks.
+// Streams are built block by block (tests/support/GifBytes.h), one-pixel pictures around
+// the block under test, so that only the block can make a case fail.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
 
-#include "GifBuilder.h"
+#include "GifLoader.h"
 #include "codec/StreamPrimitives.h"
+#include "tests/support/GifBytes.h"
 
 using namespace giftest;
 using ::testing::ElementsAre;
@@ -69,8 +72,10 @@ TEST(Extensions, LoopingBlocks) {
         {"NETSCAPE2.0", {3, 7, 7, 7}, 0, 0},  // other kinds are skipped
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Signature << " sub-block of " << c.SubBlock.size() << " bytes, kind "
+                                        << static_cast<int>(c.SubBlock[0]));
         const auto loaded = Load(GifBuilder().Header(1, 1).Application(c.Signature, {c.SubBlock}).Build());
-        ASSERT_EQ(loaded->Error, "") << c.Signature;
+        ASSERT_EQ(loaded->Error, "");
         auto* loop = dynamic_cast<TGIFAppExtNSLoop*>(loaded->Picture->FrameAt(0)->ExtensionItems->ExtensionAt(0));
         ASSERT_NE(loop, nullptr);
         EXPECT_EQ(loop->LoopCount, c.LoopCount);

@@ -1,5 +1,5 @@
 // BMP files in and out of bitmap handles; the format itself is read by dib::ReadBmpFile.
-#include "platform/vcl/GraphicsBmp.h"
+#include "platform/vcl/BmpFile.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,7 +8,7 @@
 #include <limits>
 #include <optional>
 
-#include "platform/core/DibReader.h"
+#include "platform/core/BmpIcoParser.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/gdi/GdiBits.h"

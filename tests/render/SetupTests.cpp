@@ -1,3 +1,5 @@
+// The engine's set-up: the display's dither decision, the GIF picture kind's
+// registration and the dummy thread, with the display's format switched for the test.
 #include <gtest/gtest.h>
 
 #include "platform/core/Thread.h"

@@ -1,3 +1,5 @@
+// A frame's bitmap, mask and palette, the picture's cached bitmap and the dithered
+// variant, on frames of a few pixels so each expected index and mask bit is spelt out.
 #include <gtest/gtest.h>
 
 #include <numeric>

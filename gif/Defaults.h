@@ -29,6 +29,7 @@ enum TGIFPaintFlag : std::uint16_t {
 extern TGIFPaintFlags DefaultPaintFlags;     // 0x060F
 extern int DefaultSpeedPercent;              // 100
 extern std::uint8_t DefaultPainterPriority;  // 3
+// Kept and copied into every new picture, but nothing here reduces, dithers or compresses by them.
 extern std::uint8_t DefaultReductionMethod;  // 6
 extern int DefaultReductionDepth;            // 8
 extern std::uint8_t DefaultDitherKind;       // 0
@@ -38,7 +39,7 @@ constexpr int DefaultFrameDelay = 10;
 constexpr int MinimumFrameDelay = 3;
 constexpr int MaximumFrameDelay = 1000;
 extern bool CreateBitmapsOnLoad;  // false
-extern bool OptimizeOnStreaming;  // false
+extern bool OptimizeOnStreaming;  // false; kept, never switched on and read by nothing here
 // What a new picture may allocate for its frames' buffers, bitmaps and masks and for
 // the painters' off-screen buffers, in bytes; 0 for no limit. 256 MiB.
 extern std::uint64_t DefaultMemoryLimit;

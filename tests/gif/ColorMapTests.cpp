@@ -1,8 +1,9 @@
-// Colour tables: growth, the table format, lookup and copying.
+// Colour tables: growth, the table format, lookup and copying. Maps are those of a real
+// picture, so that warnings come from the sender the program would see.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "GifBuilder.h"
+#include "GifLoader.h"
 
 using namespace giftest;
 using ::testing::ElementsAre;
@@ -36,11 +37,12 @@ TEST_F(MapFixture, ReadTableSizesTheStorage) {
 TEST_F(MapFixture, WriteTablePadsToAPowerOfTwo) {
     const std::pair<int, std::size_t> cases[] = {{0, 0}, {1, 6}, {3, 12}, {17, 96}};
     for (auto [entries, bytes] : cases) {
+        SCOPED_TRACE(testing::Message() << entries << " entries");
         Map().ClearColors();
         for (int i = 0; i < entries; ++i) Map().AppendColor(RGBColor(1, 2, static_cast<std::uint8_t>(i)));
         TMemoryStream out;
         Map().WriteTable(out);
-        EXPECT_EQ(out.Bytes().size(), bytes) << entries;
+        EXPECT_EQ(out.Bytes().size(), bytes);
         if (bytes > 0) {
             EXPECT_EQ(out.Bytes().back(), 0);
         }

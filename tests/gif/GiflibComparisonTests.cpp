@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 
-#include "GifBuilder.h"
+#include "GifLoader.h"
+#include "platform/core/FileBytes.h"
 
 using namespace giftest;
 
@@ -61,11 +61,6 @@ void Compare(const Bytes& data, const std::string& name, int& compared) {
     ++compared;
 }
 
-Bytes ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(GiflibComparison, ConformanceSuite) {
     // The suite sits next to the source tree; a checkout elsewhere can point to it.
     const char* override = std::getenv("WINTRELOR_GIF_CORPUS");
@@ -75,7 +70,7 @@ TEST(GiflibComparison, ConformanceSuite) {
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         if (entry.path().extension() != ".gif") continue;
         ++files;
-        Compare(ReadFile(entry.path()), entry.path().filename().string(), compared);
+        Compare(ReadFileBytes(entry.path()).value_or(Bytes{}), entry.path().filename().string(), compared);
     }
     EXPECT_GT(files, 0);
     EXPECT_GT(compared, files / 2);  // most of the suite is well-formed

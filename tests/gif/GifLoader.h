@@ -1,5 +1,5 @@
-// A small GIF stream builder (tests/support/GifBytes.h) and a loader that records
-// what the picture model reports.
+// Loads GIF bytes (made with tests/support/GifBytes.h) into a picture and records what
+// the picture model reports: its warnings, its error and where the stream stopped.
 #pragma once
 
 #include <memory>

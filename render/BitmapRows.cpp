@@ -1,4 +1,4 @@
-#include "render/DIB.h"
+#include "render/BitmapRows.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/core/Stream.h"
-#include "platform/vcl/GraphicsBmp.h"
+#include "platform/vcl/BmpFile.h"
 #include "render/Render.h"
 
 namespace {

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "FuzzHarness.h"
+#include "platform/core/FileBytes.h"
 
 namespace {
 
@@ -21,10 +20,9 @@ std::vector<std::filesystem::path> FilesIn(const char* dir) {
 
 void Replay(const std::filesystem::path& file) {
     SCOPED_TRACE(file.string());
-    std::ifstream in(file, std::ios::binary);
-    ASSERT_TRUE(in) << "cannot read " << file;
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NO_THROW(RunGifHarness(bytes.data(), bytes.size()));
+    const auto bytes = ReadFileBytes(file);
+    ASSERT_TRUE(bytes) << "cannot read " << file;
+    EXPECT_NO_THROW(RunGifHarness(bytes->data(), bytes->size()));
 }
 
 }  // namespace

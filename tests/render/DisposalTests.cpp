@@ -241,6 +241,8 @@ TEST_F(DisposalTest, OnlyMethodsZeroAndOneNeedNoBuffers) {
     };
     const std::size_t gdiBefore = LiveGdiObjects();
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "disposals " << c.Disposals[0] << c.Disposals[1] << c.Disposals[2]
+                                        << ", flags 0x" << std::hex << c.Flags);
         auto picture = MakePicture(4, 4, c.Flags);
         for (int d : c.Disposals) AddFrame(*picture, FrameDef(0, 0, 4, 4, 10, d));
         TGIFPainter* painter = picture->StartPainter(&picture->CurrentPainter, canvas.Canvas(), c.Flags, Area());
@@ -268,6 +270,8 @@ TEST_F(DisposalTest, FillColourComesFromTheFillSettingTheScreenOrTheWindowColour
         {NoBackgroundFillColor, false, RGBColor(255, 255, 255)},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fill 0x" << std::hex << c.Fill
+                                        << (c.GlobalTable ? ", global table" : ", no table"));
         auto picture = MakePicture(4, 4, gpAnimate);
         picture->ScreenHeader->ScreenDescriptor.BackgroundIndex = BackgroundIndex;
         if (!c.GlobalTable) picture->GlobalColors()->ClearColors();

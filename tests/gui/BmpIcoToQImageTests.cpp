@@ -1,10 +1,12 @@
+// BMP and ICO bytes decoded to QImages. The fixtures are 4-bit pictures whose every
+// pixel has its own colour, so a swapped row, nibble or channel shows at once.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/core/LittleEndian.h"
-#include "ui/qt/DibImage.h"
+#include "ui/qt/BmpIcoToQImage.h"
 
 namespace {
 
@@ -106,13 +108,13 @@ void ExpectPattern(const QImage& image, int width, int height) {
 
 }  // namespace
 
-TEST(DibImageTest, DecodesFourBitBmpBottomUpAndTopDown) {
+TEST(BmpIcoToQImage, DecodesFourBitBmpBottomUpAndTopDown) {
     // 13 columns: odd width with row padding, so nibble order and stride both show.
     ExpectPattern(DecodeBmpFile(Bmp4(13, 5)), 13, 5);
     ExpectPattern(DecodeBmpFile(Bmp4(13, 5, true)), 13, 5);
 }
 
-TEST(DibImageTest, DecodesIconWithItsTransparencyMask) {
+TEST(BmpIcoToQImage, DecodesIconWithItsTransparencyMask) {
     const QList<QImage> images = DecodeIcoFile(Ico4());
     ASSERT_EQ(images.size(), 1);
     const QImage& icon = images[0];
@@ -122,7 +124,7 @@ TEST(DibImageTest, DecodesIconWithItsTransparencyMask) {
     EXPECT_EQ(icon.pixel(31, 0), Colour(IndexAt(31, 0)));
 }
 
-TEST(DibImageTest, DamagedFilesGiveNothingAtEveryCut) {
+TEST(BmpIcoToQImage, DamagedFilesGiveNothingAtEveryCut) {
     const Bytes bmp = Bmp4(16, 16);
     for (std::size_t cut = 0; cut < bmp.size(); ++cut) {
         EXPECT_TRUE(DecodeBmpFile(std::span(bmp).first(cut)).isNull()) << "bmp cut at " << cut;
@@ -133,7 +135,7 @@ TEST(DibImageTest, DamagedFilesGiveNothingAtEveryCut) {
     }
 }
 
-TEST(DibImageTest, RejectsHeadersThatDoNotAddUp) {
+TEST(BmpIcoToQImage, RejectsHeadersThatDoNotAddUp) {
     Bytes compressed = Bmp4(8, 8);
     compressed[14 + 16] = 2;  // RLE4
     Bytes hugeWidth = Bmp4(8, 8);
@@ -148,7 +150,7 @@ TEST(DibImageTest, RejectsHeadersThatDoNotAddUp) {
     EXPECT_TRUE(DecodeIcoFile(icoEntryBeyondFile).isEmpty());
 }
 
-TEST(DibImageTest, GlyphBackgroundFromTheBottomLeftPixelBecomesTransparent) {
+TEST(BmpIcoToQImage, GlyphBackgroundFromTheBottomLeftPixelBecomesTransparent) {
     const QImage glyph = WithBottomLeftColourTransparent(DecodeBmpFile(Bmp4(16, 16)));
     // Bottom-left is index IndexAt(0, 15) = 13; every pixel of that index vanishes, no other.
     for (int y = 0; y < 16; ++y) {

@@ -1,8 +1,11 @@
+// Drawing one frame onto a canvas: masked and opaque, unscaled, stretched and tiled. A
+// 4 x 4 frame with a transparent diagonal shows which pixels a draw may touch.
 #include <gtest/gtest.h>
 
 #include "render/Blit.h"
 #include "render/Render.h"
 #include "tests/render/RenderFixtures.h"
+#include "tests/support/ValuePrinters.h"
 
 using namespace render_test;
 
@@ -121,7 +124,9 @@ TEST(DrawFrameTest, ScaleFrameRectExamples) {
         frame->DescriptorRecord.FrameTop = static_cast<std::uint16_t>(c.Frame.Top);
         frame->DescriptorRecord.FrameWidth = static_cast<std::uint16_t>(c.Frame.Width());
         frame->DescriptorRecord.FrameHeight = static_cast<std::uint16_t>(c.Frame.Height());
-        EXPECT_EQ(frame->ScaleFrameRect(c.Dest), c.Expected) << c.PictureWidth << "x" << c.PictureHeight;
+        EXPECT_EQ(frame->ScaleFrameRect(c.Dest), c.Expected)
+            << "picture " << c.PictureWidth << "x" << c.PictureHeight << ", frame " << testing::PrintToString(c.Frame)
+            << ", destination " << testing::PrintToString(c.Dest);
     }
 }
 
@@ -130,7 +135,7 @@ TEST(DrawFrameTest, ScaleFrameRectExamples) {
 TEST(DrawFrameTest, TilingTenByTenPictureWithFourByFourFrame) {
     DisplayNeedsDither = false;
     for (bool transparent : {false, true}) {
-        SCOPED_TRACE(transparent);
+        SCOPED_TRACE(transparent ? "transparent" : "opaque");
         auto picture = MakePicture(10, 10, 0x060F & ~gpDither);
         std::vector<std::uint8_t> indices(16, 0);
         indices[5] = 1;  // (1, 1) transparent in the masked run

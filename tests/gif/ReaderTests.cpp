@@ -1,8 +1,10 @@
-// Reading whole streams: signature, grouping of blocks into frames, damage.
+// Reading whole streams: signature, grouping of blocks into frames, damage. Streams are
+// built block by block, so each damaged case differs from a good one in one place.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "GifBuilder.h"
+#include "GifLoader.h"
+#include "tests/support/GifBytes.h"
 
 using namespace giftest;
 using ::testing::ElementsAre;
@@ -22,16 +24,17 @@ TEST(Reader, SignatureIsFoundAtTheStartOrFourBytesIn) {
         {{}, "GIX89a", false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Signature << " after " << c.Prefix.size() << " bytes");
         Bytes bytes = c.Prefix;
         const Bytes body = GifBuilder().Header(2, 2, 4, c.Signature).Image(0, 0, 2, 2, {3, 2, 1, 0}).Trailer().Build();
         bytes.insert(bytes.end(), body.begin(), body.end());
         const auto loaded = Load(bytes);
         if (c.Loads) {
-            EXPECT_EQ(loaded->Error, "") << c.Signature << " after " << c.Prefix.size();
+            EXPECT_EQ(loaded->Error, "");
             ASSERT_EQ(loaded->Picture->FrameCount(), 1);
             EXPECT_THAT(IndicesOf(*loaded->Picture->FrameAt(0)), ElementsAre(3, 2, 1, 0));
         } else {
-            EXPECT_EQ(loaded->Error, "Invalid GIF signature") << c.Signature << " after " << c.Prefix.size();
+            EXPECT_EQ(loaded->Error, "Invalid GIF signature");
             EXPECT_EQ(loaded->PositionAfter, 0);
         }
     }

@@ -1,3 +1,5 @@
+// The clocks: the virtual clock tests drive time by hand (sleeps, event waits, the tick
+// count wrapping), the installed clock, and the real clock's events on short timeouts.
 #include <gtest/gtest.h>
 
 #include <atomic>

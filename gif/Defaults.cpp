@@ -1,5 +1,5 @@
 // The engine's program-wide defaults; every new picture copies them.
-#include "gif/Settings.h"
+#include "gif/Defaults.h"
 
 TGIFPaintFlags DefaultPaintFlags = gpAsync | gpTransparent | gpAnimate | gpLoop | gpDither | gpAutoDither;
 int DefaultSpeedPercent = 100;

@@ -1,3 +1,5 @@
+// Worker threads: suspended starts, freeing on termination, joining, killing and
+// priority. Each thread records what happened in a log that outlives it.
 #include <gtest/gtest.h>
 
 #include <atomic>

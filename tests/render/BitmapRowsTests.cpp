@@ -1,3 +1,5 @@
+// Row access to bitmaps (the DIB writer and reader) and the unit routines beside them:
+// web palette, palette conversion, row sizes and the graphics-result check.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Stream.h"
 #include "platform/gdi/GdiBits.h"
-#include "render/DIB.h"
+#include "render/BitmapRows.h"
 #include "render/Render.h"
 
 namespace {
@@ -200,7 +202,7 @@ TEST(DIBWriter, CommittedBitmapEqualsTheBitmapOfItsBmpFile) {
                                gdi::BitmapColorTable(bitmap.Handle()), paletteBytes);
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Width);
+        SCOPED_TRACE(testing::Message() << "width " << c.Width);
         TBitmap written;
         std::vector<std::uint8_t> file;
         const std::size_t before = LiveGdiObjects();
@@ -258,9 +260,10 @@ TEST(WebPalette, CubeOfSixLevelsWithRedSlowest) {
     };
     for (const Case& c : {Case{0, 0, 0, 0}, Case{5, 0, 0, 255}, Case{180, 255, 0, 0}, Case{215, 255, 255, 255},
                           Case{36 + 12 + 3, 51, 102, 153}}) {
+        SCOPED_TRACE(testing::Message() << "entry " << c.Index);
         PALETTEENTRY e;
         ASSERT_EQ(GetPaletteEntries(palette, c.Index, 1, &e), 1u);
-        EXPECT_EQ(e.peRed, c.Red) << c.Index;
+        EXPECT_EQ(e.peRed, c.Red);
         EXPECT_EQ(e.peGreen, c.Green) << c.Index;
         EXPECT_EQ(e.peBlue, c.Blue) << c.Index;
         EXPECT_EQ(e.peFlags, 0) << c.Index;

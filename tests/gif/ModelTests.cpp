@@ -1,8 +1,10 @@
-// The picture model: defaults, frame geometry, ownership and warnings.
+// The picture model: defaults, frame geometry, ownership and warnings. Pictures are made
+// in code, without a file, to reach states a reader would not produce.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "GifBuilder.h"
+#include "GifLoader.h"
+#include "tests/support/GifBytes.h"
 
 using namespace giftest;
 using ::testing::ElementsAre;

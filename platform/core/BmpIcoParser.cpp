@@ -1,4 +1,4 @@
-#include "platform/core/DibReader.h"
+#include "platform/core/BmpIcoParser.h"
 
 #include <limits>
 

@@ -1,9 +1,9 @@
-#include "ui/qt/DibImage.h"
+#include "ui/qt/BmpIcoToQImage.h"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "platform/core/DibReader.h"
+#include "platform/core/BmpIcoParser.h"
 #include "platform/core/LittleEndian.h"
 
 namespace {

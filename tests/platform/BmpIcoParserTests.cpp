@@ -1,3 +1,5 @@
+// Finding the colour table and rows of a BMP file or an ICO entry. One 3 x 2 8-bit
+// picture, with and without its file header, whose pixels name their own position.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -5,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/core/DibReader.h"
+#include "platform/core/BmpIcoParser.h"
 #include "platform/core/LittleEndian.h"
 
 namespace {
@@ -44,7 +46,7 @@ Bytes Dib(bool fileHeader, int height = 2) {
 
 }  // namespace
 
-TEST(DibReader, FindsTheTableAndTheRowsInBothOrders) {
+TEST(BmpIcoParser, FindsTheTableAndTheRowsInBothOrders) {
     const Bytes bottomUpFile = Dib(true);
     const auto bottomUp = dib::ReadBmpFile(bottomUpFile);
     ASSERT_TRUE(bottomUp);
@@ -70,7 +72,7 @@ TEST(DibReader, FindsTheTableAndTheRowsInBothOrders) {
     EXPECT_EQ(following->Row(1)[1], 1);
 }
 
-TEST(DibReader, IconEntriesHalveTheHeightAndLeaveTheMaskAtTheEnd) {
+TEST(BmpIcoParser, IconEntriesHalveTheHeightAndLeaveTheMaskAtTheEnd) {
     const Bytes entry = Dib(false);
     const auto icon = dib::ReadIconBitmap(entry);
     ASSERT_TRUE(icon);
@@ -82,7 +84,7 @@ TEST(DibReader, IconEntriesHalveTheHeightAndLeaveTheMaskAtTheEnd) {
     EXPECT_FALSE(dib::ReadIconBitmap(topDownEntry));
 }
 
-TEST(DibReader, RefusesDamagedOrUnsupportedHeaders) {
+TEST(BmpIcoParser, RefusesDamagedOrUnsupportedHeaders) {
     const std::size_t info = 14;
     const struct {
         const char* What;

@@ -1,3 +1,6 @@
+// Handing a step from a worker thread to the main thread and back: order, errors,
+// cancelling and quitting. The test's own thread is the main thread and serves the queue
+// itself, with a real-time limit so that a broken hand-over fails instead of hanging.
 #include <gtest/gtest.h>
 
 #include <atomic>

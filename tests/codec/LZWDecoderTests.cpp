@@ -160,6 +160,7 @@ TEST(LZWDecoder, CircularTableEntriesKeepWhatCameBefore) {
     // Two-cycle: entry 6 -> 7 and entry 7 -> 6; following either pushes without end.
     const Bytes twoCycle = CodeStream(2, {{4, 3}, {7, 3}, {6, 3}, {1, 3}, {6, 4}, {1, 4}, {5, 4}});
     for (const Bytes& data : {self, twoCycle}) {
+        SCOPED_TRACE(data == self ? "self-reference" : "two-cycle");
         const Decoded d = Decode(data, 64, 1);
         EXPECT_THAT(d.Warnings, ElementsAre("Circular decoder table entry"));
         EXPECT_EQ(d.Position, static_cast<std::int64_t>(data.size()));

@@ -1,4 +1,6 @@
 // gifinfo --frames: the composed frames of the first pass, read back from the PNG files.
+// The tool runs as its own process on small pictures built through the model and saved,
+// so every pixel of each step is known.
 #include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>

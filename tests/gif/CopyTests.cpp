@@ -1,11 +1,14 @@
-// Copying pictures and frames, and saving and loading them again.
+// Copying pictures and frames, and saving and loading them again. The three-frame fixture
+// carries one of every block kind (loop, control, comment, unknown application block,
+// local map, interlace), so a copy or round trip that drops any of them shows.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 
-#include "GifBuilder.h"
+#include "GifLoader.h"
+#include "tests/support/GifBytes.h"
 
 using namespace giftest;
 using ::testing::ElementsAre;
@@ -202,6 +205,8 @@ TEST(RoundTrip, BuiltPicturesOfEverySize) {
                           {300, 200, 256, true, false}, {257, 129, 256, true, true}, {1000, 100, 2, false, false},
                           {128, 128, 32, true, false}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height << ", " << c.Colors << " colours"
+                                        << (c.Noisy ? ", noise" : ", bands") << (c.Interlaced ? ", interlaced" : ""));
         TGIFImage picture;
         for (int i = 0; i < c.Colors; ++i) picture.GlobalColors()->AppendColor(static_cast<COLORREF>(i * 0x010101));
         auto* frame = new TGIFSubImage(&picture);

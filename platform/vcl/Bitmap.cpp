@@ -7,8 +7,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/gdi/GdiBits.h"
 #include "platform/gdi/HandleGuards.h"
+#include "platform/vcl/BmpFile.h"
 #include "platform/vcl/Graphics.h"
-#include "platform/vcl/GraphicsBmp.h"
 
 namespace {
 

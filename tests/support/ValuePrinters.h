@@ -1,0 +1,15 @@
+// How a failing check prints the platform's rectangles and points: as their
+// coordinates, not as raw bytes, so that have and want can be read side by side.
+#pragma once
+
+#include <ostream>
+
+#include "platform/core/Types.h"
+
+inline void PrintTo(const TRect& r, std::ostream* os) {
+    *os << "{" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << "}";
+}
+
+inline void PrintTo(const TPoint& p, std::ostream* os) {
+    *os << "(" << p.X << ", " << p.Y << ")";
+}
