@@ -10,16 +10,9 @@
 // after a clear (which adds no entry), as other decoders do for code sizes 0 and 1.
 // A code may straddle any number of sub-blocks. Decoding behaves as if the data
 // began with a clear code, and ends once the frame is full: whatever is left of the
-// data, the end code included, is passed over up to the terminator. Tolerances,
-// each decided at one place below:
-//   - data that ends without an end code, or in the middle of a code, leaves the
-//     remaining pixels at the fill value (warning at the terminator);
-//   - a sub-block longer than the stream is cut to what the stream holds;
-//   - a code beyond the next free slot is read as the slot being defined;
-//   - codes after a full table are decoded at 12 bits without adding entries;
-//   - whatever follows a clear code is delivered as an index (code & 0xFF);
-//   - a circular table entry ends the frame like data that ends (with a warning);
-//   - a minimum code size above 11 skips the frame's data and raises ELZWCodeSize.
+// data, the end code included, is passed over up to the terminator. The leniencies
+// of codec/Leniencies.h that concern image data are each decided at one place below,
+// which names it.
 #include "codec/LZWDecoder.h"
 
 #include <algorithm>
@@ -32,6 +25,7 @@
 #include <vector>
 
 #include "codec/GIFError.h"
+#include "codec/Leniencies.h"
 #include "codec/StreamPrimitives.h"
 
 static_assert(std::endian::native == std::endian::little, "codes are fetched with little-endian loads");
@@ -97,12 +91,6 @@ struct TLZWDecoder::TTables {
 
 namespace {
 thread_local std::unique_ptr<TLZWDecoder::TTables> spareTables;
-
-// Passes over data sub-blocks up to and including the terminator (or the stream's end).
-void SkipDataSubBlocks(TStream& stream) {
-    std::uint8_t length = 0;
-    while (TryReadByte(stream, length) && length != 0) stream.Seek(length, TSeekOrigin::Current);
-}
 
 // The state a run of codes carries from one code to the next.
 struct TRunState {
@@ -378,11 +366,10 @@ bool TLZWDecoder::Refill() {
     if (length == 0) {
         terminatorRead_ = true;
     } else {
-        // Tolerated: a sub-block announcing more than the stream holds is cut to
-        // what is there, so a truncated file still shows what it carries.
+        // Leniency SubBlockBeyondStream.
         const std::int64_t left = stream_.Size() - stream_.Position();
         if (length > left) {
-            warn_("Premature end of data");
+            warn_(LeniencyWarning(TLeniency::SubBlockBeyondStream));
             length = static_cast<std::uint8_t>(left);
         }
         if (length != 0) ReadExact(stream_, byteWindow_ + keep, length);
@@ -397,10 +384,11 @@ int TLZWDecoder::TakeCode(int width) {
         clearPending_ = false;
         return clearCode_;
     }
-    // Sub-blocks may be a byte long: as many as the code needs.
+    // Leniency ShortSubBlocks: as many sub-blocks as the code needs.
     while (bitPos_ + width > bitEnd_) {
         if (Refill()) continue;
-        if (terminatorRead_ && !underRun_) warn_("Decoder bit buffer under-run");
+        // Leniency DataEndsEarly (and SubBlocksEndWithStream, without a warning).
+        if (terminatorRead_ && !underRun_) warn_(LeniencyWarning(TLeniency::DataEndsEarly));
         underRun_ = true;
         return -1;
     }
@@ -416,8 +404,8 @@ void TLZWDecoder::SkipToTerminator() {
     terminatorRead_ = true;
 }
 
-// An expansion longer than the stack can only come from a cycle in the table: the
-// frame ends there, as if its data had.
+// Leniency CircularEntry: an expansion longer than the stack can only come from a
+// cycle in the table; the frame ends there, as if its data had.
 int TLZWDecoder::Damaged() {
     damaged_ = true;
     return kDamaged;
@@ -429,8 +417,7 @@ int TLZWDecoder::ExpandSpecial(int code) {
         ResetTable();
         do code = TakeCode(codeWidth_);
         while (code == clearCode_);
-        // Tolerated: whatever follows a clear code, the end code included, is
-        // delivered as an index, as the first code after a clear always is.
+        // Leniency CodeAfterClearAsIndex.
         if (code < 0) return code;
         firstIndex_ = priorCode_ = code;
         indexStack_[stackTop_++] = static_cast<std::uint8_t>(code);
@@ -448,7 +435,7 @@ int TLZWDecoder::ExpandSpecial(int code) {
 }
 
 void TLZWDecoder::AddEntry(std::uint32_t start) {
-    // Tolerated: once the table is full, codes go on at 12 bits until a clear code.
+    // Leniency FullTableWithoutClear: codes go on at 12 bits until a clear code.
     if (nextFree_ >= kTableSize) return;
     std::uint32_t priorLength = 2;
     TPacked prior = AsPrior(0, priorLength);
@@ -484,7 +471,7 @@ int TLZWDecoder::ExpandValue(int code) {
     if (code == clearCode_ || code == endCode_) return ExpandSpecial(code);
     const int incoming = code;
     int top = stackTop_;
-    // Tolerated: a code beyond the next free slot is taken as the slot being defined.
+    // Leniency CodeBeyondNextFree: taken as the slot being defined.
     if (code >= nextFree_) {
         indexStack_[top++] = static_cast<std::uint8_t>(firstIndex_);
         code = priorCode_;
@@ -829,21 +816,32 @@ std::int64_t TLZWDecoder::DecodeFrame(std::uint8_t* out, std::int64_t count) {
     return decoded;
 }
 
+void RefuseUndecodableCodeSize(TStream& stream) {
+    std::uint8_t minCodeSize = 0;
+    if (!TryReadByte(stream, minCodeSize)) return;
+    // Larger sizes would need codes wider than 12 bits and tables beyond 4096 entries.
+    if (minCodeSize > TLZWDecoder::kMaxMinCodeSize) {
+        SkipDataSubBlocks(stream);
+        throw ELZWCodeSize();
+    }
+    stream.Seek(-1, TSeekOrigin::Current);
+}
+
 void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced, std::uint8_t fill,
                     const TLZWWarning& warn) {
     auto fillAll = [&] {
         if (width > 0 && height > 0) std::memset(pixels, fill, static_cast<std::size_t>(width) * height);
     };
+    try {
+        RefuseUndecodableCodeSize(stream);
+    } catch (const ELZWCodeSize&) {
+        fillAll();
+        throw;
+    }
     std::uint8_t minCodeSize = 0;
     if (!TryReadByte(stream, minCodeSize)) {
         fillAll();
         return;
-    }
-    // Larger sizes would need codes wider than 12 bits and tables beyond 4096 entries.
-    if (minCodeSize > TLZWDecoder::kMaxMinCodeSize) {
-        fillAll();
-        SkipDataSubBlocks(stream);
-        throw ELZWCodeSize();
     }
     // Every pixel is written whatever happens, so callers need not clear the buffer: a
     // decoder that cannot be made leaves the frame filled, and a decoder that fails
@@ -861,10 +859,10 @@ void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height
             }
             if (interlaced) PutInterlacedRows(pixels, width, height);
         }
-        // Once the frame is full, what is left of its data (normally the end code) is
-        // passed over, as it is after damage.
+        // Leniency DataAfterFullFrame: once the frame is full, what is left of its data
+        // (normally the end code) is passed over, as it is after damage.
         decoder.SkipToTerminator();
-        if (decoder.WasDamaged()) warn("Circular decoder table entry");
+        if (decoder.WasDamaged()) warn(LeniencyWarning(TLeniency::CircularEntry));
     } catch (...) {
         if (!made) fillAll();
         throw;

@@ -19,6 +19,13 @@ public:
     ELZWCodeSize() : GIFException("Invalid LZW minimum code size") {}
 };
 
+// The one decision on the minimum code size (leniencies MinCodeSizeAbove11 and
+// MinCodeSizeBelow2): when the byte at the stream's position is a size the decoder
+// refuses, passes over the frame's data (up to and including its terminator) and
+// raises ELZWCodeSize; otherwise leaves the stream where it was. Lets a reader
+// refuse a frame before it takes the frame's buffer.
+void RefuseUndecodableCodeSize(TStream& stream);
+
 // Reads the minimum code size byte and the data sub-blocks at the stream's
 // position and writes width x height indices (rows in display order; interlaced
 // data is put into its rows). Pixels the data does not reach get the fill value.

@@ -36,6 +36,11 @@ void ReadSubBlockTexts(TStream& stream, std::vector<std::string>& texts) {
     }
 }
 
+void SkipDataSubBlocks(TStream& stream) {
+    std::uint8_t length = 0;
+    while (TryReadByte(stream, length) && length != 0) stream.Seek(length, TSeekOrigin::Current);
+}
+
 void WriteSubBlockTexts(TStream& stream, const std::vector<std::string>& texts) {
     for (const std::string& text : texts) {
         std::size_t done = 0;

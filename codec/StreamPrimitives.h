@@ -18,6 +18,9 @@ std::uint8_t ReadOneByte(TStream& stream);
 void WriteOneByte(TStream& stream, std::uint8_t value);
 // A chain of data sub-blocks as texts, one per sub-block, each cut at its first NUL.
 void ReadSubBlockTexts(TStream& stream, std::vector<std::string>& texts);
+// Passes over data sub-blocks up to and including their terminator; a stream that
+// ends where a length is due ends them too.
+void SkipDataSubBlocks(TStream& stream);
 void WriteSubBlockTexts(TStream& stream, const std::vector<std::string>& texts);
 // Answers false at the end of the stream instead of inventing a byte.
 bool TryReadByte(TStream& stream, std::uint8_t& value);
