@@ -436,8 +436,8 @@ int TLZWDecoder::ExpandSpecial(int code) {
         // Entries built on anything but a literal do not hold what the frame shows:
         // the stack, which follows the table, decodes them until the next clear.
         if (code >= clearCode_) irregular_ = true;
-        // The first code adds no entry, but the width grows already if the first free
-        // slot reaches 2^width (code sizes 0 and 1).
+        // Leniency MinCodeSizeBelow2: the first code adds no entry, but the width grows
+        // already if the first free slot reaches 2^width (code sizes 0 and 1).
         GrowIfDue();
         return code;
     }
@@ -669,7 +669,7 @@ TLZWDecoder::TDirectStop TLZWDecoder::WriteDirect(std::uint8_t* out, int written
         nextFree = clearCode_ + 2;
         codeWidth = width;
         widthLimit = 2 * clearCode_;
-        // Leniency MinCodeSizeBelow2: the width grows right after the first code.
+        // As ExpandSpecial (leniency MinCodeSizeBelow2): code sizes 0 and 1 grow here.
         if (nextFree >= widthLimit) {
             widthLimit *= 2;
             ++codeWidth;
