@@ -87,18 +87,14 @@ std::vector<IdentifierEntry>& AppExtensionRegistry() {
     return *appExtensionRegistry;
 }
 
-// Data sub-blocks up to their terminator; a stream that ends where a length is
-// expected ends them too (leniency SubBlocksEndWithStream).
+// Data sub-blocks up to their terminator, kept as they stand.
 void ReadRawBlocks(TStream& stream, std::vector<std::unique_ptr<TGIFBlock>>& blocks) {
     blocks.clear();
-    std::uint8_t length = 0;
-    if (!TryReadByte(stream, length)) return;
-    while (length != 0) {
+    ReadDataSubBlocks(stream, [&](const std::uint8_t* bytes, std::uint8_t length) {
         auto block = std::make_unique<TGIFBlock>(length);
-        ReadExact(stream, block->BlockBytes.data(), length);
+        std::memcpy(block->BlockBytes.data(), bytes, length);
         blocks.push_back(std::move(block));
-        if (!TryReadByte(stream, length)) return;
-    }
+    });
 }
 
 void WriteRawBlocks(TStream& stream, const std::vector<std::unique_ptr<TGIFBlock>>& blocks) {
