@@ -4,7 +4,11 @@
 // reported is the median over rounds of each file's time ratio, then the
 // geometric mean of those medians per class of files.
 //
-//   decode_files_bench [--rounds N] [--pair A,B]... class=path... path...
+//   decode_files_bench [--rounds N] [--pair A,B]... [--once] class=path... path...
+//
+// --once: each decoder decodes each file once and nothing is timed, for instruction
+// counts under callgrind (valgrind --tool=callgrind ... --once --pair ours,base ...,
+// then callgrind_annotate --inclusive=yes).
 //
 // A path is a GIF file or a folder of them; class= groups files in the report
 // (default: the folder's name). Decoders: ours (the codec on each frame's data,
@@ -223,12 +227,15 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     int rounds = 9;
+    bool once = false;
     std::vector<std::pair<std::string, std::string>> pairs;
     std::vector<File> files;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--rounds" && i + 1 < argc) {
             rounds = std::atoi(argv[++i]);
+        } else if (arg == "--once") {
+            once = true;
         } else if (arg == "--pair" && i + 1 < argc) {
             const std::string p = argv[++i];
             const auto comma = p.find(',');
@@ -258,12 +265,14 @@ int main(int argc, char** argv) {
     std::vector<File> usable;
     for (File& f : files) {
         bool ok = true;
-        for (const std::string& n : names) ok = ok && decoders.at(n)(f, scratch);
+        // Every decoder tries every file, so that --once counts the same work for each.
+        for (const std::string& n : names) ok = decoders.at(n)(f, scratch) && ok;
         if (ok)
             usable.push_back(std::move(f));
         else
             std::fprintf(stderr, "skipped (a decoder refuses it): %s\n", f.Name.c_str());
     }
+    if (once) return 0;
     // Repetitions per file so that one timing lasts about 2 ms for the first decoder.
     std::vector<int> reps;
     for (const File& f : usable) {

@@ -10,16 +10,9 @@
 // after a clear (which adds no entry), as other decoders do for code sizes 0 and 1.
 // A code may straddle any number of sub-blocks. Decoding behaves as if the data
 // began with a clear code, and ends once the frame is full: whatever is left of the
-// data, the end code included, is passed over up to the terminator. Tolerances,
-// each decided at one place below:
-//   - data that ends without an end code, or in the middle of a code, leaves the
-//     remaining pixels at the fill value (warning at the terminator);
-//   - a sub-block longer than the stream is cut to what the stream holds;
-//   - a code beyond the next free slot is read as the slot being defined;
-//   - codes after a full table are decoded at 12 bits without adding entries;
-//   - whatever follows a clear code is delivered as an index (code & 0xFF);
-//   - a circular table entry ends the frame like data that ends (with a warning);
-//   - a minimum code size above 11 skips the frame's data and raises ELZWCodeSize.
+// data, the end code included, is passed over up to the terminator. The leniencies
+// of codec/Leniencies.h that concern image data are each decided at one place below,
+// which names it.
 #include "codec/LZWDecoder.h"
 
 #include <algorithm>
@@ -32,13 +25,15 @@
 #include <vector>
 
 #include "codec/GIFError.h"
+#include "codec/Leniencies.h"
 #include "codec/StreamPrimitives.h"
 
 static_assert(std::endian::native == std::endian::little, "codes are fetched with little-endian loads");
 
 namespace {
 
-using TPacked = TLZWDecoder::TPacked;
+// A code's string as packed into one word: see TLZWTables::StringOf.
+using TPacked = std::uint64_t;
 constexpr std::uint32_t kHeadBytes = sizeof(TPacked) - 1;  // indices a packed string holds
 constexpr int kLengthShift = 8 * kHeadBytes;               // its length byte
 constexpr TPacked kHeadMask = (TPacked{1} << kLengthShift) - 1;
@@ -77,9 +72,17 @@ TPacked AsPrior(TPacked string, std::uint32_t length) {
 
 }  // namespace
 
-struct TLZWDecoder::TTables {
+// The string table, kept per thread between frames; its literal slots are set up
+// when the code size changes, since adding entries never touches them.
+struct TLZWTables {
+    static constexpr int kTableSize = TLZWDecoder::kTableSize;
     // One slot more: once the table is full, the fast loop writes its entries there.
+    // Per code: prefix (bits 0-11) | last index (bits 12-19) | length (bits 20-31).
     std::uint32_t LinkOf[kTableSize + 1];
+    // Per code, a string of up to seven indices: the indices in all bytes but the top
+    // one, lowest first, and its length in the top byte, so that it is written with
+    // one store. A longer one: 8 in the top byte, where the frame holds it in bits
+    // 8-39 and its first index in the low byte. 255 for the clear and end codes.
     TPacked StringOf[kTableSize + 1];
     bool InUse = false;
     int LiteralsFor = -1;  // the minimum code size whose literal slots are set up
@@ -96,13 +99,7 @@ struct TLZWDecoder::TTables {
 };
 
 namespace {
-thread_local std::unique_ptr<TLZWDecoder::TTables> spareTables;
-
-// Passes over data sub-blocks up to and including the terminator (or the stream's end).
-void SkipDataSubBlocks(TStream& stream) {
-    std::uint8_t length = 0;
-    while (TryReadByte(stream, length) && length != 0) stream.Seek(length, TSeekOrigin::Current);
-}
+thread_local std::unique_ptr<TLZWTables> spareTables;
 
 // The state a run of codes carries from one code to the next.
 struct TRunState {
@@ -123,6 +120,8 @@ struct TRunLimits {
 // What a run answers besides a code it read but left to the checked path.
 constexpr int kRunNeedsCheck = -1;  // nothing decoded: the next code needs the checked path
 constexpr int kRunDone = -2;        // all codes decoded
+// No code read yet that awaits handling.
+constexpr int kNoCode = -100;
 
 // Writes a long string by copying it from where the frame already holds it (from:
 // ending at or before at), 16 bytes at a time where end leaves room, which may write
@@ -154,7 +153,7 @@ void CopyLong(std::uint8_t* at, const std::uint8_t* from, std::uint32_t length, 
 // faster on photographic stills and animations, 1.3x on the calendar's pictures,
 // 1.07x on the small test-suite files.
 template <int Width, bool Full>
-int RunCodes(TLZWDecoder::TTables* tables, const std::uint8_t* window, TRunState& state, const TRunLimits& limits) {
+int RunCodes(TLZWTables* tables, const std::uint8_t* window, TRunState& state, const TRunLimits& limits) {
     constexpr std::uint32_t kMask = (1u << Width) - 1;
     int bitPos = state.BitPos;
     // Codes that end before the last valid bit, as the checked path reads them.
@@ -285,7 +284,7 @@ int RunCodes(TLZWDecoder::TTables* tables, const std::uint8_t* window, TRunState
     return result;
 }
 
-using TRunCodes = int (*)(TLZWDecoder::TTables*, const std::uint8_t*, TRunState&, const TRunLimits&);
+using TRunCodes = int (*)(TLZWTables*, const std::uint8_t*, TRunState&, const TRunLimits&);
 
 // Narrower codes last too few codes after each clear to pay for a loop of their own.
 constexpr int kMinRunWidth = 6;
@@ -320,9 +319,9 @@ TLZWDecoder::TLZWDecoder(TStream& stream, int minCodeSize, std::uint8_t fill, co
     std::memset(byteWindow_, 0, sizeof byteWindow_);
     // A warning handler may load another picture while this one decodes: that
     // nested decoder gets tables of its own.
-    if (!spareTables) spareTables = std::make_unique<TTables>();
+    if (!spareTables) spareTables = std::make_unique<TLZWTables>();
     if (spareTables->InUse) {
-        tables_ = new TTables;
+        tables_ = new TLZWTables;
         ownTables_ = true;
     } else {
         tables_ = spareTables.get();
@@ -378,11 +377,10 @@ bool TLZWDecoder::Refill() {
     if (length == 0) {
         terminatorRead_ = true;
     } else {
-        // Tolerated: a sub-block announcing more than the stream holds is cut to
-        // what is there, so a truncated file still shows what it carries.
+        // Leniency SubBlockBeyondStream.
         const std::int64_t left = stream_.Size() - stream_.Position();
         if (length > left) {
-            warn_("Premature end of data");
+            warn_(LeniencyWarning(TLeniency::SubBlockBeyondStream));
             length = static_cast<std::uint8_t>(left);
         }
         if (length != 0) ReadExact(stream_, byteWindow_ + keep, length);
@@ -397,10 +395,11 @@ int TLZWDecoder::TakeCode(int width) {
         clearPending_ = false;
         return clearCode_;
     }
-    // Sub-blocks may be a byte long: as many as the code needs.
+    // Leniency ShortSubBlocks: as many sub-blocks as the code needs.
     while (bitPos_ + width > bitEnd_) {
         if (Refill()) continue;
-        if (terminatorRead_ && !underRun_) warn_("Decoder bit buffer under-run");
+        // Leniency DataEndsEarly (and SubBlocksEndWithStream, without a warning).
+        if (terminatorRead_ && !underRun_) warn_(LeniencyWarning(TLeniency::DataEndsEarly));
         underRun_ = true;
         return -1;
     }
@@ -416,8 +415,8 @@ void TLZWDecoder::SkipToTerminator() {
     terminatorRead_ = true;
 }
 
-// An expansion longer than the stack can only come from a cycle in the table: the
-// frame ends there, as if its data had.
+// Leniency CircularEntry: an expansion longer than the stack can only come from a
+// cycle in the table; the frame ends there, as if its data had.
 int TLZWDecoder::Damaged() {
     damaged_ = true;
     return kDamaged;
@@ -429,8 +428,7 @@ int TLZWDecoder::ExpandSpecial(int code) {
         ResetTable();
         do code = TakeCode(codeWidth_);
         while (code == clearCode_);
-        // Tolerated: whatever follows a clear code, the end code included, is
-        // delivered as an index, as the first code after a clear always is.
+        // Leniency CodeAfterClearAsIndex.
         if (code < 0) return code;
         firstIndex_ = priorCode_ = code;
         indexStack_[stackTop_++] = static_cast<std::uint8_t>(code);
@@ -438,8 +436,8 @@ int TLZWDecoder::ExpandSpecial(int code) {
         // Entries built on anything but a literal do not hold what the frame shows:
         // the stack, which follows the table, decodes them until the next clear.
         if (code >= clearCode_) irregular_ = true;
-        // The first code adds no entry, but the width grows already if the first free
-        // slot reaches 2^width (code sizes 0 and 1).
+        // Leniency MinCodeSizeBelow2: the first code adds no entry, but the width grows
+        // already if the first free slot reaches 2^width (code sizes 0 and 1).
         GrowIfDue();
         return code;
     }
@@ -448,7 +446,7 @@ int TLZWDecoder::ExpandSpecial(int code) {
 }
 
 void TLZWDecoder::AddEntry(std::uint32_t start) {
-    // Tolerated: once the table is full, codes go on at 12 bits until a clear code.
+    // Leniency FullTableWithoutClear: codes go on at 12 bits until a clear code.
     if (nextFree_ >= kTableSize) return;
     std::uint32_t priorLength = 2;
     TPacked prior = AsPrior(0, priorLength);
@@ -484,7 +482,7 @@ int TLZWDecoder::ExpandValue(int code) {
     if (code == clearCode_ || code == endCode_) return ExpandSpecial(code);
     const int incoming = code;
     int top = stackTop_;
-    // Tolerated: a code beyond the next free slot is taken as the slot being defined.
+    // Leniency CodeBeyondNextFree: taken as the slot being defined.
     if (code >= nextFree_) {
         indexStack_[top++] = static_cast<std::uint8_t>(firstIndex_);
         code = priorCode_;
@@ -523,15 +521,17 @@ int TLZWDecoder::DrainStack(std::uint8_t* out, int count) {
     return take;
 }
 
-// The same values as NextIndex, many at a time. While the table is well formed,
-// codes are written straight into place: a short string with one 8-byte store, a
-// longer one copied from where the frame holds it already. Stretches of codes that
-// can reach no refill and no table growth go through RunCodes, made for their code
-// width, with fewer tests per code. Clear and end codes, damaged tables and strings
-// that do not fit go through the stack, so that every stopping point is the one the
-// step-by-step definition reaches. Measured on the 99 real files of the decode
-// bench (test suite and calendar, 15 paired rounds): 1.7x faster overall, 4.5x on
-// the calendar's pictures, than decoding through the stack alone.
+// Whether codes can be written straight into place: the implicit first clear is
+// done, the table is well formed, its prior code is filled, and the first index is
+// that of the prior string (not so right after a clear followed by the end code).
+bool TLZWDecoder::CanWriteDirect() const {
+    return !clearPending_ && !irregular_ && priorCode_ < nextFree_ &&
+           static_cast<std::uint8_t>(stringOf_[priorCode_]) == static_cast<std::uint8_t>(firstIndex_);
+}
+
+// The same values as NextIndex, many at a time: straight into place while the table
+// is well formed (WriteDirect), otherwise one code at a time through the stack, so
+// that every stopping point is the one the step-by-step definition reaches.
 int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
     int written = DrainStack(out, count);
     // What the data does not reach gets the fill value, wherever decoding stops,
@@ -545,205 +545,193 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
             if (Written < Count) std::memset(Out + Written, Fill, static_cast<std::size_t>(Count - Written));
         }
     } fillRest{out, written, count, fill_};
-    if (clearPending_ && written < count) {
-        if (Expand() < 0) return written;
+    while (written < count) {
+        int code = kNoCode;
+        if (CanWriteDirect()) {
+            const TDirectStop stop = WriteDirect(out, written, count);
+            written = stop.Written;
+            if (stop.Ended || written >= count) break;
+            code = stop.Code;
+        }
+        // Clear and end codes, damaged tables, strings that do not fit and the last
+        // few indices of a run go through the stack.
+        if (code == kNoCode) code = TakeCode(codeWidth_);
+        if (code < 0 || ExpandValue(code) < 0) break;
         written += DrainStack(out + written, count - written);
     }
-    // The hot state lives in locals: stores through out may alias any member.
-    int bitPos = bitPos_, bitEnd = bitEnd_, codeWidth = codeWidth_, widthLimit = widthLimit_;
-    int nextFree = nextFree_, priorCode = priorCode_, firstIndex = firstIndex_;
-    // One base for both tables keeps a register free in the hot loop.
-    TTables* const tables = tables_;
+    return written;
+}
+
+// Writes codes straight into place from out + written: a short string with one
+// 8-byte store, a longer one copied from where the frame holds it already.
+// Stretches of codes that can reach no refill and no table growth go through
+// RunCodes, made for their code width, with fewer tests per code. Stops, with the
+// members up to date, once fewer than 8 bytes are left before out + count, at the
+// end of the data, or at a code only the stack handles (answered, read but not
+// handled). Measured on the 99 real files of the decode bench (test suite and
+// calendar, 15 paired rounds): 1.7x faster overall, 4.5x on the calendar's
+// pictures, than decoding through the stack alone.
+TLZWDecoder::TDirectStop TLZWDecoder::WriteDirect(std::uint8_t* out, int written, int count) {
+    std::uint8_t* at = out + written;
+    std::uint8_t* const end = out + count;
+    if (end - at < 8) return {written, kNoCode, false};
+    // Short strings are stored 8 bytes at a time, so the loop keeps 8 bytes clear.
+    std::uint8_t* const lastAt = end - 8;
+    // The hot state lives in locals: stores through out may alias any member. One
+    // base for both tables keeps a register free.
+    TLZWTables* const tables = tables_;
     const std::uint8_t* const window = byteWindow_;
     std::uint8_t* const base = frameBase_;
-    auto save = [&] {
-        produced_ = static_cast<std::uint32_t>(out + written - base) + static_cast<std::uint32_t>(stackTop_);
+    int bitPos = bitPos_, bitEnd = bitEnd_, codeWidth = codeWidth_, widthLimit = widthLimit_;
+    int nextFree = nextFree_;
+    // The prior string as new entries extend it, and its code with its length + 1,
+    // as an entry built on it links to it (few registers are left: both share one).
+    const std::uint32_t startLength = tables->LinkOf[priorCode_] >> 20;
+    TPacked priorString = AsPrior(tables->StringOf[priorCode_], startLength);
+    std::uint32_t priorLink = static_cast<std::uint32_t>(priorCode_) | ((startLength + 1) << 20);
+
+    // Limits derived from the width and the table's fill, so that each code needs one
+    // test for each of them: where the table next needs attention (a wider code, a
+    // full table, or once full after every entry, which then goes to the spare slot),
+    // and the loop made for the width.
+    std::uint32_t mask = 0;
+    int bitLimit = 0;
+    int growAt = 0;
+    TRunCodes runCodes = nullptr;
+    auto deriveLimits = [&] {
+        mask = (1u << codeWidth) - 1;
+        bitLimit = bitEnd - codeWidth;
+        growAt = nextFree >= kTableSize ? kTableSize + 1 : std::min(widthLimit, int{kTableSize});
+        runCodes = nextFree >= kTableSize ? kRunCodesFull : kRunCodes[codeWidth];
+    };
+    deriveLimits();
+    auto store = [&] {
+        produced_ = static_cast<std::uint32_t>(at - base);
         bitPos_ = bitPos;
         codeWidth_ = codeWidth;
         widthLimit_ = widthLimit;
         nextFree_ = nextFree;
-        priorCode_ = priorCode;
-        firstIndex_ = firstIndex;
+        priorCode_ = static_cast<int>(priorLink & 0xFFF);
+        firstIndex_ = static_cast<std::uint8_t>(priorString);
     };
-    auto load = [&] {
-        bitPos = bitPos_;
-        bitEnd = bitEnd_;
-        codeWidth = codeWidth_;
-        widthLimit = widthLimit_;
-        nextFree = nextFree_;
-        priorCode = priorCode_;
-        firstIndex = firstIndex_;
+    auto stopAt = [&](int code, bool ended) {
+        store();
+        return TDirectStop{static_cast<int>(at - out), code, ended};
     };
 
-    while (written < count) {
-        int code = 0;
-        bool pending = false;  // code has been read but not handled
-        bool ended = false;    // the data has run out
-        // The fast path needs a well-formed table whose prior code is filled and
-        // whose first index is that of the prior string (not so right after a clear
-        // followed by the end code).
-        if (!irregular_ && priorCode < nextFree) {
-            const std::uint32_t startLength = tables->LinkOf[priorCode] >> 20;
-            TPacked priorString = AsPrior(tables->StringOf[priorCode], startLength);
-            // The prior code and its length + 1, as an entry built on it links to it.
-            // Few registers are left in the loop, so both share one.
-            std::uint32_t priorLink = static_cast<std::uint32_t>(priorCode) | ((startLength + 1) << 20);
-            if (static_cast<std::uint8_t>(priorString) == static_cast<std::uint8_t>(firstIndex)) {
-                // Derived limits, so that each code needs one test for each of them.
-                std::uint32_t mask = (1u << codeWidth) - 1;
-                int bitLimit = bitEnd - codeWidth;
-                // Where the table next needs attention: a wider code, a full table, or
-                // (once full) after every entry, which then went to the spare slot.
-                auto growthPoint = [&] {
-                    return nextFree >= kTableSize ? kTableSize + 1 : std::min(widthLimit, int{kTableSize});
-                };
-                int growAt = growthPoint();
-                // Runs of codes that reach no limit go through a loop made for their width.
-                auto runFor = [&] { return nextFree >= kTableSize ? kRunCodesFull : kRunCodes[codeWidth]; };
-                TRunCodes runCodes = runFor();
-                std::uint8_t* at = out + written;
-                std::uint8_t* const end = out + count;
-                // Short strings are stored 8 bytes at a time, so the loop keeps 8 bytes clear.
-                std::uint8_t* const lastAt = count >= 8 ? end - 8 : out;
-                while (at <= lastAt && count >= 8) {
-                    if (bitPos < bitLimit) [[likely]] {
-                        code = kRunNeedsCheck;
-                        if (runCodes != nullptr) {
-                            TRunState run{at, bitPos, nextFree, priorString, priorLink};
-                            code = runCodes(tables, window, run, TRunLimits{bitEnd, lastAt, growAt, base});
-                            at = run.At;
-                            bitPos = run.BitPos;
-                            nextFree = run.NextFree;
-                            priorString = run.PriorString;
-                            priorLink = run.PriorLink;
-                            if (code == kRunDone) continue;
-                        }
-                        if (code == kRunNeedsCheck) {
-                            std::uint32_t bits;
-                            std::memcpy(&bits, window + (static_cast<unsigned>(bitPos) >> 3), sizeof bits);
-                            code = static_cast<int>((bits >> (bitPos & 7)) & mask);
-                            bitPos += codeWidth;
-                        }
-                    } else {
-                        written = static_cast<int>(at - out);
-                        firstIndex = static_cast<std::uint8_t>(priorString);
-                        priorCode = static_cast<int>(priorLink & 0xFFF);
-                        save();
-                        code = TakeCode(codeWidth);
-                        bitPos = bitPos_;
-                        bitEnd = bitEnd_;
-                        bitLimit = bitEnd - codeWidth;
-                        if (code < 0) {
-                            ended = true;
-                            break;
-                        }
-                    }
-                    // The slot being defined holds the prior string and its own first
-                    // index: its entry is added first, so that it then reads like any other.
-                    const bool defining = code >= nextFree;
-                    // The prior string lies just before at.
-                    const auto priorStart = static_cast<std::uint32_t>(at - base) - ((priorLink >> 20) - 1);
-                    if (defining) [[unlikely]] {
-                        if (code > nextFree || (priorLink >> 20) > static_cast<std::uint32_t>(end - at)) {
-                            pending = true;
-                            break;
-                        }
-                        tables->Add(static_cast<std::size_t>(nextFree), priorLink, priorString,
-                                    static_cast<std::uint8_t>(priorString), priorStart);
-                    }
-                    const TPacked string = tables->StringOf[code];
-                    std::uint32_t length = static_cast<std::uint32_t>(string >> kLengthShift);
-                    if (length > kHeadBytes) [[unlikely]] {
-                        // The clear or end code, or a string too long to be packed.
-                        if (code == clearCode_) {
-                            // A clear code followed by a literal, as some encoders write
-                            // them all the time, is taken here as the stack would take it.
-                            // Clear codes in a row act as one.
-                            const int width = minCodeSize_ + 1;
-                            int literal = clearCode_;
-                            int pos = bitPos;
-                            for (; literal == clearCode_ && pos + width < bitEnd; pos += width) {
-                                std::uint32_t bits;
-                                std::memcpy(&bits, window + (static_cast<unsigned>(pos) >> 3), sizeof bits);
-                                literal = static_cast<int>((bits >> (pos & 7)) & ((1u << width) - 1));
-                            }
-                            if (literal < clearCode_) {
-                                bitPos = pos;
-                                nextFree = clearCode_ + 2;
-                                codeWidth = width;
-                                widthLimit = 2 * clearCode_;
-                                if (nextFree >= widthLimit) {  // code sizes 0 and 1
-                                    widthLimit *= 2;
-                                    ++codeWidth;
-                                }
-                                mask = (1u << codeWidth) - 1;
-                                bitLimit = bitEnd - codeWidth;
-                                growAt = growthPoint();
-                                runCodes = runFor();
-                                const TPacked literalString = tables->StringOf[literal];
-                                std::memcpy(at, &literalString, sizeof literalString);
-                                ++at;
-                                priorString = literalString;
-                                priorLink = static_cast<std::uint32_t>(literal) | (std::uint32_t{2} << 20);
-                                continue;
-                            }
-                        }
-                        length = tables->LinkOf[code] >> 20;
-                        if (string == kSpecialString || length > static_cast<std::uint32_t>(end - at)) {
-                            pending = true;
-                            break;
-                        }
-                        CopyLong(at, base + StartOf(string), length, defining, end);
-                    } else {
-                        std::memcpy(at, &string, sizeof string);
-                    }
-                    at += length;
-                    if (!defining)
-                        tables->Add(static_cast<std::size_t>(nextFree), priorLink, priorString,
-                                    static_cast<std::uint8_t>(string), priorStart);
-                    if (++nextFree >= growAt) [[unlikely]] {
-                        if (nextFree > kTableSize) {
-                            nextFree = kTableSize;  // full: that entry went to the spare slot
-                        } else if (nextFree >= widthLimit && widthLimit < kTableSize) {
-                            widthLimit *= 2;
-                            ++codeWidth;
-                            mask = (1u << codeWidth) - 1;
-                            bitLimit = bitEnd - codeWidth;
-                        }
-                        growAt = growthPoint();
-                        runCodes = runFor();
-                    }
-                    priorString = AsPrior(string, length);
-                    priorLink = static_cast<std::uint32_t>(code) | ((length + 1) << 20);
-                }
-                priorCode = static_cast<int>(priorLink & 0xFFF);
-                written = static_cast<int>(at - out);
-                firstIndex = static_cast<std::uint8_t>(priorString);
-                if (ended) break;
-            }
+    // The next code: runs of codes through their loop while it has one, single codes
+    // from the window, and through TakeCode where a code may reach the next sub-block.
+    // kRunDone when a run decoded all it could.
+    auto nextCode = [&]() __attribute__((always_inline)) {
+        if (bitPos >= bitLimit) [[unlikely]] {
+            store();
+            const int code = TakeCode(codeWidth);
+            bitPos = bitPos_;
+            bitEnd = bitEnd_;
+            bitLimit = bitEnd - codeWidth;
+            return code;
         }
-        if (written >= count) break;
-        if (!pending) {
-            if (bitPos + codeWidth < bitEnd) {
-                std::uint32_t bits;
-                std::memcpy(&bits, window + (static_cast<unsigned>(bitPos) >> 3), sizeof bits);
-                code = static_cast<int>((bits >> (bitPos & 7)) & ((1u << codeWidth) - 1));
-                bitPos += codeWidth;
-            } else {
-                save();
-                code = TakeCode(codeWidth);
-                load();
-                if (code < 0) break;
-            }
+        int code = kRunNeedsCheck;
+        if (runCodes != nullptr) {
+            TRunState run{at, bitPos, nextFree, priorString, priorLink};
+            code = runCodes(tables, window, run, TRunLimits{bitEnd, lastAt, growAt, base});
+            at = run.At;
+            bitPos = run.BitPos;
+            nextFree = run.NextFree;
+            priorString = run.PriorString;
+            priorLink = run.PriorLink;
         }
-        save();
-        const int result = ExpandValue(code);
-        load();
-        if (result < 0) break;
-        written += DrainStack(out + written, count - written);
+        if (code == kRunNeedsCheck) {
+            std::uint32_t bits;
+            std::memcpy(&bits, window + (static_cast<unsigned>(bitPos) >> 3), sizeof bits);
+            code = static_cast<int>((bits >> (bitPos & 7)) & mask);
+            bitPos += codeWidth;
+        }
+        return code;
+    };
+    // A clear code followed by a literal, as some encoders write them all the time,
+    // is taken here as the stack would take it; clear codes in a row act as one.
+    // False when the literal is not in the window yet or is no literal. Measured
+    // against leaving every clear to the stack (decode bench, 7 paired rounds): 2.6x
+    // and 2.4x faster on the real files many-clears.gif and double-clears.gif, which
+    // clear every few codes; within noise on the other 97.
+    auto restartAfterClear = [&] {
+        const int width = minCodeSize_ + 1;
+        int literal = clearCode_;
+        int pos = bitPos;
+        for (; literal == clearCode_ && pos + width < bitEnd; pos += width) {
+            std::uint32_t bits;
+            std::memcpy(&bits, window + (static_cast<unsigned>(pos) >> 3), sizeof bits);
+            literal = static_cast<int>((bits >> (pos & 7)) & ((1u << width) - 1));
+        }
+        if (literal >= clearCode_) return false;
+        bitPos = pos;
+        nextFree = clearCode_ + 2;
+        codeWidth = width;
+        widthLimit = 2 * clearCode_;
+        // As ExpandSpecial (leniency MinCodeSizeBelow2): code sizes 0 and 1 grow here.
+        if (nextFree >= widthLimit) {
+            widthLimit *= 2;
+            ++codeWidth;
+        }
+        deriveLimits();
+        const TPacked literalString = tables->StringOf[literal];
+        std::memcpy(at, &literalString, sizeof literalString);
+        ++at;
+        priorString = literalString;
+        priorLink = static_cast<std::uint32_t>(literal) | (std::uint32_t{2} << 20);
+        return true;
+    };
+    // A new entry went to nextFree: the width grows at its limit; once the table is
+    // full, its entries go to the spare slot (leniency FullTableWithoutClear).
+    auto grow = [&]() __attribute__((always_inline)) {
+        if (++nextFree < growAt) [[likely]]
+            return;
+        if (nextFree > kTableSize) {
+            nextFree = kTableSize;
+        } else if (nextFree >= widthLimit && widthLimit < kTableSize) {
+            widthLimit *= 2;
+            ++codeWidth;
+        }
+        deriveLimits();
+    };
+
+    while (at <= lastAt) {
+        const int code = nextCode();
+        if (code == kRunDone) continue;
+        if (code < 0) return stopAt(kNoCode, true);
+        // The slot being defined holds the prior string and its own first index: its
+        // entry is added first, so that it then reads like any other. A code beyond
+        // it (leniency CodeBeyondNextFree) goes to the stack.
+        const bool defining = code >= nextFree;
+        const std::uint32_t priorLength = priorLink >> 20;
+        // The prior string lies just before at.
+        const auto priorStart = static_cast<std::uint32_t>(at - base) - (priorLength - 1);
+        if (defining) [[unlikely]] {
+            if (code > nextFree || priorLength > static_cast<std::uint32_t>(end - at)) return stopAt(code, false);
+            tables->Add(static_cast<std::size_t>(nextFree), priorLink, priorString,
+                        static_cast<std::uint8_t>(priorString), priorStart);
+        }
+        const TPacked string = tables->StringOf[code];
+        std::uint32_t length = static_cast<std::uint32_t>(string >> kLengthShift);
+        if (length <= kHeadBytes) [[likely]] {
+            std::memcpy(at, &string, sizeof string);
+        } else {
+            // The clear or end code, or a string too long to be packed.
+            if (code == clearCode_ && restartAfterClear()) continue;
+            length = tables->LinkOf[code] >> 20;
+            if (string == kSpecialString || length > static_cast<std::uint32_t>(end - at)) return stopAt(code, false);
+            CopyLong(at, base + StartOf(string), length, defining, end);
+        }
+        at += length;
+        if (!defining)
+            tables->Add(static_cast<std::size_t>(nextFree), priorLink, priorString, static_cast<std::uint8_t>(string),
+                        priorStart);
+        grow();
+        priorString = AsPrior(string, length);
+        priorLink = static_cast<std::uint32_t>(code) | ((length + 1) << 20);
     }
-    save();
-    return written;
+    return stopAt(kNoCode, false);
 }
 
 namespace {
@@ -829,6 +817,30 @@ std::int64_t TLZWDecoder::DecodeFrame(std::uint8_t* out, std::int64_t count) {
     return decoded;
 }
 
+namespace {
+
+// The decision itself: larger sizes would need codes wider than 12 bits and tables
+// beyond 4096 entries.
+bool RefusesCodeSize(std::uint8_t minCodeSize) {
+    return minCodeSize > TLZWDecoder::kMaxMinCodeSize;
+}
+
+// After a refused size byte: the frame's data is passed over, so that a reader can
+// go on with the next block.
+[[noreturn]] void PassOverRefusedData(TStream& stream) {
+    SkipDataSubBlocks(stream);
+    throw ELZWCodeSize();
+}
+
+}  // namespace
+
+void RefuseUndecodableCodeSize(TStream& stream) {
+    std::uint8_t minCodeSize = 0;
+    if (!TryReadByte(stream, minCodeSize)) return;
+    if (RefusesCodeSize(minCodeSize)) PassOverRefusedData(stream);
+    stream.Seek(-1, TSeekOrigin::Current);
+}
+
 void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced, std::uint8_t fill,
                     const TLZWWarning& warn) {
     auto fillAll = [&] {
@@ -839,11 +851,9 @@ void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height
         fillAll();
         return;
     }
-    // Larger sizes would need codes wider than 12 bits and tables beyond 4096 entries.
-    if (minCodeSize > TLZWDecoder::kMaxMinCodeSize) {
+    if (RefusesCodeSize(minCodeSize)) {
         fillAll();
-        SkipDataSubBlocks(stream);
-        throw ELZWCodeSize();
+        PassOverRefusedData(stream);
     }
     // Every pixel is written whatever happens, so callers need not clear the buffer: a
     // decoder that cannot be made leaves the frame filled, and a decoder that fails
@@ -861,10 +871,10 @@ void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height
             }
             if (interlaced) PutInterlacedRows(pixels, width, height);
         }
-        // Once the frame is full, what is left of its data (normally the end code) is
-        // passed over, as it is after damage.
+        // Leniency DataAfterFullFrame: once the frame is full, what is left of its data
+        // (normally the end code) is passed over, as it is after damage.
         decoder.SkipToTerminator();
-        if (decoder.WasDamaged()) warn("Circular decoder table entry");
+        if (decoder.WasDamaged()) warn(LeniencyWarning(TLeniency::CircularEntry));
     } catch (...) {
         if (!made) fillAll();
         throw;

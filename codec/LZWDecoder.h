@@ -19,6 +19,13 @@ public:
     ELZWCodeSize() : GIFException("Invalid LZW minimum code size") {}
 };
 
+// The one decision on the minimum code size (leniencies MinCodeSizeAbove11 and
+// MinCodeSizeBelow2): when the byte at the stream's position is a size the decoder
+// refuses, passes over the frame's data (up to and including its terminator) and
+// raises ELZWCodeSize; otherwise leaves the stream where it was. Lets a reader
+// refuse a frame before it takes the frame's buffer.
+void RefuseUndecodableCodeSize(TStream& stream);
+
 // Reads the minimum code size byte and the data sub-blocks at the stream's
 // position and writes width x height indices (rows in display order; interlaced
 // data is put into its rows). Pixels the data does not reach get the fill value.
@@ -28,20 +35,14 @@ public:
 void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced, std::uint8_t fill,
                     const TLZWWarning& warn);
 
+struct TLZWTables;
+
 // The decoder's state for one frame. NextIndex is the step-by-step definition;
 // DecodeFrame delivers the same values many at a time. A decoder serves one or the
 // other.
 class TLZWDecoder {
 public:
-    static constexpr int kTableSize = 4096;
-    static constexpr int kStackSize = 8192;
     static constexpr int kMaxMinCodeSize = 11;
-    // The string table lives in storage kept per thread between frames; its literal
-    // slots are set up when the code size changes, since adding entries never
-    // touches them.
-    struct TTables;
-    // A code's string as packed into one word: see stringOf_.
-    using TPacked = std::uint64_t;
 
     // fill: what DecodeFrame writes where the data does not reach.
     TLZWDecoder(TStream& stream, int minCodeSize, std::uint8_t fill, const TLZWWarning& warn);
@@ -65,17 +66,34 @@ public:
     void SkipToTerminator();
 
 private:
+    friend struct TLZWTables;
+    static constexpr int kTableSize = 4096;
+    static constexpr int kStackSize = 8192;
+
+    // Where WriteDirect stopped: how much of the run is written, a code it read but
+    // left to the stack (or none), and whether the data has ended.
+    struct TDirectStop {
+        int Written;
+        int Code;
+        bool Ended;
+    };
+
+    // The step-by-step definition: one code at a time, its expansion on the stack.
     int Expand();
     int ExpandValue(int code);
     int ExpandSpecial(int code);
     void AddEntry(std::uint32_t start);
-    int FillRun(std::uint8_t* out, int count);
     int DrainStack(std::uint8_t* out, int count);
+    int Damaged();
+    // Many at a time: straight into place while the table allows it.
+    int FillRun(std::uint8_t* out, int count);
+    bool CanWriteDirect() const;
+    TDirectStop WriteDirect(std::uint8_t* out, int written, int count);
+    // The bit reader and the table's growth.
     int TakeCode(int width);
     bool Refill();
     void ResetTable();
     void GrowIfDue();
-    int Damaged();
     // Prefix and suffix as the table defines them: slots not filled since the last
     // clear read as 0.
     int PrefixOf(int code) const;
@@ -108,15 +126,13 @@ private:
     // from its start.
     std::uint8_t* frameBase_ = nullptr;
     std::uint32_t produced_ = 0;
-    TTables* tables_;
+    // Shared with later frames of this thread, or owned (ownTables_) when a warning
+    // handler decodes another picture meanwhile.
+    TLZWTables* tables_;
     bool ownTables_ = false;
-    // Per code: prefix (bits 0-11) | last index (bits 12-19) | length (bits 20-31).
+    // The table's two arrays (see TLZWTables).
     std::uint32_t* linkOf_;
-    // Per code, a string of up to seven indices: the indices in all bytes but the top
-    // one, lowest first, and its length in the top byte, so that it is written with
-    // one store. A longer one: 8 in the top byte, where the frame holds it in bits
-    // 8-39 and its first index in the low byte. 255 for the clear and end codes.
-    TPacked* stringOf_;
+    std::uint64_t* stringOf_;
     std::uint8_t indexStack_[kStackSize];
     // Up to two bytes not yet used up from earlier sub-blocks, then up to 255 new
     // ones, plus padding so that codes can be fetched with 4- and 8-byte loads.

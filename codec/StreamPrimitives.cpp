@@ -25,15 +25,15 @@ bool TryReadByte(TStream& stream, std::uint8_t& value) {
 
 void ReadSubBlockTexts(TStream& stream, std::vector<std::string>& texts) {
     texts.clear();
+    ReadDataSubBlocks(stream, [&](const std::uint8_t* bytes, std::uint8_t length) {
+        const auto* text = reinterpret_cast<const char*>(bytes);
+        texts.emplace_back(text, std::find(text, text + length, '\0'));
+    });
+}
+
+void SkipDataSubBlocks(TStream& stream) {
     std::uint8_t length = 0;
-    if (!TryReadByte(stream, length)) return;
-    char bytes[255];
-    while (length != 0) {
-        ReadExact(stream, bytes, length);
-        const char* end = std::find(bytes, bytes + length, '\0');
-        texts.emplace_back(static_cast<const char*>(bytes), end);
-        if (!TryReadByte(stream, length)) return;
-    }
+    while (TryReadByte(stream, length) && length != 0) stream.Seek(length, TSeekOrigin::Current);
 }
 
 void WriteSubBlockTexts(TStream& stream, const std::vector<std::string>& texts) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codec/Leniencies.h"
 #include "codec/StreamPrimitives.h"
 #include "gif/GIFImage.h"
 #include "platform/core/LittleEndian.h"
@@ -86,18 +87,14 @@ std::vector<IdentifierEntry>& AppExtensionRegistry() {
     return *appExtensionRegistry;
 }
 
-// Data sub-blocks up to their terminator; a stream that ends where a length is
-// expected ends them too.
+// Data sub-blocks up to their terminator, kept as they stand.
 void ReadRawBlocks(TStream& stream, std::vector<std::unique_ptr<TGIFBlock>>& blocks) {
     blocks.clear();
-    std::uint8_t length = 0;
-    if (!TryReadByte(stream, length)) return;
-    while (length != 0) {
+    ReadDataSubBlocks(stream, [&](const std::uint8_t* bytes, std::uint8_t length) {
         auto block = std::make_unique<TGIFBlock>(length);
-        ReadExact(stream, block->BlockBytes.data(), length);
+        std::memcpy(block->BlockBytes.data(), bytes, length);
         blocks.push_back(std::move(block));
-        if (!TryReadByte(stream, length)) return;
-    }
+    });
 }
 
 void WriteRawBlocks(TStream& stream, const std::vector<std::unique_ptr<TGIFBlock>>& blocks) {
@@ -209,10 +206,9 @@ TGIFGraphicControlExtension::~TGIFGraphicControlExtension() {
 
 void TGIFGraphicControlExtension::LoadFromStream(TStream& stream) {
     TGIFExtension::LoadFromStream(stream);
-    // A short block keeps what arrived over the initial values: the delay and
-    // disposal of a cut-off file are still worth having.
+    // Leniency ShortGraphicControl: what arrived is kept over the initial values.
     if (stream.Read(&ControlRecord, sizeof ControlRecord) < static_cast<std::int64_t>(sizeof ControlRecord)) {
-        ReportWarning(1, "Premature end of data");
+        ReportWarning(1, LeniencyWarning(TLeniency::ShortGraphicControl));
         return;
     }
     if (HasTransparentColor() && OwnerFrame != nullptr) OwnerFrame->HasTransparency = true;
@@ -287,9 +283,9 @@ void TGIFApplicationExtension::LoadFromStream(TStream& stream) {
     TGIFExtension::LoadFromStream(stream);
     const std::uint8_t size = ReadOneByte(stream);
     if (size < 10 || size > 11) {
-        // Tolerated: the block is kept, its bytes as far as a signature holds them
-        // (the rest zero); it is written back as a block of 11.
-        ReportWarning(1, "Unsupported Application Extension block size");
+        // Leniency ApplicationBlockSize: the block is kept, its bytes as far as a
+        // signature holds them (the rest zero); it is written back as a block of 11.
+        ReportWarning(1, LeniencyWarning(TLeniency::ApplicationBlockSize));
         AppSignature.fill(0);
         ReadExact(stream, AppSignature.data(), std::min<int>(size, 11));
         if (size > 11) stream.Seek(size - 11, TSeekOrigin::Current);
@@ -333,7 +329,7 @@ void TGIFAppExtNSLoop::ReadAppData(TStream& stream) {
     for (;;) {
         const std::uint8_t size = ReadOneByte(stream);
         if (size == 0) break;
-        // Only the low three bits of the sub-block identifier count.
+        // Leniency NetscapeSubBlockKind: only the low three bits of the identifier count.
         const int kind = ReadOneByte(stream) & 7;
         int left = size - 1;
         if (kind == 1) {

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "codec/LZWDecoder.h"
+#include "codec/Leniencies.h"
 #include "codec/StreamPrimitives.h"
 #include "gif/GIFImage.h"
 #include "gif/RenderHooks.h"
@@ -22,6 +23,7 @@ constexpr std::uint8_t kExtensionIntroducer = 0x21;
 constexpr std::uint8_t kImageSeparator = 0x2C;
 constexpr std::uint8_t kTrailer = 0x3B;
 
+// Leniency SignatureCaseAndVersion: "GIF" in any letter case; the version is not examined.
 bool IsSignature(const std::uint8_t bytes[6]) {
     return std::toupper(bytes[0]) == 'G' && std::toupper(bytes[1]) == 'I' && std::toupper(bytes[2]) == 'F';
 }
@@ -65,7 +67,7 @@ void TGIFHeader::LoadFromStream(TStream& stream) {
     std::uint8_t signature[6];
     ReadExact(stream, signature, 6);
     if (!IsSignature(signature)) {
-        // Tolerated: four bytes in front of the signature, as some tools write them.
+        // Leniency PrefixBeforeSignature.
         stream.SetPosition(start);
         stream.Seek(4, TSeekOrigin::Current);
         ReadExact(stream, signature, 6);
@@ -81,14 +83,14 @@ void TGIFHeader::LoadFromStream(TStream& stream) {
 void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage* owner) {
     for (;;) {
         std::uint8_t introducer = 0;
-        // Tolerated: zero bytes between blocks, and a stream that simply ends.
+        // Leniencies ZeroBytesBetweenBlocks and MissingTrailer.
         do {
             if (!TryReadByte(stream, introducer)) return;
         } while (introducer == 0);
         StepBack(stream);
         if (introducer == kTrailer) return;
         if (introducer != kExtensionIntroducer && introducer != kImageSeparator) {
-            ReportWarning(1, "Unknown GIF block type");
+            ReportWarning(1, LeniencyWarning(TLeniency::UnknownBlockType));
             return;
         }
         auto frame = std::make_unique<TGIFSubImage>(owner);
@@ -96,7 +98,8 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage* owner) {
             frame->ChargeMemory(frame->RecordBytesCharged, TGIFSubImage::kRecordBytes, "Frame record");
             frame->LoadFromStream(stream);
         } catch (const ELZWCodeSize& e) {
-            // The decoder has passed over the frame's data: only this frame is lost.
+            // Leniency MinCodeSizeAbove11: the frame's data has been passed over, so
+            // only this frame is lost.
             Discard(frame);
             ReportWarning(1, e.what());
             continue;
@@ -104,8 +107,8 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage* owner) {
             Discard(frame);
             throw;
         } catch (const GIFException& e) {
-            // Damage ends the picture where it starts, as a file cut short there would;
-            // the frames before it stay. With nothing before it, the load fails.
+            // Leniency DamageAfterFirstFrame: damage ends the picture where it starts, as
+            // a file cut short there would; with nothing before it, the load fails.
             Discard(frame);
             if (EntryCount() == 0) throw;
             ReportWarning(1, e.what());
@@ -115,7 +118,8 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage* owner) {
             Discard(frame);
             throw;
         }
-        // An introducer cut off from its label leaves nothing worth a frame.
+        // Leniency ExtensionsWithoutImage: an introducer cut off from its label leaves
+        // nothing worth a frame.
         if (frame->ExtensionItems->EntryCount() == 0 && frame->IsEmptyFrame()) {
             Discard(frame);
             continue;
@@ -132,15 +136,17 @@ void TGIFSubImage::LoadFromStream(TStream& stream) {
     ClearFrame();
     ExtensionItems->LoadFromStream(stream, this);
     std::uint8_t next = 0;
-    if (!TryReadByte(stream, next)) return;  // extensions only
+    // Leniency ExtensionsWithoutImage: a frame of extensions only.
+    if (!TryReadByte(stream, next)) return;
     StepBack(stream);
-    if (next == kTrailer || next == 0) return;  // extensions only
+    if (next == kTrailer || next == 0) return;
+    // Leniency FrameOutsideScreen: the rectangle is taken as it stands.
     ReadExact(stream, &DescriptorRecord, sizeof DescriptorRecord);
     if (DescriptorRecord.FrameWidth == 0 || DescriptorRecord.FrameHeight == 0) {
-        // Tolerated: a frame without a size is taken to cover the logical screen.
+        // Leniency FrameWithoutSize.
         DescriptorRecord.FrameHeight = static_cast<std::uint16_t>(OwnerPicture ? OwnerPicture->PictureHeight() : 0);
         DescriptorRecord.FrameWidth = static_cast<std::uint16_t>(OwnerPicture ? OwnerPicture->PictureWidth() : 0);
-        ReportWarning(1, "Image exceeds Logical Screen size");
+        ReportWarning(1, LeniencyWarning(TLeniency::FrameWithoutSize));
     }
     if ((DescriptorRecord.DescriptorFlags & 0x80) != 0)
         LocalMap->ReadTable(stream, 2 << (DescriptorRecord.DescriptorFlags & 7));
@@ -153,8 +159,8 @@ void TGIFExtensionList::LoadFromStream(TStream& stream, TGIFSubImage* owner) {
     if (!TryReadByte(stream, introducer)) return;
     while (introducer != kImageSeparator && introducer != kTrailer) {
         if (introducer != kExtensionIntroducer) {
-            // Tolerated: the frame's extensions end here; the frame goes on at this byte.
-            ReportWarning(1, "Invalid extension introducer");
+            // Leniency InvalidExtensionIntroducer: the frame goes on at this byte.
+            ReportWarning(1, LeniencyWarning(TLeniency::InvalidExtensionIntroducer));
             break;
         }
         const TGIFExtensionClass* cls = TGIFExtension::ClassForStream(stream);
@@ -162,8 +168,8 @@ void TGIFExtensionList::LoadFromStream(TStream& stream, TGIFSubImage* owner) {
             std::uint8_t label = 0;
             if (!TryReadByte(stream, label)) return;  // the stream ends after the introducer
             StepBack(stream);
-            // Tolerated: a label no class is registered for is kept as it stands.
-            ReportWarning(1, "Unknown extension type");
+            // Leniency UnknownExtension: kept as it stands.
+            ReportWarning(1, LeniencyWarning(TLeniency::UnknownExtension));
             cls = &TGIFUnknownExtension::ClassInfo;
         }
         StepBack(stream);
@@ -178,6 +184,7 @@ void TGIFExtensionList::LoadFromStream(TStream& stream, TGIFSubImage* owner) {
     StepBack(stream);
 }
 
+// Leniency JunkAfterTrailer: nothing after the trailer is read.
 void TGIFTrailer::LoadFromStream(TStream& stream) {
     std::uint8_t trailer = 0;
     if (TryReadByte(stream, trailer) && trailer != kTrailer) ReportWarning(1, "Invalid Image trailer");
@@ -185,18 +192,7 @@ void TGIFTrailer::LoadFromStream(TStream& stream) {
 
 void TGIFSubImage::DecodeImageData(TStream& stream) {
     // Asked before the buffer is taken: a frame that cannot be decoded costs nothing.
-    std::uint8_t minCodeSize = 0;
-    if (TryReadByte(stream, minCodeSize)) {
-        StepBack(stream);
-        if (minCodeSize > TLZWDecoder::kMaxMinCodeSize) {
-            // Codes that wide cannot be decoded; the data sub-blocks are passed over so
-            // that the frames after this one can still be read.
-            stream.Seek(1, TSeekOrigin::Current);
-            std::uint8_t length = 0;
-            while (TryReadByte(stream, length) && length != 0) stream.Seek(length, TSeekOrigin::Current);
-            throw ELZWCodeSize();
-        }
-    }
+    RefuseUndecodableCodeSize(stream);
     // The decoder writes every index, the fill value where the data falls short.
     AllocatePixels(false);
     // Pixels the data never reaches show the transparent colour when there is one.
