@@ -9,8 +9,8 @@
 #include <set>
 
 #include "GifLoader.h"
-#include "tests/support/GifBytes.h"
 #include "codec/Leniencies.h"
+#include "tests/support/GifBytes.h"
 
 using namespace giftest;
 using ::testing::ElementsAreArray;
