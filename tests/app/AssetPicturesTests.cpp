@@ -98,7 +98,7 @@ TEST_P(EmbeddedPicture, MatchesItsRowOfTheAssetTable) {
         const TRect r = frame->FrameRect();
         EXPECT_TRUE(r.Left >= 0 && r.Top >= 0 && r.Right <= row.Width && r.Bottom <= row.Height);
         if (r.Width() < row.Width || r.Height() < row.Height) ++smallerFrames;
-        if (frame->LocalMap->Count() > 0) ++localTables;
+        if (frame->LocalColors()->Count() > 0) ++localTables;
         int comments = 0;
         for (int e = 0; e < frame->ExtensionItems->EntryCount(); ++e) {
             TGIFExtension* ext = frame->ExtensionItems->ExtensionAt(e);

@@ -96,7 +96,7 @@ TEST(Copy, IsIndependentOfTheSource) {
 
     TGIFSubImage& second = *copy.FrameAt(1);
     EXPECT_TRUE(second.IsInterlaced());
-    EXPECT_EQ(second.LocalMap->Count(), 8);
+    EXPECT_EQ(second.LocalColors()->Count(), 8);
     auto* comment = dynamic_cast<TGIFCommentExtension*>(second.ExtensionItems->ExtensionAt(0));
     ASSERT_NE(comment, nullptr);
     EXPECT_EQ(comment->TextLines.size(), 2u);  // 255 + 45
@@ -170,11 +170,11 @@ void ExpectSameAfterRoundTrip(TGIFImage& original) {
     for (int i = 0; i < original.FrameCount(); ++i) {
         TGIFSubImage& a = *original.FrameAt(i);
         TGIFSubImage& b = *again.FrameAt(i);
-        EXPECT_EQ(std::memcmp(&a.DescriptorRecord, &b.DescriptorRecord, 10), 0) << "frame " << i;
+        EXPECT_EQ(std::memcmp(&a.Descriptor(), &b.Descriptor(), 10), 0) << "frame " << i;
         EXPECT_EQ(IndicesOf(a), IndicesOf(b)) << "frame " << i;
-        EXPECT_EQ(a.LocalMap->Count(), b.LocalMap->Count());
-        if (a.LocalMap->Count() > 0) {
-            EXPECT_EQ(std::memcmp(a.LocalMap->Data(), b.LocalMap->Data(), 3u * a.LocalMap->Count()), 0);
+        EXPECT_EQ(a.LocalColors()->Count(), b.LocalColors()->Count());
+        if (a.LocalColors()->Count() > 0) {
+            EXPECT_EQ(std::memcmp(a.LocalColors()->Data(), b.LocalColors()->Data(), 3u * a.LocalColors()->Count()), 0);
         }
         ASSERT_EQ(a.ExtensionItems->EntryCount(), b.ExtensionItems->EntryCount());
         for (int k = 0; k < a.ExtensionItems->EntryCount(); ++k) {
@@ -207,10 +207,10 @@ TEST(RoundTrip, BuiltPicturesOfEverySize) {
         auto* frame = new TGIFSubImage(&picture);
         picture.AddFrame(frame);
         frame->SetFrameRect(0, 0, c.Width, c.Height);
-        if (c.Interlaced) frame->DescriptorRecord.DescriptorFlags = 0x40;
-        for (std::uint32_t p = 0; p < frame->IndexBufferSize; ++p)
-            frame->IndexBuffer[p] = static_cast<std::uint8_t>(c.Noisy ? random() % static_cast<unsigned>(c.Colors)
-                                                                      : (p / 97) % static_cast<unsigned>(c.Colors));
+        if (c.Interlaced) frame->SetInterlaced(true);
+        for (std::uint32_t p = 0; p < frame->IndexCount(); ++p)
+            frame->Indices()[p] = static_cast<std::uint8_t>(c.Noisy ? random() % static_cast<unsigned>(c.Colors)
+                                                                    : (p / 97) % static_cast<unsigned>(c.Colors));
         ExpectSameAfterRoundTrip(picture);
     }
 }

@@ -55,8 +55,8 @@ inline TGIFSubImage* AddFrame(TGIFImage& picture, const FrameDef& def) {
     auto* frame = new TGIFSubImage(&picture);
     picture.AddFrame(frame);
     frame->SetFrameRect(def.Left, def.Top, def.Width, def.Height);
-    for (std::uint32_t i = 0; i < frame->IndexBufferSize; ++i) {
-        frame->IndexBuffer[i] = def.Pixels.empty() ? def.Fill : def.Pixels[i];
+    for (std::uint32_t i = 0; i < frame->IndexCount(); ++i) {
+        frame->Indices()[i] = def.Pixels.empty() ? def.Fill : def.Pixels[i];
     }
     if (def.Delay >= 0) AddControl(*frame, def.Delay, def.Disposal, def.Transparent);
     return frame;
@@ -139,11 +139,11 @@ protected:
         auto record = [this](Event::Kind kind) {
             return [this, kind](TGIFPainter* p) { events.push_back({kind, p->CurrentFrame, clock.Milliseconds()}); };
         };
-        picture.StartPaintHandler = record(Event::Start);
-        picture.PaintHandler = record(Event::Paint);
-        picture.AfterPaintHandler = record(Event::AfterPaint);
-        picture.LoopHandler = record(Event::Loop);
-        picture.EndPaintHandler = record(Event::End);
+        PictureRender(picture).StartPaintHandler = record(Event::Start);
+        PictureRender(picture).PaintHandler = record(Event::Paint);
+        PictureRender(picture).AfterPaintHandler = record(Event::AfterPaint);
+        PictureRender(picture).LoopHandler = record(Event::Loop);
+        PictureRender(picture).EndPaintHandler = record(Event::End);
     }
 
     // Serves hand-overs until pred holds; a real-time limit turns a hang into a failure.
@@ -177,8 +177,8 @@ protected:
     }
 
     static std::size_t PainterCount(TGIFImage& picture) {
-        std::lock_guard<std::recursive_mutex> lock(picture.PainterList.Lock);
-        return picture.PainterList.Items.size();
+        std::lock_guard<std::recursive_mutex> lock(PictureRender(picture).PainterList.Lock);
+        return PictureRender(picture).PainterList.Items.size();
     }
 
     std::vector<int> Frames(Event::Kind kind) const {

@@ -146,12 +146,12 @@ protected:
         Model model(aw, ah, under, Palette[BackgroundIndex], (sc.Flags & gpTransparent) != 0, (sc.Flags & gpTile) != 0);
         int lastDisposal = 1;
         int painted = 0;
-        picture->StartPaintHandler = [&](TGIFPainter*) {
+        PictureRender(*picture).StartPaintHandler = [&](TGIFPainter*) {
             if (!sc.ScribbleAtStart) return;
             for (int y = area.Top; y < area.Bottom; ++y)
                 for (int x = area.Left; x < area.Right; ++x) canvas.Set(x, y, RGBColor(1, 2, 3));
         };
-        picture->AfterPaintHandler = [&](TGIFPainter* p) {
+        PictureRender(*picture).AfterPaintHandler = [&](TGIFPainter* p) {
             SCOPED_TRACE(testing::Message() << "frame step " << painted << " (frame " << p->CurrentFrame << ")");
             const Step& s = sc.Steps[static_cast<std::size_t>(p->CurrentFrame)];
             const bool clearFirst = (sc.Flags & gpClearOnLoop) && p->CurrentFrame == 0;
@@ -243,12 +243,13 @@ TEST_F(DisposalTest, OnlyMethodsZeroAndOneNeedNoBuffers) {
     for (const auto& c : cases) {
         auto picture = MakePicture(4, 4, c.Flags);
         for (int d : c.Disposals) AddFrame(*picture, FrameDef(0, 0, 4, 4, 10, d));
-        TGIFPainter* painter = picture->StartPainter(&picture->CurrentPainter, canvas.Canvas(), c.Flags, Area());
+        TGIFPainter* painter = PictureRender(*picture).StartPainter(&PictureRender(*picture).CurrentPainter,
+                                                                    canvas.Canvas(), c.Flags, Area());
         ASSERT_NE(painter, nullptr);
         EXPECT_EQ(painter->ComposeBuffer != nullptr, c.Compose);
         EXPECT_EQ(painter->ScratchBuffer != nullptr, c.Compose);
         EXPECT_EQ(painter->Underlay != nullptr, c.Underlay);
-        picture->StopPainters();  // a painter that never ran starts, sees the stop and releases itself
+        PictureRender(*picture).StopPainters();  // a painter that never ran starts, sees the stop and releases itself
         EXPECT_EQ(PainterCount(*picture), 0u);
     }
     JoinFinishedThreads();
@@ -307,7 +308,7 @@ TEST_F(AnimTest, PainterBuffersOverTheMemoryLimitAreRefusedBeforeTheyAreMade) {
     auto picture = MakePicture(4, 3, gpTransparent | gpAnimate | gpDirectPaint);
     AddFrame(*picture, FrameDef(0, 0, 4, 3, 10, 2));
     AddFrame(*picture, FrameDef(1, 1, 2, 2, 10, 2));
-    picture->MemoryLimit = 1 << 20;
+    picture->Memory().SetLimit(1 << 20);
     clock.SetAutoAdvance(1);  // the painter runs inside the draw call
     try {
         picture->DrawPicture(canvas.Canvas(), TRect{0, 0, 400, 300});
@@ -319,7 +320,7 @@ TEST_F(AnimTest, PainterBuffersOverTheMemoryLimitAreRefusedBeforeTheyAreMade) {
     EXPECT_EQ(PainterCount(*picture), 0u);
     EXPECT_EQ(canvas.At(0, 0), RGBColor(9, 9, 9)) << "nothing drawn";
     // With room for them the same picture plays; the last frame is left on screen.
-    picture->MemoryLimit = 2 << 20;
+    picture->Memory().SetLimit(2 << 20);
     picture->DrawPicture(canvas.Canvas(), TRect{0, 0, 400, 300});
     EXPECT_EQ(canvas.At(150, 150), Palette[1]);
     EXPECT_EQ(canvas.At(0, 0), RGBColor(9, 9, 9)) << "the first frame's area restored";
@@ -340,11 +341,11 @@ TEST_F(DisposalTest, PreviousAfterDoNotDisposeDrawsStraightOntoTheTarget) {
     FrameDef holes(2, 2, 2, 2, 10, 3);
     holes.Fill = 0;
     holes.Transparent = 0;
-    AddFrame(*picture, holes)->IndexBuffer[0] = 4;  // one opaque yellow pixel at (2, 2)
+    AddFrame(*picture, holes)->Indices()[0] = 4;  // one opaque yellow pixel at (2, 2)
     AddFrame(*picture, FrameDef(0, 0, 1, 1, 10, 1));
     const COLORREF scribble = RGBColor(7, 7, 7);
     std::vector<COLORREF> atScribble, atFrame;
-    picture->AfterPaintHandler = [&](TGIFPainter* p) {
+    PictureRender(*picture).AfterPaintHandler = [&](TGIFPainter* p) {
         atScribble.push_back(canvas.At(Area().Left + 1, Area().Top));
         atFrame.push_back(canvas.At(Area().Left + 2, Area().Top + 2));
         if (p->CurrentFrame == 0) canvas.Set(Area().Left + 1, Area().Top, scribble);

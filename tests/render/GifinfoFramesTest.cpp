@@ -75,7 +75,7 @@ TEST_F(GifinfoFrames, WritesOneComposedImagePerFrameStepOfTheFirstPass) {
     FrameDef holes(1, 1, 2, 2, 10, 2);
     holes.Fill = 2;
     holes.Transparent = 7;
-    AddFrame(*picture, holes)->IndexBuffer[0] = 7;
+    AddFrame(*picture, holes)->Indices()[0] = 7;
     FrameDef last(4, 0, 2, 2, 10, 3);
     last.Fill = 4;
     AddFrame(*picture, last);
@@ -95,7 +95,7 @@ TEST_F(GifinfoFrames, AStillPictureGivesOneImage) {
     auto picture = MakePicture(3, 2, DefaultPaintFlags);
     FrameDef still(1, 0, 2, 2);
     still.Fill = 0;
-    AddFrame(*picture, still)->IndexBuffer[0] = 5;
+    AddFrame(*picture, still)->Indices()[0] = 5;
     picture->ScreenHeader->ScreenDescriptor.BackgroundIndex = 7;
     ASSERT_EQ(Run(*picture), 0);
     const COLORREF W = Palette[7], C = Palette[5], K = Palette[0];

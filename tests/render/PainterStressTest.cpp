@@ -35,7 +35,7 @@ TEST(PainterStress, RandomStartsAndStopsWhileFramesAreHandedOver) {
             TGIFSubImage* frame = AddFrame(*picture, def);
             if (f == 0) AddLoop(*frame, 0);
         }
-        picture->AfterPaintHandler = [&paints](TGIFPainter*) { ++paints; };
+        PictureRender(*picture).AfterPaintHandler = [&paints](TGIFPainter*) { ++paints; };
         return picture;
     };
     std::vector<std::unique_ptr<TGIFImage>> pictures;
@@ -55,13 +55,13 @@ TEST(PainterStress, RandomStartsAndStopsWhileFramesAreHandedOver) {
                 picture.DrawPicture(canvas, MakeRect(2, 2, 8 + pick(3), 8));
                 break;
             case 3:
-                picture.StopCurrentPainter();
+                PictureRender(picture).StopCurrentPainter();
                 break;
             case 4:
-                picture.StopPainters();
+                PictureRender(picture).StopPainters();
                 break;
             case 5:
-                picture.KillAsyncPainters();
+                PictureRender(picture).KillAsyncPainters();
                 break;
             case 6:
                 pictures[static_cast<std::size_t>(i)] = makePicture(i);  // destroys the old one first

@@ -86,7 +86,7 @@ TEST_F(PainterTest, HalfOfTheOverrunComesOffTheNextWait) {
         auto picture = MakeTimedPicture({50, 50, 50}, AsyncFlags);
         picture->SpeedPercent = c.Speed;
         // Each paint takes Overrun milliseconds.
-        picture->PaintHandler = [&](TGIFPainter*) { clock.Advance(c.Overrun); };
+        PictureRender(*picture).PaintHandler = [&](TGIFPainter*) { clock.Advance(c.Overrun); };
         picture->DrawPicture(canvas.Canvas(), Area);
         ASSERT_TRUE(RunToEnd(*picture));
         EXPECT_EQ(clock.TakeWaitLog(), (std::vector<int>{c.Wait, c.Wait}));
@@ -104,7 +104,7 @@ TEST_F(PainterTest, SpeedZeroShowsTheFirstFrameThenWaitsUntilStopped) {
     EXPECT_EQ(clock.WaitLog(), std::vector<int>{-1});
     EXPECT_FALSE(clock.NextDeadline().has_value());
     const std::uint32_t before = clock.Milliseconds();
-    picture->StopPainters();
+    PictureRender(*picture).StopPainters();
     EXPECT_EQ(PainterCount(*picture), 0u);
     EXPECT_EQ(clock.Milliseconds(), before);
     EXPECT_EQ(Frames(Event::AfterPaint), std::vector<int>{0});
@@ -118,9 +118,9 @@ TEST_F(PainterTest, NegativeSpeedHasNoWakeEventAndNeverWaits) {
     Watch(*picture);
     picture->DrawPicture(canvas.Canvas(), Area);
     {
-        std::lock_guard<std::recursive_mutex> lock(picture->PainterList.Lock);
-        ASSERT_NE(picture->CurrentPainter, nullptr);
-        EXPECT_EQ(picture->CurrentPainter->WakeEvent, nullptr);
+        std::lock_guard<std::recursive_mutex> lock(PictureRender(*picture).PainterList.Lock);
+        ASSERT_NE(PictureRender(*picture).CurrentPainter, nullptr);
+        EXPECT_EQ(PictureRender(*picture).CurrentPainter->WakeEvent, nullptr);
     }
     ASSERT_TRUE(ServeUntil([&] { return PainterCount(*picture) == 0; }));
     EXPECT_EQ(Frames(Event::AfterPaint), (std::vector<int>{0, 1, 2}));
@@ -136,12 +136,12 @@ TEST_F(PainterTest, RequestStopDuringALongWaitEndsAtOnceWithoutPaintingAgain) {
     ASSERT_TRUE(Settle(*picture));
     EXPECT_EQ(clock.WaitLog(), std::vector<int>{60000});
     {
-        std::lock_guard<std::recursive_mutex> lock(picture->PainterList.Lock);
-        picture->CurrentPainter->RequestStop();
-        picture->CurrentPainter->RequestStop();  // harmless again
+        std::lock_guard<std::recursive_mutex> lock(PictureRender(*picture).PainterList.Lock);
+        PictureRender(*picture).CurrentPainter->RequestStop();
+        PictureRender(*picture).CurrentPainter->RequestStop();  // harmless again
     }
     ASSERT_TRUE(ServeUntil([&] { return PainterCount(*picture) == 0; }));
-    EXPECT_EQ(picture->CurrentPainter, nullptr);
+    EXPECT_EQ(PictureRender(*picture).CurrentPainter, nullptr);
     EXPECT_EQ(clock.Milliseconds(), 1000u);
     EXPECT_EQ(Frames(Event::AfterPaint), std::vector<int>{0});
     EXPECT_EQ(Count(Event::End), 0);
@@ -193,8 +193,8 @@ TEST_F(PainterTest, PassesFollowTheLoopCountTheFlagsAndTheLoopingFrame) {
         if (c.LoopFrame == 1) AddLoop(*picture->FrameAt(2), 5);
         Watch(*picture);
         if (c.StopAfter > 0) {
-            auto record = picture->AfterPaintHandler;
-            picture->AfterPaintHandler = [&, record](TGIFPainter* p) {
+            auto record = PictureRender(*picture).AfterPaintHandler;
+            PictureRender(*picture).AfterPaintHandler = [&, record](TGIFPainter* p) {
                 record(p);
                 if (Count(Event::AfterPaint) == c.StopAfter) p->RequestStop();
             };
@@ -215,20 +215,22 @@ TEST_F(PainterTest, WithoutAnimateAPainterShowsOneFrameAndEnds) {
     TestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10}, gpAsync | gpLoop | gpLoopForever);
     Watch(*picture);
-    ASSERT_NE(picture->StartPainter(&picture->CurrentPainter, canvas.Canvas(), picture->PaintFlags, Area), nullptr);
-    picture->CurrentPainter->Launch();
+    ASSERT_NE(PictureRender(*picture).StartPainter(&PictureRender(*picture).CurrentPainter, canvas.Canvas(),
+                                                   picture->PaintFlags, Area),
+              nullptr);
+    PictureRender(*picture).CurrentPainter->Launch();
     ASSERT_TRUE(RunToEnd(*picture));
     EXPECT_EQ(Frames(Event::AfterPaint), std::vector<int>{0});
     EXPECT_EQ(Count(Event::End), 1);
-    EXPECT_EQ(picture->CurrentPainter, nullptr);
+    EXPECT_EQ(PictureRender(*picture).CurrentPainter, nullptr);
 }
 
 TEST_F(PainterTest, AnAfterPaintHandlerThatMovesCurrentFrameDecidesTheNextFrame) {
     TestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10, 10}, AsyncFlags);
     Watch(*picture);
-    auto record = picture->AfterPaintHandler;
-    picture->AfterPaintHandler = [record](TGIFPainter* p) {
+    auto record = PictureRender(*picture).AfterPaintHandler;
+    PictureRender(*picture).AfterPaintHandler = [record](TGIFPainter* p) {
         record(p);
         if (p->CurrentFrame == 0) p->CurrentFrame = 2;
     };
@@ -247,8 +249,8 @@ TEST_F(PainterTest, DelayComesFromTheFirstControlBlockAndDisposalFromTheLast) {
     AddControl(*picture->FrameAt(0), 50, 2, -1);
     std::vector<int> disposals;
     Watch(*picture);
-    auto record = picture->AfterPaintHandler;
-    picture->AfterPaintHandler = [&, record](TGIFPainter* p) {
+    auto record = PictureRender(*picture).AfterPaintHandler;
+    PictureRender(*picture).AfterPaintHandler = [&, record](TGIFPainter* p) {
         record(p);
         disposals.push_back(p->ThisDisposal);
         if (p->CurrentFrame == 0) {
@@ -267,8 +269,8 @@ TEST_F(PainterTest, AnErrorInAHandlerEndsTheRunWithoutTheEndHandler) {
     TestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10}, AsyncFlags);
     Watch(*picture);
-    auto record = picture->PaintHandler;
-    picture->PaintHandler = [record](TGIFPainter* p) {
+    auto record = PictureRender(*picture).PaintHandler;
+    PictureRender(*picture).PaintHandler = [record](TGIFPainter* p) {
         record(p);
         if (p->CurrentFrame == 1) throw std::runtime_error("handler failed");
     };
@@ -284,7 +286,7 @@ TEST_F(PainterTest, PaintsLandOnTheTargetOnTheMainThread) {
     auto picture = MakeTimedPicture({10, 10}, AsyncFlags);
     std::vector<COLORREF> seen;
     std::vector<bool> onMain;
-    picture->AfterPaintHandler = [&](TGIFPainter* p) {
+    PictureRender(*picture).AfterPaintHandler = [&](TGIFPainter* p) {
         seen.push_back(canvas.At(Area.Left, Area.Top));
         onMain.push_back(IsMainThread() && p->HasPainted);
     };

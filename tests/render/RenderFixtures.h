@@ -33,9 +33,9 @@ inline TGIFSubImage* AddTestFrame(TGIFImage& picture, const TFrameSpec& shape) {
     auto* frame = new TGIFSubImage(&picture);
     picture.AddFrame(frame);
     frame->SetFrameRect(shape.Left, shape.Top, shape.Width, shape.Height);
-    for (COLORREF color : shape.Colors) frame->LocalMap->AppendColor(color);
-    for (std::size_t i = 0; i < shape.Indices.size() && i < frame->IndexBufferSize; ++i) {
-        frame->IndexBuffer[i] = shape.Indices[i];
+    for (COLORREF color : shape.Colors) frame->LocalColors()->AppendColor(color);
+    for (std::size_t i = 0; i < shape.Indices.size() && i < frame->IndexCount(); ++i) {
+        frame->Indices()[i] = shape.Indices[i];
     }
     if (shape.TransparentIndex >= 0) {
         auto* control = new TGIFGraphicControlExtension(frame);
