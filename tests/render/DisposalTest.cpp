@@ -2,9 +2,9 @@
 // frames composed here by a plain model of the disposal methods.
 #include <string>
 
-#include "AnimFixtures.h"
+#include "RenderFixtures.h"
 
-namespace anim_test {
+namespace render_test {
 namespace {
 
 constexpr int PW = 6;  // logical screen
@@ -118,7 +118,7 @@ protected:
     void Check(const Scenario& sc) {
         SCOPED_TRACE(sc.Name);
         events.clear();
-        TestCanvas canvas(16, 12, 0);
+        TTestCanvas canvas(16, 12, 0);
         for (int y = 0; y < canvas.Height(); ++y)
             for (int x = 0; x < canvas.Width(); ++x) canvas.Set(x, y, CanvasPattern(x, y));
         const TRect area = sc.Area;
@@ -128,7 +128,7 @@ protected:
         for (int y = 0; y < ah; ++y)
             for (int x = 0; x < aw; ++x) under.push_back(canvas.At(area.Left + x, area.Top + y));
 
-        auto picture = MakePicture(PW, PH, sc.Flags);
+        auto picture = MakePalettedPicture(PW, PH, sc.Flags);
         picture->ScreenHeader->ScreenDescriptor.BackgroundIndex = BackgroundIndex;
         std::vector<std::vector<std::uint8_t>> patterns;
         for (std::size_t i = 0; i < sc.Steps.size(); ++i) {
@@ -227,7 +227,7 @@ TEST_F(DisposalTest, TiledFramesAreRestoredAtEveryTile) {
 }
 
 TEST_F(DisposalTest, OnlyMethodsZeroAndOneNeedNoBuffers) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     const struct {
         std::vector<int> Disposals;
         TGIFPaintFlags Flags;
@@ -241,7 +241,7 @@ TEST_F(DisposalTest, OnlyMethodsZeroAndOneNeedNoBuffers) {
     };
     const std::size_t gdiBefore = LiveGdiObjects();
     for (const auto& c : cases) {
-        auto picture = MakePicture(4, 4, c.Flags);
+        auto picture = MakePalettedPicture(4, 4, c.Flags);
         for (int d : c.Disposals) AddFrame(*picture, FrameDef(0, 0, 4, 4, 10, d));
         TGIFPainter* painter = PictureRender(*picture).StartPainter(&PictureRender(*picture).CurrentPainter,
                                                                     canvas.Canvas(), c.Flags, Area());
@@ -257,7 +257,7 @@ TEST_F(DisposalTest, OnlyMethodsZeroAndOneNeedNoBuffers) {
 }
 
 TEST_F(DisposalTest, FillColourComesFromTheFillSettingTheScreenOrTheWindowColour) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     const struct {
         COLORREF Fill;
         bool GlobalTable;
@@ -269,7 +269,7 @@ TEST_F(DisposalTest, FillColourComesFromTheFillSettingTheScreenOrTheWindowColour
         {NoBackgroundFillColor, false, RGBColor(255, 255, 255)},
     };
     for (const auto& c : cases) {
-        auto picture = MakePicture(4, 4, gpAnimate);
+        auto picture = MakePalettedPicture(4, 4, gpAnimate);
         picture->ScreenHeader->ScreenDescriptor.BackgroundIndex = BackgroundIndex;
         if (!c.GlobalTable) picture->GlobalColors()->ClearColors();
         picture->BackgroundFillColor = c.Fill;
@@ -284,7 +284,7 @@ TEST_F(DisposalTest, ValidateCanvasStopsAtTheFirstBufferedPaintOnAMemoryCanvas) 
     target.SetSize(8, 8);
     target.Canvas().SetBrushColor(RGBColor(4, 5, 6));
     target.Canvas().FillRect(TRect{0, 0, 8, 8});
-    auto picture = MakePicture(4, 4, Sync | gpValidateCanvas);
+    auto picture = MakePalettedPicture(4, 4, Sync | gpValidateCanvas);
     for (int d : {2, 1}) AddFrame(*picture, FrameDef(0, 0, 4, 4, 10, d));
     Watch(*picture);
     clock.SetAutoAdvance(1);
@@ -295,7 +295,7 @@ TEST_F(DisposalTest, ValidateCanvasStopsAtTheFirstBufferedPaintOnAMemoryCanvas) 
 
     // On a window canvas the same picture plays.
     events.clear();
-    TestCanvas window(8, 8, 0);
+    TTestCanvas window(8, 8, 0);
     picture->DrawPicture(window.Canvas(), Area());
     EXPECT_EQ(Count(Event::AfterPaint), 2);
     EXPECT_EQ(Count(Event::End), 1);
@@ -304,8 +304,8 @@ TEST_F(DisposalTest, ValidateCanvasStopsAtTheFirstBufferedPaintOnAMemoryCanvas) 
 TEST_F(AnimTest, PainterBuffersOverTheMemoryLimitAreRefusedBeforeTheyAreMade) {
     // Restoring to the background needs compose, scratch and underlay buffers of the
     // target's size: 3 x 4 x 400 x 300 bytes = 1.4 MiB, over a limit of 1 MiB.
-    TestCanvas canvas(400, 300, RGBColor(9, 9, 9));
-    auto picture = MakePicture(4, 3, gpTransparent | gpAnimate | gpDirectPaint);
+    TTestCanvas canvas(400, 300, RGBColor(9, 9, 9));
+    auto picture = MakePalettedPicture(4, 3, gpTransparent | gpAnimate | gpDirectPaint);
     AddFrame(*picture, FrameDef(0, 0, 4, 3, 10, 2));
     AddFrame(*picture, FrameDef(1, 1, 2, 2, 10, 2));
     picture->Memory().SetLimit(1 << 20);
@@ -327,16 +327,16 @@ TEST_F(AnimTest, PainterBuffersOverTheMemoryLimitAreRefusedBeforeTheyAreMade) {
 }
 
 }  // namespace
-}  // namespace anim_test
+}  // namespace render_test
 
-namespace anim_test {
+namespace render_test {
 namespace {
 
 // Observable only when the target no longer shows the composed picture: a method-3 frame
 // after method 1 leaves the rest of the target alone, the next copied frame repairs it.
 TEST_F(DisposalTest, PreviousAfterDoNotDisposeDrawsStraightOntoTheTarget) {
-    TestCanvas canvas(8, 8, 0);
-    auto picture = MakePicture(4, 4, gpAnimate | gpDirectPaint | gpTransparent);
+    TTestCanvas canvas(8, 8, 0);
+    auto picture = MakePalettedPicture(4, 4, gpAnimate | gpDirectPaint | gpTransparent);
     AddFrame(*picture, FrameDef(0, 0, 4, 4, 10, 1));
     FrameDef holes(2, 2, 2, 2, 10, 3);
     holes.Fill = 0;
@@ -357,4 +357,4 @@ TEST_F(DisposalTest, PreviousAfterDoNotDisposeDrawsStraightOntoTheTarget) {
 }
 
 }  // namespace
-}  // namespace anim_test
+}  // namespace render_test

@@ -1,7 +1,7 @@
 // The picture's draw entry: when a painter is made, kept, replaced or stopped.
-#include "AnimFixtures.h"
+#include "RenderFixtures.h"
 
-namespace anim_test {
+namespace render_test {
 namespace {
 
 constexpr TGIFPaintFlags Direct = gpAsync | gpTransparent | gpAnimate | gpLoop | gpDirectPaint;
@@ -25,7 +25,7 @@ protected:
 TEST_F(DrawEntryTest, AOneFramePictureIsDrawnAtOnceAndNeverGetsAPainter) {
     for (TGIFPaintFlags flags : {Direct, Cached, TGIFPaintFlags(gpAnimate)}) {
         SCOPED_TRACE(flags);
-        TestCanvas canvas(8, 8, 0);
+        TTestCanvas canvas(8, 8, 0);
         auto picture = MakeTimedPicture({10}, flags);
         picture->DrawPicture(canvas.Canvas(), Area);
         EXPECT_EQ(canvas.At(Area.Left, Area.Top), Palette[1]);
@@ -36,7 +36,7 @@ TEST_F(DrawEntryTest, AOneFramePictureIsDrawnAtOnceAndNeverGetsAPainter) {
 }
 
 TEST_F(DrawEntryTest, WithoutAnimateOnlyFrameZeroIsDrawn) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10}, Direct & ~gpAnimate);
     picture->DrawPicture(canvas.Canvas(), Area);
     EXPECT_EQ(canvas.At(Area.Left, Area.Top), Palette[1]);
@@ -44,7 +44,7 @@ TEST_F(DrawEntryTest, WithoutAnimateOnlyFrameZeroIsDrawn) {
 }
 
 TEST_F(DrawEntryTest, AnEmptyRectangleStartsNothing) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10}, Direct);
     picture->DrawPicture(canvas.Canvas(), TRect{3, 2, 3, 6});
     picture->DrawPicture(canvas.Canvas(), TRect{2, 5, 6, 4});
@@ -54,8 +54,8 @@ TEST_F(DrawEntryTest, AnEmptyRectangleStartsNothing) {
 }
 
 TEST_F(DrawEntryTest, TheSameCanvasAndRectangleKeepThePainterAnotherCanvasReplacesIt) {
-    TestCanvas canvas(8, 8, 0);
-    TestCanvas other(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
+    TTestCanvas other(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10}, Direct);
     Watch(*picture);
     picture->DrawPicture(canvas.Canvas(), Area);
@@ -76,7 +76,7 @@ TEST_F(DrawEntryTest, TheSameCanvasAndRectangleKeepThePainterAnotherCanvasReplac
 }
 
 TEST_F(DrawEntryTest, AnotherRectangleStopsThePainterAndStartsAgainFromFrameZero) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10, 10}, Direct);
     Watch(*picture);
     picture->DrawPicture(canvas.Canvas(), Area);
@@ -97,7 +97,7 @@ TEST_F(DrawEntryTest, AnotherRectangleStopsThePainterAndStartsAgainFromFrameZero
 }
 
 TEST_F(DrawEntryTest, AFiniteAnimationPlaysAgainOnTheNextRepaint) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10}, Direct);
     Watch(*picture);
     picture->DrawPicture(canvas.Canvas(), Area);
@@ -111,8 +111,8 @@ TEST_F(DrawEntryTest, AFiniteAnimationPlaysAgainOnTheNextRepaint) {
 }
 
 TEST_F(DrawEntryTest, WithoutDirectPaintTheFirstDrawWaitsForAFrameAndLaterDrawsCopyTheCache) {
-    TestCanvas canvas(8, 8, 0);
-    TestCanvas nested(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
+    TTestCanvas nested(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10}, Cached);
     Watch(*picture);
     // A repaint dispatched while the draw call waits draws nothing.
@@ -133,15 +133,15 @@ TEST_F(DrawEntryTest, WithoutDirectPaintTheFirstDrawWaitsForAFrameAndLaterDrawsC
     ASSERT_TRUE(Settle(*picture));
     clock.AdvanceToNextDeadline();
     ASSERT_TRUE(Settle(*picture));
-    TestCanvas second(8, 8, 0);
+    TTestCanvas second(8, 8, 0);
     picture->DrawPicture(second.Canvas(), MakeRect(0, 0, 8, 8));
     EXPECT_EQ(PictureRender(*picture).CurrentPainter, painter);
     EXPECT_EQ(second.At(7, 7), Palette[2]);  // the cache shows frame 1 now, stretched
 }
 
 TEST_F(DrawEntryTest, TiledCacheIsRepeatedAtThePictureSize) {
-    TestCanvas canvas(30, 30, 0);
-    auto picture = MakePicture(10, 10, Cached | gpTile);
+    TTestCanvas canvas(30, 30, 0);
+    auto picture = MakePalettedPicture(10, 10, Cached | gpTile);
     TBitmap bitmap;
     bitmap.SetSize(10, 10);
     bitmap.Canvas().SetBrushColor(Palette[2]);
@@ -179,7 +179,7 @@ TEST_F(DrawEntryTest, ChangingOrDestroyingAPictureStopsItsPaintersFirst) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         events.clear();
-        TestCanvas canvas(8, 8, 0);
+        TTestCanvas canvas(8, 8, 0);
         auto picture = MakeTimedPicture({5000, 10, 10}, Direct);
         Watch(*picture);
         picture->DrawPicture(canvas.Canvas(), Area);
@@ -200,7 +200,7 @@ TEST_F(DrawEntryTest, ChangingOrDestroyingAPictureStopsItsPaintersFirst) {
 }
 
 TEST_F(DrawEntryTest, KillAsyncPaintersEndsThemAtOnceEvenWithAStepQueued) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10}, Direct);
     Watch(*picture);
     picture->DrawPicture(canvas.Canvas(), Area);
@@ -225,7 +225,7 @@ TEST_F(DrawEntryTest, KillAsyncPaintersEndsThemAtOnceEvenWithAStepQueued) {
 }
 
 TEST_F(DrawEntryTest, AQuitRequestMetWhileStoppingKillsThePaintersAndIsNotPostedAgain) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10}, Direct);
     picture->DrawPicture(canvas.Canvas(), Area);
     ASSERT_TRUE(Settle(*picture));
@@ -240,7 +240,7 @@ TEST_F(DrawEntryTest, AQuitRequestMetWhileStoppingKillsThePaintersAndIsNotPosted
 }
 
 TEST_F(DrawEntryTest, AQuitRequestMetWhileWaitingForTheFirstFrameIsPostedAgain) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10}, Cached);
     PostQuitRequest(7);
     picture->DrawPicture(canvas.Canvas(), Area);
@@ -252,7 +252,7 @@ TEST_F(DrawEntryTest, AQuitRequestMetWhileWaitingForTheFirstFrameIsPostedAgain) 
 }
 
 TEST_F(DrawEntryTest, AHandlerThatClearsThePictureDoesNotWaitForItsOwnPainter) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10}, Direct);
     Watch(*picture);
     auto record = PictureRender(*picture).AfterPaintHandler;
@@ -268,4 +268,4 @@ TEST_F(DrawEntryTest, AHandlerThatClearsThePictureDoesNotWaitForItsOwnPainter) {
 }
 
 }  // namespace
-}  // namespace anim_test
+}  // namespace render_test

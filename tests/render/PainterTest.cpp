@@ -1,9 +1,9 @@
 // Painter timing, passes and handlers, driven step by step on the virtual clock.
 #include <stdexcept>
 
-#include "AnimFixtures.h"
+#include "RenderFixtures.h"
 
-namespace anim_test {
+namespace render_test {
 namespace {
 
 constexpr TGIFPaintFlags AsyncFlags = gpAsync | gpAnimate | gpLoop | gpDirectPaint;
@@ -13,7 +13,7 @@ const TRect Area{2, 2, 6, 6};
 class PainterTest : public AnimTest {
 protected:
     // Plays the picture once through DrawPicture; a synchronous painter runs inside the call.
-    void Play(TGIFImage& picture, TestCanvas& canvas) {
+    void Play(TGIFImage& picture, TTestCanvas& canvas) {
         Watch(picture);
         const bool async = picture.PaintFlags & gpAsync;
         clock.SetAutoAdvance(async ? 0 : 1);
@@ -43,7 +43,7 @@ TEST_F(PainterTest, DelaysFollowTheUnitTheLimitsAndTheSpeed) {
     for (const DelayCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "async " << c.Async << " speed " << c.Speed << " delay " << c.Delay);
         events.clear();
-        TestCanvas canvas(8, 8, 0);
+        TTestCanvas canvas(8, 8, 0);
         auto picture = MakeTimedPicture({c.Delay, 10}, c.Async ? AsyncFlags : SyncFlags);
         picture->SpeedPercent = c.Speed;
         Play(*picture, canvas);
@@ -55,7 +55,7 @@ TEST_F(PainterTest, DelaysFollowTheUnitTheLimitsAndTheSpeed) {
 
 TEST_F(PainterTest, FirstFrameComesAtOnceWithAsyncAndAfterOneUnitWithout) {
     {
-        TestCanvas canvas(8, 8, 0);
+        TTestCanvas canvas(8, 8, 0);
         auto picture = MakeTimedPicture({10, 10}, AsyncFlags);
         const std::uint32_t start = clock.Milliseconds();
         Play(*picture, canvas);
@@ -64,7 +64,7 @@ TEST_F(PainterTest, FirstFrameComesAtOnceWithAsyncAndAfterOneUnitWithout) {
     }
     {
         events.clear();
-        TestCanvas canvas(8, 8, 0);
+        TTestCanvas canvas(8, 8, 0);
         auto picture = MakeTimedPicture({10, 10}, SyncFlags);
         const std::uint32_t start = clock.Milliseconds();
         Play(*picture, canvas);
@@ -82,7 +82,7 @@ TEST_F(PainterTest, HalfOfTheOverrunComesOffTheNextWait) {
     } cases[] = {{100, 20, 590}, {200, 20, 295}, {100, 15, 593}, {100, 0, 600}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "speed " << c.Speed << " overrun " << c.Overrun);
-        TestCanvas canvas(8, 8, 0);
+        TTestCanvas canvas(8, 8, 0);
         auto picture = MakeTimedPicture({50, 50, 50}, AsyncFlags);
         picture->SpeedPercent = c.Speed;
         // Each paint takes Overrun milliseconds.
@@ -94,7 +94,7 @@ TEST_F(PainterTest, HalfOfTheOverrunComesOffTheNextWait) {
 }
 
 TEST_F(PainterTest, SpeedZeroShowsTheFirstFrameThenWaitsUntilStopped) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10}, AsyncFlags);
     picture->SpeedPercent = 0;
     Watch(*picture);
@@ -112,7 +112,7 @@ TEST_F(PainterTest, SpeedZeroShowsTheFirstFrameThenWaitsUntilStopped) {
 }
 
 TEST_F(PainterTest, NegativeSpeedHasNoWakeEventAndNeverWaits) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10}, AsyncFlags);
     picture->SpeedPercent = -1;
     Watch(*picture);
@@ -129,7 +129,7 @@ TEST_F(PainterTest, NegativeSpeedHasNoWakeEventAndNeverWaits) {
 }
 
 TEST_F(PainterTest, RequestStopDuringALongWaitEndsAtOnceWithoutPaintingAgain) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({5000, 10}, AsyncFlags);
     Watch(*picture);
     picture->DrawPicture(canvas.Canvas(), Area);
@@ -180,8 +180,8 @@ TEST_F(PainterTest, PassesFollowTheLoopCountTheFlagsAndTheLoopingFrame) {
     for (const PassCase& c : cases) {
         SCOPED_TRACE(c.Name);
         events.clear();
-        TestCanvas canvas(8, 8, 0);
-        auto picture = MakePicture(4, 4, ((c.Async ? AsyncFlags : SyncFlags) | c.Extra) & ~c.Removed);
+        TTestCanvas canvas(8, 8, 0);
+        auto picture = MakePalettedPicture(4, 4, ((c.Async ? AsyncFlags : SyncFlags) | c.Extra) & ~c.Removed);
         for (int i = 0; i < 3; ++i) {
             FrameDef def(0, 0, i == c.EmptyFrame ? 0 : 4, i == c.EmptyFrame ? 0 : 4);
             def.Fill = static_cast<std::uint8_t>(i + 1);
@@ -212,7 +212,7 @@ TEST_F(PainterTest, PassesFollowTheLoopCountTheFlagsAndTheLoopingFrame) {
 }
 
 TEST_F(PainterTest, WithoutAnimateAPainterShowsOneFrameAndEnds) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10}, gpAsync | gpLoop | gpLoopForever);
     Watch(*picture);
     ASSERT_NE(PictureRender(*picture).StartPainter(&PictureRender(*picture).CurrentPainter, canvas.Canvas(),
@@ -226,7 +226,7 @@ TEST_F(PainterTest, WithoutAnimateAPainterShowsOneFrameAndEnds) {
 }
 
 TEST_F(PainterTest, AnAfterPaintHandlerThatMovesCurrentFrameDecidesTheNextFrame) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10, 10}, AsyncFlags);
     Watch(*picture);
     auto record = PictureRender(*picture).AfterPaintHandler;
@@ -244,7 +244,7 @@ TEST_F(PainterTest, AnAfterPaintHandlerThatMovesCurrentFrameDecidesTheNextFrame)
 }
 
 TEST_F(PainterTest, DelayComesFromTheFirstControlBlockAndDisposalFromTheLast) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({5, 10}, AsyncFlags);
     AddControl(*picture->FrameAt(0), 50, 2, -1);
     std::vector<int> disposals;
@@ -266,7 +266,7 @@ TEST_F(PainterTest, DelayComesFromTheFirstControlBlockAndDisposalFromTheLast) {
 }
 
 TEST_F(PainterTest, AnErrorInAHandlerEndsTheRunWithoutTheEndHandler) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10}, AsyncFlags);
     Watch(*picture);
     auto record = PictureRender(*picture).PaintHandler;
@@ -282,7 +282,7 @@ TEST_F(PainterTest, AnErrorInAHandlerEndsTheRunWithoutTheEndHandler) {
 }
 
 TEST_F(PainterTest, PaintsLandOnTheTargetOnTheMainThread) {
-    TestCanvas canvas(8, 8, RGBColor(9, 9, 9));
+    TTestCanvas canvas(8, 8, RGBColor(9, 9, 9));
     auto picture = MakeTimedPicture({10, 10}, AsyncFlags);
     std::vector<COLORREF> seen;
     std::vector<bool> onMain;
@@ -299,4 +299,4 @@ TEST_F(PainterTest, PaintsLandOnTheTargetOnTheMainThread) {
 }
 
 }  // namespace
-}  // namespace anim_test
+}  // namespace render_test
