@@ -155,10 +155,13 @@ public:
     void AttachRenderState(std::unique_ptr<TGIFRenderState> state) { renderState_ = std::move(state); }
 
     std::unique_ptr<TGIFExtensionList> ExtensionItems;
-    bool HasTransparency = false;
-    TGIFGraphicControlExtension* ControlBlock = nullptr;
+    // Whether the frame shows a transparent colour, and its first graphic control
+    // block (nullptr when it has none); the blocks keep both as they come and go.
+    bool IsTransparent() const { return HasTransparency; }
+    TGIFGraphicControlExtension* Control() const { return ControlBlock; }
 
 private:
+    friend class TGIFGraphicControlExtension;
     // The renderer's bitmap and mask were built from the indices, which changed.
     void IndicesChanged();
 
@@ -166,6 +169,8 @@ private:
     std::uint32_t IndexBufferSize = 0;
     std::unique_ptr<TGIFLocalColorMap> LocalMap;
     TImageDescriptor DescriptorRecord;
+    bool HasTransparency = false;
+    TGIFGraphicControlExtension* ControlBlock = nullptr;
     TGIFMemoryCharge indexCharge_;
     TGIFMemoryCharge recordCharge_;
     std::unique_ptr<TGIFRenderState> renderState_;

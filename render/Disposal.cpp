@@ -60,7 +60,7 @@ void TGIFPainter::PrepareBuffers() {
     bool restoresBackground = (PaintFlags & gpClearOnLoop) != 0;
     bool restoresPrevious = false;
     for (int i = 0; i < picture.FrameCount(); ++i) {
-        if (const TGIFGraphicControlExtension* control = picture.FrameAt(i)->ControlBlock) {
+        if (const TGIFGraphicControlExtension* control = picture.FrameAt(i)->Control()) {
             restoresBackground |= control->DisposalMethod() == 2;
             restoresPrevious |= control->DisposalMethod() == 3;
         }

@@ -43,7 +43,7 @@ TRect ScaleFrameRect(const TGIFSubImage& frame, const TRect& rect) {
 void TGIFFrameRender::StretchFrame(TCanvas& canvas, const TRect& rect, bool transparent, bool tile) {
     const int width = Frame.FrameWidth();
     const int height = Frame.FrameHeight();
-    if (transparent && Frame.HasTransparency && MaskReady()) {
+    if (transparent && Frame.IsTransparent() && MaskReady()) {
         TBitmap* bitmap = ObtainBitmap();
         if (bitmap == nullptr) return;
         const HDC sourceDC = bitmap->Canvas().Handle();

@@ -144,12 +144,12 @@ std::unique_ptr<TBitmap> TGIFFrameRender::RenderPlainBitmap() {
     const int height = Frame.FrameHeight();
     TGIFImage& picture = *Frame.OwnerPicture;
     // A frame whose first control block went away keeps its flag but has no key.
-    const bool buildingMask = MaskStale && Frame.HasTransparency && Frame.ControlBlock != nullptr;
+    const bool buildingMask = MaskStale && Frame.IsTransparent() && Frame.Control() != nullptr;
     ChargeRendering(*this, buildingMask);
     {
         TDIBWriter writer(bitmap.get(), TPixelFormat::pf8bit, width, height, QueryFramePalette());
         MaskStale = false;
-        const std::uint8_t transparentKey = buildingMask ? Frame.ControlBlock->TransparentIndex() : 0;
+        const std::uint8_t transparentKey = buildingMask ? Frame.Control()->TransparentIndex() : 0;
         std::optional<TMaskBits> mask;
         if (buildingMask) mask.emplace(width, height);
         bool anyTransparent = false;
@@ -190,12 +190,12 @@ std::unique_ptr<TBitmap> TGIFFrameRender::RenderDitheredBitmap() {
     std::copy_n(map->Data(), colorCount, colors.begin());
     if (colorCount == 0) colors[1] = TGIFColor{255, 255, 255};  // the default black and white
 
-    const bool buildingMask = MaskStale && Frame.HasTransparency && Frame.ControlBlock != nullptr;
+    const bool buildingMask = MaskStale && Frame.IsTransparent() && Frame.Control() != nullptr;
     ChargeRendering(*this, buildingMask);
     {
         TDIBWriter writer(bitmap.get(), TPixelFormat::pf8bit, width, height, QueryFramePalette());
         MaskStale = false;
-        const int transparentKey = buildingMask ? Frame.ControlBlock->TransparentIndex() : -1;
+        const int transparentKey = buildingMask ? Frame.Control()->TransparentIndex() : -1;
         // What a transparent pixel shows when the frame is drawn without its mask.
         const std::uint8_t fill = buildingMask ? NearestWebIndex(colors[transparentKey]) : 0;
         std::optional<TMaskBits> mask;
@@ -227,7 +227,7 @@ std::unique_ptr<TBitmap> TGIFFrameRender::RenderDitheredBitmap() {
 }
 
 bool TGIFFrameRender::MaskReady() {
-    if (MaskStale && Frame.HasTransparency) {
+    if (MaskStale && Frame.IsTransparent()) {
         ReleaseBitmap();
         ObtainBitmap();
     }

@@ -209,7 +209,7 @@ void TGIFPainter::ReadFrameExtensions(RunState& run, TGIFSubImage& frame) {
 }
 
 int TGIFPainter::FrameDelayOf(TGIFSubImage& frame) const {
-    const TGIFGraphicControlExtension* control = frame.ControlBlock;
+    const TGIFGraphicControlExtension* control = frame.Control();
     if (!control || control->FrameDelay() == 0) return DefaultFrameDelay;
     int delay = std::max<int>(control->FrameDelay(), MinimumFrameDelay);
     if (!Async()) delay = std::min(delay, MaximumFrameDelay);

@@ -118,7 +118,7 @@ TEST_P(EmbeddedPicture, MatchesItsRowOfTheAssetTable) {
         EXPECT_LE(comments, 1);
         commentFrames += comments;
 
-        TGIFGraphicControlExtension* control = frame->ControlBlock;
+        TGIFGraphicControlExtension* control = frame->Control();
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->FrameDelay(), row.Delays.at(static_cast<size_t>(i)));
         EXPECT_EQ(control->DisposalMethod(), row.Disposal);

@@ -79,7 +79,7 @@ TEST(Copy, IsIndependentOfTheSource) {
     copy.CopyFrom(loaded->Picture.get());
     const TGIFSubImage& sourceFirst = *loaded->Picture->FrameAt(0);
     const Bytes firstIndices = IndicesOf(sourceFirst);
-    TGIFExtension* sourceControl = sourceFirst.ControlBlock;
+    TGIFExtension* sourceControl = sourceFirst.Control();
     loaded.reset();  // free the source
 
     ASSERT_EQ(copy.FrameCount(), 4);
@@ -87,10 +87,10 @@ TEST(Copy, IsIndependentOfTheSource) {
     EXPECT_EQ(copy.GlobalColors()->Count(), 4);
     TGIFSubImage& first = *copy.FrameAt(0);
     EXPECT_EQ(IndicesOf(first), firstIndices);
-    ASSERT_NE(first.ControlBlock, nullptr);
-    EXPECT_NE(static_cast<TGIFExtension*>(first.ControlBlock), sourceControl);
-    EXPECT_EQ(first.ControlBlock->OwnerFrame, &first);
-    EXPECT_TRUE(first.HasTransparency);
+    ASSERT_NE(first.Control(), nullptr);
+    EXPECT_NE(static_cast<TGIFExtension*>(first.Control()), sourceControl);
+    EXPECT_EQ(first.Control()->OwnerFrame, &first);
+    EXPECT_TRUE(first.IsTransparent());
     for (int i = 0; i < first.ExtensionItems->EntryCount(); ++i)
         EXPECT_EQ(first.ExtensionItems->ExtensionAt(i)->OwnerPicture, &copy);
 
@@ -183,7 +183,7 @@ void ExpectSameAfterRoundTrip(TGIFImage& original) {
             b.ExtensionItems->ExtensionAt(k)->SaveToStream(y);
             EXPECT_EQ(x.Bytes(), y.Bytes());
         }
-        EXPECT_EQ(a.HasTransparency, b.HasTransparency);
+        EXPECT_EQ(a.IsTransparent(), b.IsTransparent());
     }
 }
 

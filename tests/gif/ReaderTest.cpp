@@ -71,11 +71,11 @@ TEST(Reader, ExtensionsGroupWithTheImageThatFollows) {
     TGIFSubImage& first = *p.FrameAt(0);
     EXPECT_EQ(first.ExtensionItems->EntryCount(), 2);
     EXPECT_TRUE(first.ExtensionItems->ExtensionAt(0)->IsA(TGIFAppExtNSLoop::ClassInfo));
-    EXPECT_EQ(first.ControlBlock, first.ExtensionItems->ExtensionAt(1));
-    EXPECT_FALSE(first.HasTransparency);
+    EXPECT_EQ(first.Control(), first.ExtensionItems->ExtensionAt(1));
+    EXPECT_FALSE(first.IsTransparent());
     TGIFSubImage& second = *p.FrameAt(1);
     EXPECT_EQ(second.FrameRect(), MakeRect(1, 1, 3, 1));
-    EXPECT_TRUE(second.HasTransparency);
+    EXPECT_TRUE(second.IsTransparent());
     EXPECT_EQ(second.EffectiveMap(), second.LocalColors());
     EXPECT_THAT(IndicesOf(second), ElementsAre(3, 3, 1));
     // A trailing comment forms a frame of its own, without an image.

@@ -30,7 +30,7 @@ int ExtensionCount(const TGIFImage& picture, int& delays) {
     for (int i = 0; i < picture.FrameCount(); ++i) {
         const TGIFSubImage& frame = *picture.FrameAt(i);
         count += frame.ExtensionItems->EntryCount();
-        if (frame.ControlBlock != nullptr) delays += frame.ControlBlock->FrameDelay();
+        if (frame.Control() != nullptr) delays += frame.Control()->FrameDelay();
     }
     return count;
 }

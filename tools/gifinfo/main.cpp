@@ -55,11 +55,11 @@ FrameInfo Describe(const TGIFSubImage& frame) {
     info.Rect = frame.FrameRect();
     info.Interlaced = frame.IsInterlaced();
     info.LocalColors = frame.LocalColors()->Count();
-    info.Transparent = frame.HasTransparency;
-    if (frame.ControlBlock != nullptr) {
-        info.Delay = frame.ControlBlock->FrameDelay();
-        info.Disposal = frame.ControlBlock->DisposalMethod();
-        if (frame.HasTransparency) info.TransparentIndex = frame.ControlBlock->TransparentIndex();
+    info.Transparent = frame.IsTransparent();
+    if (frame.Control() != nullptr) {
+        info.Delay = frame.Control()->FrameDelay();
+        info.Disposal = frame.Control()->DisposalMethod();
+        if (frame.IsTransparent()) info.TransparentIndex = frame.Control()->TransparentIndex();
     }
     for (int i = 0; i < frame.ExtensionItems->EntryCount(); ++i) {
         TGIFExtension* ext = frame.ExtensionItems->ExtensionAt(i);
