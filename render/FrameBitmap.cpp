@@ -277,8 +277,9 @@ void TGIFFrameRender::ReplaceFramePalette(HPALETTE palette) {
 void TGIFFrameRender::CopyBitmapFrom(const TGIFFrameRender& source) {
     if (!source.FrameBitmap) return;
     ReleaseBitmap();
-    FrameBitmap = std::make_unique<TBitmap>();
+    // Charged first: a refused copy must not leave an empty bitmap taken for a built one.
     Frame.ChargeFrameMemory(BitmapCharge, source.BitmapCharge.Bytes(), "Frame bitmap");
+    FrameBitmap = std::make_unique<TBitmap>();
     FrameBitmap->Assign(source.FrameBitmap.get());
 }
 

@@ -220,6 +220,23 @@ TEST_F(FrameBitmapTest, RenderingOverTheMemoryLimitFailsBeforeAnythingIsBuilt) {
     EXPECT_EQ(picture->Memory().Charged(), 10000u + 44096u + 40000u);
     PictureRender(*picture).FreeCachedBitmap();
     EXPECT_EQ(picture->Memory().Charged(), 10000u + 44096u);
+
+    // A copied frame takes the built bitmap along, charged to its own picture; refused
+    // there, it keeps no bitmap rather than an empty one.
+    ASSERT_NE(FrameRender(*frame).ObtainBitmap(), nullptr);
+    auto tight = MakePicture(100, 100, 0x060F & ~gpDither);
+    tight->Memory().SetLimit(20000);
+    auto* copy = new TGIFSubImage(tight.get());
+    tight->AddFrame(copy);
+    EXPECT_THROW(copy->CopyFrom(frame), EGIFMemoryLimit);
+    EXPECT_FALSE(FrameRender(*copy).BitmapPresent());
+    // The indices and the record of the control block, copied as it is read.
+    const std::uint64_t copied = 10000u + TGIFExtension::kRecordBytes;
+    EXPECT_EQ(tight->Memory().Charged(), copied);
+    tight->Memory().SetLimit(0);
+    copy->CopyFrom(frame);
+    EXPECT_TRUE(FrameRender(*copy).BitmapPresent());
+    EXPECT_EQ(tight->Memory().Charged(), copied + 44096u);
 }
 
 TEST_F(FrameBitmapTest, PicturePaletteQueries) {
