@@ -71,7 +71,7 @@ int OursComposeAll(const TGifFile& file, std::vector<std::uint32_t>& pixels) {
     TWindowCanvas canvas(surface, TPoint{0, 0}, TRect{0, 0, width, height});
     int painted = 0;
     picture.PaintFlags = gpTransparent | gpAnimate | gpDirectPaint;
-    picture.AfterPaintHandler = [&](TGIFPainter*) { ++painted; };
+    PictureRender(picture).AfterPaintHandler = [&](TGIFPainter*) { ++painted; };
     picture.DrawPicture(canvas, TRect{0, 0, width, height});
     return picture.FrameCount() == 1 ? 1 : painted;
 }

@@ -27,10 +27,10 @@ Input Make(int width, int height, int frames, int colors, bool interlaced, bool 
         auto* frame = new TGIFSubImage(&picture);
         picture.AddFrame(frame);
         frame->SetFrameRect(0, 0, width, height);
-        if (interlaced) frame->DescriptorRecord.DescriptorFlags = 0x40;
+        if (interlaced) frame->SetInterlaced(true);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                frame->IndexBuffer[static_cast<std::size_t>(y) * width + x] =
+                frame->Indices()[static_cast<std::size_t>(y) * width + x] =
                     static_cast<std::uint8_t>(noisy ? random() % colors : ((x / 4 + y / 3 + f) % colors));
         input.Pixels += static_cast<std::int64_t>(width) * height;
     }
@@ -59,7 +59,7 @@ void Ours(benchmark::State& state, const Input& (*which)()) {
         TReadOnlyMemoryStream stream(input.Data.data(), static_cast<std::int64_t>(input.Data.size()));
         TGIFImage picture;
         picture.LoadFromStream(stream);
-        benchmark::DoNotOptimize(picture.FrameAt(0)->IndexBuffer.get());
+        benchmark::DoNotOptimize(picture.FrameAt(0)->Indices());
     }
     state.SetItemsProcessed(state.iterations() * input.Pixels);
 }

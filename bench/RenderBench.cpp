@@ -44,7 +44,7 @@ std::unique_ptr<TGIFImage> SyntheticPicture(const TPictureShape& shape, std::mt1
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 const bool inside = (x / 4 + y / 4 + f) % 3 != 0;
-                frame->IndexBuffer[y * width + x] =
+                frame->Indices()[y * width + x] =
                     inside ? static_cast<std::uint8_t>(1 + (x * 7 + y * 3 + f) % (shape.Colors - 1)) : 0;
             }
         }
@@ -87,8 +87,8 @@ std::vector<std::unique_ptr<TGIFImage>>& Pictures() {
 
 void DropCaches(TGIFImage& picture) {
     for (int i = 0; i < picture.FrameCount(); ++i) {
-        picture.FrameAt(i)->ReleaseBitmap();
-        picture.FrameAt(i)->ReleaseMask();
+        FrameRender(*picture.FrameAt(i)).ReleaseBitmap();
+        FrameRender(*picture.FrameAt(i)).ReleaseMask();
     }
 }
 
@@ -103,7 +103,7 @@ void RenderAll(benchmark::State& state, bool dither) {
             state.ResumeTiming();
             for (int i = 0; i < picture->FrameCount(); ++i) {
                 TGIFSubImage* frame = picture->FrameAt(i);
-                benchmark::DoNotOptimize(frame->ObtainBitmap());
+                benchmark::DoNotOptimize(FrameRender(*frame).ObtainBitmap());
                 ++frames;
                 pixels += static_cast<std::int64_t>(frame->FrameWidth()) * frame->FrameHeight();
             }
@@ -130,7 +130,7 @@ void DrawAll(benchmark::State& state, bool transparent) {
     TSurface surface{pixels.data(), 800, 500};
     TWindowCanvas canvas(surface, TPoint{0, 0}, TRect{0, 0, 800, 500});
     for (auto& picture : Pictures()) {
-        for (int i = 0; i < picture->FrameCount(); ++i) picture->FrameAt(i)->MaskReady();
+        for (int i = 0; i < picture->FrameCount(); ++i) FrameRender(*picture->FrameAt(i)).MaskReady();
     }
     std::int64_t frames = 0;
     for (auto _ : state) {
@@ -138,7 +138,7 @@ void DrawAll(benchmark::State& state, bool transparent) {
             const TRect rect = MakeRect(10, 10, picture->PictureWidth() * state.range(0) / 2,
                                         picture->PictureHeight() * state.range(0) / 2);
             for (int i = 0; i < picture->FrameCount(); ++i) {
-                picture->FrameAt(i)->DrawFrame(canvas, rect, transparent, false);
+                FrameRender(*picture->FrameAt(i)).DrawFrame(canvas, rect, transparent, false);
                 ++frames;
             }
         }

@@ -179,5 +179,5 @@ void TGIFLocalColorMap::ReportWarning(std::uint8_t severity, const std::string& 
 }
 
 void TGIFLocalColorMap::NotifyChanged() {
-    if (OwnerFrame != nullptr) OwnerFrame->ReplaceFramePalette(0);
+    if (OwnerFrame != nullptr) OwnerFrame->ColorsChanged();
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gif/GIFImage.h"
+#include "gif/RenderHooks.h"
 
 namespace {
 
@@ -100,11 +101,8 @@ void TGIFSubImage::CopyFrom(const TPersistent* source) {
         buffer.SetPosition(0);
         ExtensionItems->LoadFromStream(buffer, this);
     }
-    if (other->FrameBitmap) {
-        RenewBitmap();
-        ChargeMemory(BitmapBytesCharged, other->BitmapBytesCharged, "Frame bitmap");
-        FrameBitmap->Assign(other->FrameBitmap.get());
-    }
+    // A bitmap the renderer already built is taken along rather than built again.
+    if (other->renderState_ && GIFRenderHooks().CopyFrameRendering) GIFRenderHooks().CopyFrameRendering(*this, *other);
 }
 
 void TGIFImage::SetPictureWidth(int value) {
@@ -117,7 +115,7 @@ void TGIFImage::SetPictureWidth(int value) {
     }
     if (value == ScreenHeader->ScreenDescriptor.LogicalWidth) return;
     ScreenHeader->ScreenDescriptor.LogicalWidth = static_cast<std::uint16_t>(value);
-    FreeCachedBitmap();
+    DropPictureBitmap();
     SignalChange(this);
 }
 
@@ -130,6 +128,6 @@ void TGIFImage::SetPictureHeight(int value) {
     }
     if (value == ScreenHeader->ScreenDescriptor.LogicalHeight) return;
     ScreenHeader->ScreenDescriptor.LogicalHeight = static_cast<std::uint16_t>(value);
-    FreeCachedBitmap();
+    DropPictureBitmap();
     SignalChange(this);
 }

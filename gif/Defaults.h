@@ -8,7 +8,6 @@
 
 #include "platform/core/Types.h"
 
-class TGIFPainter;
 class TPersistent;
 
 using TGIFPaintFlags = std::uint16_t;
@@ -47,4 +46,3 @@ extern std::uint64_t DefaultMemoryLimit;
 constexpr COLORREF NoBackgroundFillColor = 0x1FFFFFFF;
 
 using TGIFWarningCallback = std::function<void(TPersistent* sender, std::uint8_t severity, const std::string& message)>;
-using TGIFPainterHandler = std::function<void(TGIFPainter* sender)>;

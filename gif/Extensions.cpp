@@ -153,11 +153,18 @@ void FreeExtensionRegistries() {
 // --- the base ---------------------------------------------------------------------
 
 TGIFExtension::TGIFExtension(TGIFSubImage* frame)
-    : TGIFItem(frame != nullptr ? frame->OwnerPicture : nullptr), OwnerFrame(frame) {}
+    : TGIFItem(frame != nullptr ? frame->OwnerPicture : nullptr),
+      OwnerFrame(frame),
+      recordCharge_(OwnerPicture != nullptr ? &OwnerPicture->Memory() : nullptr) {}
 
 TGIFExtension::~TGIFExtension() {
     if (OwnerFrame != nullptr && OwnerFrame->ExtensionItems) OwnerFrame->ExtensionItems->Detach(this);
-    if (OwnerPicture != nullptr && RecordBytesCharged != 0) OwnerPicture->ChargeMemory(RecordBytesCharged, 0, "");
+}
+
+void TGIFExtension::ChargeRecord() {
+    // Only a block of a picture answers to a ledger.
+    if (OwnerPicture == nullptr) return;
+    recordCharge_.Set(kRecordBytes, [] { return std::string("Extension record"); });
 }
 
 bool TGIFExtension::IsA(const TGIFExtensionClass& cls) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gif/Items.h"
+#include "gif/MemoryLedger.h"
 
 class TGIFSubImage;
 
@@ -39,9 +40,13 @@ public:
     static const TGIFExtensionClass* ClassForStream(TStream& stream);
 
     TGIFSubImage* const OwnerFrame;
-    // What the reader charged to the picture's memory limit for this block's record.
-    std::uint64_t RecordBytesCharged = 0;
+    // A block read from a stream charges its record to the picture's ledger, so that
+    // a file of many small blocks meets the limit too.
+    void ChargeRecord();
     static constexpr std::uint64_t kRecordBytes = 256;
+
+private:
+    TGIFMemoryCharge recordCharge_;
 };
 
 #pragma pack(push, 1)

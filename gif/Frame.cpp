@@ -7,8 +7,10 @@
 
 TGIFSubImage::TGIFSubImage(TGIFImage* owner)
     : TGIFItem(owner),
+      ExtensionItems(std::make_unique<TGIFExtensionList>(owner)),
       LocalMap(std::make_unique<TGIFLocalColorMap>(this)),
-      ExtensionItems(std::make_unique<TGIFExtensionList>(owner)) {}
+      indexCharge_(Ledger()),
+      recordCharge_(Ledger()) {}
 
 TGIFSubImage::~TGIFSubImage() {
     if (OwnerPicture != nullptr && OwnerPicture->Frames) OwnerPicture->Frames->Detach(this);
@@ -16,13 +18,12 @@ TGIFSubImage::~TGIFSubImage() {
     // can then fail on another frame of the picture; a destructor must not throw.
     try {
         ClearFrame();
-        ChargeMemory(RecordBytesCharged, 0, "");
     } catch (const std::exception&) {
     }
     ExtensionItems.reset();
     LocalMap.reset();
-    if (FramePaletteHandle != 0) DeleteObject(FramePaletteHandle);
-    FramePaletteHandle = 0;
+    // Last: the map's farewell still reaches the renderer's palette.
+    renderState_.reset();
 }
 
 int TGIFSubImage::ItemVersion() const {
@@ -39,25 +40,19 @@ TGIFColorMap* TGIFSubImage::EffectiveMap() {
     return LocalMap.get();
 }
 
-void TGIFSubImage::ChargeMemory(std::uint64_t& held, std::uint64_t bytes, const char* what) {
-    if (OwnerPicture == nullptr) {
-        if (DefaultMemoryLimit != 0 && bytes > DefaultMemoryLimit) {
-            throw EGIFMemoryLimit(std::string(what) + " of " + std::to_string(FrameWidth()) + " x " +
-                                  std::to_string(FrameHeight()) + " pixels needs " + std::to_string(bytes >> 20) +
-                                  " MiB, over the memory limit of " + std::to_string(DefaultMemoryLimit >> 20) +
-                                  " MiB");
-        }
-        held = bytes;
-        return;
-    }
-    // The message is only worth building for a charge that will be refused.
-    if (OwnerPicture->ChargeFits(held, bytes)) {
-        OwnerPicture->ChargeMemory(held, bytes, std::string());
-        return;
-    }
-    OwnerPicture->ChargeMemory(
-        held, bytes,
-        std::string(what) + " of " + std::to_string(FrameWidth()) + " x " + std::to_string(FrameHeight()) + " pixels");
+TGIFMemoryLedger* TGIFSubImage::Ledger() const {
+    return OwnerPicture != nullptr ? &OwnerPicture->Memory() : nullptr;
+}
+
+void TGIFSubImage::ChargeFrameMemory(TGIFMemoryCharge& charge, std::uint64_t bytes, const char* what) {
+    charge.Set(bytes, [&] {
+        return std::string(what) + " of " + std::to_string(FrameWidth()) + " x " + std::to_string(FrameHeight()) +
+               " pixels";
+    });
+}
+
+void TGIFSubImage::ChargeRecord() {
+    ChargeFrameMemory(recordCharge_, kRecordBytes, "Frame record");
 }
 
 void TGIFSubImage::AllocatePixels(bool cleared) {
@@ -65,10 +60,10 @@ void TGIFSubImage::AllocatePixels(bool cleared) {
     const std::uint64_t n = static_cast<std::uint64_t>(FrameWidth()) * FrameHeight();
     if (n > 0) {
         // Asked before the buffer is taken: a few bytes of header can declare gigabytes.
-        ChargeMemory(IndexBytesCharged, n, "Frame");
+        ChargeFrameMemory(indexCharge_, n, "Frame");
         IndexBuffer.reset(new (std::nothrow) std::uint8_t[n]);
         if (!IndexBuffer) {
-            ChargeMemory(IndexBytesCharged, 0, "");
+            indexCharge_.Release();
             throw EOutOfMemory("Zu wenig Arbeitsspeicher");
         }
         if (cleared) std::memset(IndexBuffer.get(), 0, n);
@@ -79,7 +74,7 @@ void TGIFSubImage::AllocatePixels(bool cleared) {
 void TGIFSubImage::ReleasePixels() {
     IndexBuffer.reset();
     IndexBufferSize = 0;
-    ChargeMemory(IndexBytesCharged, 0, "");
+    indexCharge_.Release();
 }
 
 void TGIFSubImage::EnsurePixels() {
@@ -98,8 +93,7 @@ void TGIFSubImage::SetFrameRect(int left, int top, int width, int height) {
     DescriptorRecord.FrameWidth = static_cast<std::uint16_t>(width);
     DescriptorRecord.FrameHeight = static_cast<std::uint16_t>(height);
     if (sizeChanged) {
-        ReleaseBitmap();
-        ReleaseMask();
+        IndicesChanged();
         ReleasePixels();
         AllocatePixels();
     }
@@ -146,8 +140,12 @@ void TGIFSubImage::ClearFrame() {
     SetFrameWidth(0);
     HasTransparency = false;
     ControlBlock = nullptr;
-    ReleaseBitmap();
-    ReleaseMask();
+    IndicesChanged();
+}
+
+void TGIFSubImage::SetInterlaced(bool interlaced) {
+    DescriptorRecord.DescriptorFlags =
+        static_cast<std::uint8_t>((DescriptorRecord.DescriptorFlags & ~0x40) | (interlaced ? 0x40 : 0));
 }
 
 // Writer's rule: table bit, sort bit and size code follow the local map; the
@@ -162,39 +160,26 @@ void TGIFSubImage::RecomputeDescriptorFlags() {
     DescriptorRecord.DescriptorFlags = flags;
 }
 
+std::uint8_t TGIFSubImage::PixelAt(int x, int y) {
+    if (x < 0 || x > FrameWidth() - 1) RaiseGIFError("Invalid pixel coordinates");
+    return IndexRow(y)[x];
+}
+
+std::uint8_t* TGIFSubImage::IndexRow(int y) {
+    if (y < 0 || y > FrameHeight() - 1) RaiseGIFError("Invalid pixel coordinates");
+    EnsurePixels();
+    return IndexBuffer.get() + static_cast<std::size_t>(y) * FrameWidth();
+}
+
 // ---------------------------------------------------------------------------
-// The caches a frame owns. The renderer builds them; the frame frees them when
-// what they were built from changes.
+// What the renderer built from this frame is told when its sources change.
 
-void TGIFSubImage::ReleaseBitmap() {
-    FrameBitmap.reset();
-    ChargeMemory(BitmapBytesCharged, 0, "");
+void TGIFSubImage::IndicesChanged() {
+    if (renderState_ && GIFRenderHooks().FrameChanged) GIFRenderHooks().FrameChanged(*this);
 }
 
-void TGIFSubImage::RenewBitmap() {
-    ReleaseBitmap();
-    FrameBitmap = std::make_unique<TBitmap>();
-}
-
-void TGIFSubImage::ReleaseMask() {
-    if (MaskHandle != 0) DeleteObject(MaskHandle);
-    MaskHandle = 0;
-    MaskStale = true;
-    ChargeMemory(MaskBytesCharged, 0, "");
-}
-
-void TGIFSubImage::ReplaceFramePalette(HPALETTE palette) {
-    if (palette == FramePaletteHandle) return;
-    if (FramePaletteHandle != 0) DeleteObject(FramePaletteHandle);
-    const bool bitmapOutdated = FrameBitmap && FrameBitmap->Palette() != palette;
-    FramePaletteHandle = palette;
-    if (bitmapOutdated) {
-        ReleaseBitmap();
-        if (OwnerPicture != nullptr) {
-            OwnerPicture->PaletteModified = true;
-            OwnerPicture->SignalChange(this);
-        }
-    }
+void TGIFSubImage::ColorsChanged() {
+    if (renderState_ && GIFRenderHooks().FrameColorsChanged) GIFRenderHooks().FrameColorsChanged(*this);
 }
 
 void TGIFSubImage::CopyTo(TPersistent& dest) const {

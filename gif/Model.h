@@ -1,15 +1,15 @@
 // The picture model: header and logical screen, frames, trailer and the picture
 // that owns them, with the paint settings it carries.
 //
-// Fields named here are the engine's shared state: the reader, the renderer, the
-// draw entry and the painter all work on them. The members under "rendering" and
-// "draw entry and painters" are defined by the renderer (render/); the model
-// itself never calls them (it tells the renderer through gif/RenderHooks.h).
+// The model holds what a GIF file says and keeps its invariants: a frame's rectangle
+// and the size of its index buffer change together, the descriptor flags follow the
+// local map, and every large allocation is charged to the picture's memory ledger
+// first. What the renderer builds from it (bitmaps, masks, palettes, painters) lives
+// in render/, in a state the model holds for it and frees (gif/RenderHooks.h).
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,6 +18,8 @@
 #include "gif/Defaults.h"
 #include "gif/Extensions.h"
 #include "gif/Items.h"
+#include "gif/MemoryLedger.h"
+#include "gif/RenderHooks.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/vcl/Graphics.h"
 
@@ -25,15 +27,7 @@ class TGIFImage;
 class TGIFSubImage;
 class TGIFHeader;
 class TGIFExtension;
-class TGIFPainter;
 class TGIFGraphicControlExtension;
-
-// A picture would need more memory than its MemoryLimit allows. Raised before the
-// allocation is tried; unlike damaged data it ends a load.
-class EGIFMemoryLimit : public GIFException {
-public:
-    using GIFException::GIFException;
-};
 
 class TGIFImageList final : public TGIFList {
 public:
@@ -103,7 +97,8 @@ public:
     void SaveToStream(TStream& stream) override;
     void LoadFromStream(TStream& stream) override;
 
-    // Model
+    // Geometry. Changing the size renews the index buffer (all 0) and drops what the
+    // renderer built; the logical screen grows to cover the frame.
     void ClearFrame();
     void SetFrameRect(int left, int top, int width, int height);
     void SetFrameLeft(int v);
@@ -115,62 +110,70 @@ public:
     int FrameWidth() const { return DescriptorRecord.FrameWidth; }
     int FrameHeight() const { return DescriptorRecord.FrameHeight; }
     TRect FrameRect() const;
-    TGIFColorMap* EffectiveMap();
+    // The descriptor as it would be written (flags recomputed on save).
+    const TImageDescriptor& Descriptor() const { return DescriptorRecord; }
     bool IsInterlaced() const { return (DescriptorRecord.DescriptorFlags & 0x40) != 0; }
+    // Whether the indices travel in interlaced order; the buffer keeps display order.
+    void SetInterlaced(bool interlaced);
+    // A frame that is not kept forgets what it read, so that freeing it cannot widen
+    // the logical screen to its size.
+    void ForgetDescriptor() { DescriptorRecord = TImageDescriptor{}; }
+
+    // Colours
+    TGIFLocalColorMap* LocalColors() const { return LocalMap.get(); }
+    TGIFColorMap* EffectiveMap();
     int FrameColorBits() const { return LocalMap->TableBits(); }
     int FrameColorResolution() const { return FrameColorBits() - 1; }
-    // Takes a buffer for FrameWidth x FrameHeight indices, set to 0 unless the caller
-    // writes every one of them at once (cleared = false).
+    void RecomputeDescriptorFlags();
+    // The local map changed: what was built from its colours goes.
+    void ColorsChanged();
+
+    // Indices: FrameWidth x FrameHeight of them, row by row, or none.
+    // Takes a buffer for them, set to 0 unless the caller writes every one of them at
+    // once (cleared = false).
     void AllocatePixels(bool cleared = true);
     void ReleasePixels();
     void EnsurePixels();
     bool IsEmptyFrame() const;
-    void RecomputeDescriptorFlags();
-    void DecodeImageData(TStream& stream);
-
-    // Bitmap, mask and palette caches (rendering)
-    TBitmap* ObtainBitmap();
-    bool BitmapPresent() const { return FrameBitmap != nullptr; }
-    void ReleaseBitmap();
-    void RenewBitmap();
-    void ReleaseMask();
-    bool MaskReady();
-    HPALETTE QueryFramePalette();
-    void ReplaceFramePalette(HPALETTE palette);
+    std::uint8_t* Indices() { return IndexBuffer.get(); }
+    const std::uint8_t* Indices() const { return IndexBuffer.get(); }
+    std::uint32_t IndexCount() const { return IndexBufferSize; }
+    // One index, or one row of them; GIFException outside the frame.
     std::uint8_t PixelAt(int x, int y);
     std::uint8_t* IndexRow(int y);
+    void DecodeImageData(TStream& stream);
+    // A frame read from a stream charges its own record too, so that a file of many
+    // tiny frames meets the limit as one of few big ones does.
+    void ChargeRecord();
+    static constexpr std::uint64_t kRecordBytes = 512;
+    // A charge to this frame's picture's ledger; refusals name the frame's size.
+    void ChargeFrameMemory(TGIFMemoryCharge& charge, std::uint64_t bytes, const char* what);
+    TGIFMemoryLedger* Ledger() const;
 
-    // Drawing
-    void DrawFrame(TCanvas& canvas, const TRect& rect, bool transparent, bool tile);
-    TRect ScaleFrameRect(const TRect& rect) const;
-    void StretchFrame(TCanvas& canvas, const TRect& rect, bool transparent, bool tile);
+    // What the renderer keeps for this frame; the frame frees it.
+    TGIFRenderState* RenderState() const { return renderState_.get(); }
+    void AttachRenderState(std::unique_ptr<TGIFRenderState> state) { renderState_ = std::move(state); }
 
-    std::unique_ptr<TBitmap> FrameBitmap;
-    HBITMAP MaskHandle = 0;
-    bool MaskStale = true;
-    HPALETTE FramePaletteHandle = 0;
+    std::unique_ptr<TGIFExtensionList> ExtensionItems;
+    // Whether the frame shows a transparent colour, and its first graphic control
+    // block (nullptr when it has none); the blocks keep both as they come and go.
+    bool IsTransparent() const { return HasTransparency; }
+    TGIFGraphicControlExtension* Control() const { return ControlBlock; }
+
+private:
+    friend class TGIFGraphicControlExtension;
+    // The renderer's bitmap and mask were built from the indices, which changed.
+    void IndicesChanged();
+
     std::unique_ptr<std::uint8_t[]> IndexBuffer;
     std::uint32_t IndexBufferSize = 0;
     std::unique_ptr<TGIFLocalColorMap> LocalMap;
     TImageDescriptor DescriptorRecord;
-    std::unique_ptr<TGIFExtensionList> ExtensionItems;
     bool HasTransparency = false;
     TGIFGraphicControlExtension* ControlBlock = nullptr;
-    // What this frame has charged to its picture's memory ledger.
-    std::uint64_t IndexBytesCharged = 0;
-    std::uint64_t BitmapBytesCharged = 0;
-    std::uint64_t MaskBytesCharged = 0;
-    // A frame read from a stream charges its own record too, so that a file of many
-    // tiny frames meets the limit as one of few big ones does.
-    std::uint64_t RecordBytesCharged = 0;
-    static constexpr std::uint64_t kRecordBytes = 512;
-    // Charges to the picture's ledger (a frame of no picture answers to
-    // DefaultMemoryLimit alone); what is named with the frame's size in the message.
-    void ChargeMemory(std::uint64_t& held, std::uint64_t bytes, const char* what);
-
-private:
-    std::unique_ptr<TBitmap> RenderPlainBitmap();
-    std::unique_ptr<TBitmap> RenderDitheredBitmap();
+    TGIFMemoryCharge indexCharge_;
+    TGIFMemoryCharge recordCharge_;
+    std::unique_ptr<TGIFRenderState> renderState_;
 };
 
 class TGIFTrailer final : public TGIFItem {
@@ -179,12 +182,6 @@ public:
     const char* ClassName() const override { return "TGIFTrailer"; }
     void SaveToStream(TStream& stream) override;
     void LoadFromStream(TStream& stream) override;
-};
-
-// The painters of one picture, under one re-entrant lock taken only on the main thread.
-struct TPainterList {
-    std::recursive_mutex Lock;
-    std::vector<TGIFPainter*> Items;
 };
 
 class TGIFImage : public TGraphic {
@@ -214,16 +211,10 @@ public:
 
     virtual void ReportWarning(TPersistent* sender, std::uint8_t severity, const std::string& message);
 
-    // Memory ledger. Charge moves what *held records to bytes, raising EGIFMemoryLimit
-    // (naming what and its size) when the picture's total would pass MemoryLimit;
-    // nothing changes then. CheckMemory only asks whether bytes more would fit.
-    void ChargeMemory(std::uint64_t& held, std::uint64_t bytes, const std::string& what);
-    void CheckMemory(std::uint64_t bytes, const std::string& what) const;
-    // Whether moving *held's bytes to bytes would stay within MemoryLimit.
-    bool ChargeFits(std::uint64_t held, std::uint64_t bytes) const;
-    std::uint64_t MemoryLimit = DefaultMemoryLimit;  // bytes; 0 for none
-    std::uint64_t MemoryCharged = 0;
-    std::uint64_t CachedBitmapBytesCharged = 0;
+    // What the picture's frames, blocks and bitmaps hold, against its memory limit
+    // (DefaultMemoryLimit when made).
+    TGIFMemoryLedger& Memory() { return memory_; }
+    const TGIFMemoryLedger& Memory() const { return memory_; }
 
     // Model
     void ClearPicture();
@@ -235,30 +226,14 @@ public:
     int MaxColorResolution() const;
     COLORREF ScreenBackgroundColor() { return ScreenHeader->ScreenBackgroundColor(); }
     TGIFGlobalColorMap* GlobalColors() const { return ScreenHeader->GlobalMap.get(); }
-    bool DitherWanted() const;
 
-    // Rendering caches
-    TBitmap* ObtainCachedBitmap();
-    TBitmap* PrepareCachedBitmap();
-    void FreeCachedBitmap();
+    // The renderer's composed bitmap of the picture is out of date.
+    void DropPictureBitmap();
+    // What the renderer keeps for this picture; the picture frees it.
+    TGIFRenderState* RenderState() const { return renderState_.get(); }
+    void AttachRenderState(std::unique_ptr<TGIFRenderState> state) { renderState_ = std::move(state); }
 
-    // Draw entry and painters
-    void PaintPicture(TCanvas& canvas, const TRect& rect);  // what DrawPicture asks the renderer for
-    HPALETTE BuildPicturePalette();                         // what QueryPicturePalette asks for
-    void StopPainters();
-    void StopCurrentPainter();
-    TGIFPainter* StartPainter(TGIFPainter** slot, TCanvas& canvas, TGIFPaintFlags flags, const TRect& rect);
-    void KillAsyncPainters();
-    // Destruction: under the PainterList lock, clears PaintedPicture of every listed painter.
-    void DetachPainters();
-    void DrawCachedBitmap(TCanvas& canvas, const TRect& rect, TBitmap& bitmap);
-
-    bool DrawActive = false;
-    bool PaletteQueryActive = false;
-    std::unique_ptr<TGIFImageList> Frames;
-    std::unique_ptr<TGIFHeader> ScreenHeader;
-    HPALETTE PicturePaletteHandle = 0;
-    TPainterList PainterList;
+    // Settings, copied from the program-wide defaults.
     TGIFPaintFlags PaintFlags;
     // Kept and copied with the picture; nothing here reduces, dithers or compresses by them.
     std::uint8_t ReductionMethod;
@@ -266,14 +241,15 @@ public:
     std::uint8_t DitherKind;
     std::uint8_t CompressionKind;
     TGIFWarningCallback WarningHandler;
-    std::unique_ptr<TBitmap> CachedBitmap;
-    TGIFPainter* CurrentPainter = nullptr;
     std::uint8_t PainterPriority;
     int SpeedPercent;
     COLORREF BackgroundFillColor = NoBackgroundFillColor;
-    TGIFPainterHandler StartPaintHandler;
-    TGIFPainterHandler PaintHandler;
-    TGIFPainterHandler AfterPaintHandler;
-    TGIFPainterHandler LoopHandler;
-    TGIFPainterHandler EndPaintHandler;
+
+    std::unique_ptr<TGIFImageList> Frames;
+    std::unique_ptr<TGIFHeader> ScreenHeader;
+
+private:
+    // Frames, header and render state charge it; the destructor frees them first.
+    TGIFMemoryLedger memory_;
+    std::unique_ptr<TGIFRenderState> renderState_;
 };

@@ -1,20 +1,20 @@
 // The picture: creation and destruction, clearing, frames, warnings and palette.
 #include <algorithm>
-#include <cstdio>
 
 #include "gif/GIFImage.h"
 #include "gif/RenderHooks.h"
 
 TGIFImage::TGIFImage()
-    : Frames(std::make_unique<TGIFImageList>(this)),
-      ScreenHeader(std::make_unique<TGIFHeader>(this)),
-      PaintFlags(DefaultPaintFlags),
+    : PaintFlags(DefaultPaintFlags),
       ReductionMethod(DefaultReductionMethod),
       ReductionDepth(DefaultReductionDepth),
       DitherKind(DefaultDitherKind),
       CompressionKind(DefaultCompressionKind),
       PainterPriority(DefaultPainterPriority),
-      SpeedPercent(DefaultSpeedPercent) {
+      SpeedPercent(DefaultSpeedPercent),
+      Frames(std::make_unique<TGIFImageList>(this)),
+      ScreenHeader(std::make_unique<TGIFHeader>(this)),
+      memory_(DefaultMemoryLimit) {
     ClearPicture();
 }
 
@@ -35,60 +35,16 @@ TGIFImage::~TGIFImage() {
     // Frames before the header: a frame's destruction may still consult the screen.
     Frames.reset();
     ScreenHeader.reset();
+    renderState_.reset();
 }
 
 void TGIFImage::ReportWarning(TPersistent* sender, std::uint8_t severity, const std::string& message) {
     if (WarningHandler) WarningHandler(sender, severity, message);
 }
 
-namespace {
-
-std::string SizeText(std::uint64_t bytes) {
-    char text[48];
-    if (bytes >= (std::uint64_t{1} << 20))
-        std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1 << 20));
-    else
-        std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
-    return text;
-}
-
-}  // namespace
-
-void TGIFImage::CheckMemory(std::uint64_t bytes, const std::string& what) const {
-    if (MemoryLimit == 0) return;
-    if (bytes <= MemoryLimit && MemoryCharged <= MemoryLimit - bytes) return;
-    std::string message = what + " needs " + SizeText(bytes);
-    if (MemoryCharged > 0) message += " more than the " + SizeText(MemoryCharged) + " in use";
-    message += ", over the picture's memory limit of " + SizeText(MemoryLimit);
-    throw EGIFMemoryLimit(message);
-}
-
-bool TGIFImage::ChargeFits(std::uint64_t held, std::uint64_t bytes) const {
-    if (MemoryLimit == 0 || bytes <= held) return true;
-    const std::uint64_t others = MemoryCharged - held;
-    return bytes <= MemoryLimit && others <= MemoryLimit - bytes;
-}
-
-void TGIFImage::ChargeMemory(std::uint64_t& held, std::uint64_t bytes, const std::string& what) {
-    if (bytes > held) {
-        // What is held now is given back first: a frame that grows needs only the difference.
-        MemoryCharged -= held;
-        try {
-            CheckMemory(bytes, what);
-        } catch (...) {
-            MemoryCharged += held;
-            throw;
-        }
-        MemoryCharged += bytes;
-    } else {
-        MemoryCharged -= held - bytes;
-    }
-    held = bytes;
-}
-
 void TGIFImage::ClearPicture() {
     if (GIFRenderHooks().StopPainters) GIFRenderHooks().StopPainters(*this);
-    FreeCachedBitmap();
+    DropPictureBitmap();
     Frames->FreeAll();
     ScreenHeader->GlobalMap->ClearColors();
     ScreenHeader->ScreenDescriptor.LogicalWidth = 0;
@@ -98,14 +54,12 @@ void TGIFImage::ClearPicture() {
 }
 
 void TGIFImage::ReplacePalette(HPALETTE palette) {
-    if (palette == PicturePaletteHandle) return;
-    if (PicturePaletteHandle != 0) DeleteObject(PicturePaletteHandle);
-    const bool bitmapOutdated = CachedBitmap && CachedBitmap->Palette() != palette;
-    PicturePaletteHandle = palette;
-    if (bitmapOutdated) {
-        FreeCachedBitmap();
-        PaletteModified = true;
-        SignalChange(this);
+    const TGIFRenderHooks& renderer = GIFRenderHooks();
+    if (renderer.ReplacePicturePalette && (renderState_ || palette != 0)) {
+        renderer.ReplacePicturePalette(*this, palette);
+    } else if (palette != 0) {
+        // Nothing here can use it, and it was handed over to be freed with the picture.
+        DeleteObject(palette);
     }
 }
 
@@ -121,7 +75,7 @@ int TGIFImage::AddFrame(TPersistent* item) {
     }
     const int index = Frames->Append(frame);
     converted.release();  // the list owns it now
-    FreeCachedBitmap();
+    DropPictureBitmap();
     SignalChange(this);
     return index;
 }
@@ -147,10 +101,8 @@ int TGIFImage::MaxColorResolution() const {
     return resolution;
 }
 
-void TGIFImage::FreeCachedBitmap() {
-    if (CurrentPainter != nullptr && GIFRenderHooks().CachedBitmapDropped) GIFRenderHooks().CachedBitmapDropped(*this);
-    CachedBitmap.reset();
-    ChargeMemory(CachedBitmapBytesCharged, 0, std::string());
+void TGIFImage::DropPictureBitmap() {
+    if (renderState_ && GIFRenderHooks().DropPictureBitmap) GIFRenderHooks().DropPictureBitmap(*this);
 }
 
 void TGIFImage::CopyTo(TPersistent& dest) const {

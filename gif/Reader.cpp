@@ -35,7 +35,7 @@ void StepBack(TStream& stream) {
 // A frame that is not kept must not leave a trace: freed with the geometry it read,
 // it would widen the logical screen to its own size on the way out.
 void Discard(std::unique_ptr<TGIFSubImage>& frame) {
-    frame->DescriptorRecord = TImageDescriptor{};
+    frame->ForgetDescriptor();
     frame.reset();
 }
 
@@ -95,7 +95,7 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage* owner) {
         }
         auto frame = std::make_unique<TGIFSubImage>(owner);
         try {
-            frame->ChargeMemory(frame->RecordBytesCharged, TGIFSubImage::kRecordBytes, "Frame record");
+            frame->ChargeRecord();
             frame->LoadFromStream(stream);
         } catch (const ELZWCodeSize& e) {
             // Leniency MinCodeSizeAbove11: the frame's data has been passed over, so
@@ -175,8 +175,7 @@ void TGIFExtensionList::LoadFromStream(TStream& stream, TGIFSubImage* owner) {
         StepBack(stream);
         std::unique_ptr<TGIFExtension> extension = cls->Create(owner);
         // Counted like a frame's record: a file of many small blocks meets the limit too.
-        if (OwnerPicture != nullptr)
-            OwnerPicture->ChargeMemory(extension->RecordBytesCharged, TGIFExtension::kRecordBytes, "Extension record");
+        extension->ChargeRecord();
         extension->LoadFromStream(stream);
         Append(extension.release());
         if (!TryReadByte(stream, introducer)) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/SystemColors.h"
+#include "render/FrameRender.h"
 #include "render/Painter.h"
 
 namespace {
@@ -43,7 +44,7 @@ void TGIFPainter::PrepareBuffers() {
     bool restoresBackground = (PaintFlags & gpClearOnLoop) != 0;
     bool restoresPrevious = false;
     for (int i = 0; i < picture.FrameCount(); ++i) {
-        if (const TGIFGraphicControlExtension* control = picture.FrameAt(i)->ControlBlock) {
+        if (const TGIFGraphicControlExtension* control = picture.FrameAt(i)->Control()) {
             restoresBackground |= control->DisposalMethod() == 2;
             restoresPrevious |= control->DisposalMethod() == 3;
         }
@@ -56,8 +57,9 @@ void TGIFPainter::PrepareBuffers() {
     const int buffers =
         (restoresBackground && (PaintFlags & gpTransparent) ? 1 : 0) + (restoresBackground || restoresPrevious ? 2 : 0);
     if (buffers > 0 && width > 0 && height > 0) {
-        picture.CheckMemory(std::uint64_t{4} * buffers * static_cast<std::uint64_t>(width) * height,
-                            "Painter buffers of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+        picture.Memory().Check(
+            std::uint64_t{4} * buffers * static_cast<std::uint64_t>(width) * height,
+            "Painter buffers of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
     }
     if (restoresBackground && (PaintFlags & gpTransparent)) {
         Underlay = MakeBuffer(width, height);
@@ -80,6 +82,7 @@ void TGIFPainter::PaintBuffered() {
     TGIFImage* picture = PaintedPicture;
     if (!picture) return;
     TGIFSubImage& frame = *picture->FrameAt(CurrentFrame);
+    TGIFFrameRender& render = FrameRender(frame);
     const bool clearFirst = (PaintFlags & gpClearOnLoop) && CurrentFrame == 0;
     const TRect full{0, 0, TargetRect.Width(), TargetRect.Height()};
 
@@ -106,7 +109,7 @@ void TGIFPainter::PaintBuffered() {
     HDC surfaceDC = 0;
     HPALETTE replaced = 0;
     if (surface) {
-        HPALETTE palette = frame.QueryFramePalette();
+        HPALETTE palette = render.QueryFramePalette();
         surfaceDC = surface->Handle();
         replaced = SelectPalette(surfaceDC, palette ? palette : GetStockPalette(), false);
         RealizePalette(surfaceDC);
@@ -115,7 +118,7 @@ void TGIFPainter::PaintBuffered() {
         if (clearFirst) ClearFrameArea();
         if (scratchFromCompose) ScratchBuffer->Canvas().CopyRect(full, ComposeBuffer->Canvas(), full);
         if (surface) {
-            frame.DrawFrame(*surface, surfaceRect, (PaintFlags & gpTransparent) != 0, (PaintFlags & gpTile) != 0);
+            render.DrawFrame(*surface, surfaceRect, (PaintFlags & gpTransparent) != 0, (PaintFlags & gpTile) != 0);
         }
         if (copyOut) {
             TargetCanvas->CopyMode = SRCCOPY;
@@ -147,7 +150,7 @@ void TGIFPainter::ClearFrameArea() {
         if (tile) {
             ForEachTile(*picture, frame, width, height, restore);
         } else {
-            restore(frame.ScaleFrameRect(full));
+            restore(ScaleFrameRect(frame, full));
         }
         return;
     }
@@ -155,6 +158,6 @@ void TGIFPainter::ClearFrameArea() {
     if (tile && frame.FrameWidth() != picture->PictureWidth() && frame.FrameHeight() != picture->PictureHeight()) {
         ForEachTile(*picture, frame, width, height, fill);
     } else {
-        fill(frame.ScaleFrameRect(full));
+        fill(ScaleFrameRect(frame, full));
     }
 }

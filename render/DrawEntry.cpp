@@ -6,7 +6,9 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/MainThread.h"
+#include "render/FrameRender.h"
 #include "render/Painter.h"
+#include "render/PictureRender.h"
 #include "render/Render.h"
 
 namespace {
@@ -33,16 +35,17 @@ struct ClearOnExit {
 
 }  // namespace
 
-void TGIFImage::PaintPicture(TCanvas& canvas, const TRect& rect) {
-    if (DrawActive || FrameCount() == 0) return;
+void TGIFPictureRender::PaintPicture(TCanvas& canvas, const TRect& rect) {
+    if (DrawActive || Picture.FrameCount() == 0) return;
     DrawActive = true;
     ClearOnExit clearActive{DrawActive};
 
-    if (FrameCount() == 1 || !(PaintFlags & gpAnimate)) {
-        FrameAt(0)->DrawFrame(canvas, rect, (PaintFlags & gpTransparent) != 0, (PaintFlags & gpTile) != 0);
+    if (Picture.FrameCount() == 1 || !(Picture.PaintFlags & gpAnimate)) {
+        FrameRender(*Picture.FrameAt(0))
+            .DrawFrame(canvas, rect, (Picture.PaintFlags & gpTransparent) != 0, (Picture.PaintFlags & gpTile) != 0);
         return;
     }
-    if (CachedBitmap && !(PaintFlags & gpDirectPaint)) {
+    if (CachedBitmap && !(Picture.PaintFlags & gpDirectPaint)) {
         DrawCachedBitmap(canvas, rect, *CachedBitmap);
         return;
     }
@@ -57,17 +60,17 @@ void TGIFImage::PaintPicture(TCanvas& canvas, const TRect& rect) {
 
     TCanvas* painterCanvas = &canvas;
     TRect painterRect = rect;
-    if (!(PaintFlags & gpDirectPaint)) {
+    if (!(Picture.PaintFlags & gpDirectPaint)) {
         TBitmap* cached = PrepareCachedBitmap();
         painterCanvas = &cached->Canvas();
-        painterRect = TRect{0, 0, PictureWidth(), PictureHeight()};
+        painterRect = TRect{0, 0, Picture.PictureWidth(), Picture.PictureHeight()};
         // The painter starts from what the canvas shows.
         painterCanvas->CopyRect(painterRect, canvas, rect);
     }
-    StartPainter(&CurrentPainter, *painterCanvas, PaintFlags, painterRect);
+    StartPainter(&CurrentPainter, *painterCanvas, Picture.PaintFlags, painterRect);
     if (!CurrentPainter) return;
     CurrentPainter->Launch();
-    if (PaintFlags & gpDirectPaint) return;
+    if (Picture.PaintFlags & gpDirectPaint) return;
 
     // Wait for the first frame.
     while (CurrentPainter && !CurrentPainter->Terminated() && !CurrentPainter->HasPainted) {
@@ -82,14 +85,18 @@ void TGIFImage::PaintPicture(TCanvas& canvas, const TRect& rect) {
     if (bitmap) DrawCachedBitmap(canvas, rect, *bitmap);
 }
 
-TGIFPainter* TGIFImage::StartPainter(TGIFPainter** slot, TCanvas& canvas, TGIFPaintFlags flags, const TRect& rect) {
-    if (IsEmptyPicture() || rect.IsEmpty()) {
+TGIFPainter* TGIFPictureRender::StartPainter(TGIFPainter** slot, TCanvas& canvas, TGIFPaintFlags flags,
+                                             const TRect& rect) {
+    if (Picture.IsEmptyPicture() || rect.IsEmpty()) {
         if (slot) *slot = nullptr;
         return nullptr;
     }
-    if (FrameCount() == 1) flags &= static_cast<TGIFPaintFlags>(~(gpAsync | gpAnimate));
+    if (Picture.FrameCount() == 1) flags &= static_cast<TGIFPaintFlags>(~(gpAsync | gpAnimate));
+    // Every frame's render state is attached here, on the main thread: an asynchronous
+    // painter builds the coming frame's bitmap on its own thread, into a state it finds.
+    for (int i = 0; i < Picture.FrameCount(); ++i) FrameRender(*Picture.FrameAt(i));
 
-    auto* painter = new TGIFPainter(this, canvas, rect, flags, slot);
+    auto* painter = new TGIFPainter(&Picture, canvas, rect, flags, slot);
     {
         std::lock_guard<std::recursive_mutex> lock(PainterList.Lock);
         PainterList.Items.push_back(painter);
@@ -101,7 +108,7 @@ TGIFPainter* TGIFImage::StartPainter(TGIFPainter** slot, TCanvas& canvas, TGIFPa
     painter->EndPaintHandler = EndPaintHandler;
 
     if (flags & gpAsync) {
-        painter->SetPriority(PainterPriority);
+        painter->SetPriority(Picture.PainterPriority);
         return painter;
     }
     painter->RunAnimation();  // frees the painter at its end
@@ -109,7 +116,7 @@ TGIFPainter* TGIFImage::StartPainter(TGIFPainter** slot, TCanvas& canvas, TGIFPa
     return nullptr;
 }
 
-void TGIFImage::StopCurrentPainter() {
+void TGIFPictureRender::StopCurrentPainter() {
     for (;;) {
         {
             std::lock_guard<std::recursive_mutex> lock(PainterList.Lock);
@@ -127,7 +134,7 @@ void TGIFImage::StopCurrentPainter() {
     FreeCachedBitmap();
 }
 
-void TGIFImage::StopPainters() {
+void TGIFPictureRender::StopPainters() {
     try {
         for (;;) {
             std::size_t waitFor = 0;
@@ -155,7 +162,7 @@ void TGIFImage::StopPainters() {
     FreeCachedBitmap();
 }
 
-void TGIFImage::KillAsyncPainters() {
+void TGIFPictureRender::KillAsyncPainters() {
     std::lock_guard<std::recursive_mutex> lock(PainterList.Lock);
     auto& items = PainterList.Items;
     for (std::size_t i = items.size(); i-- > 0;) {
@@ -169,18 +176,18 @@ void TGIFImage::KillAsyncPainters() {
     }
 }
 
-void TGIFImage::DetachPainters() {
+void TGIFPictureRender::DetachPainters() {
     std::lock_guard<std::recursive_mutex> lock(PainterList.Lock);
     for (TGIFPainter* painter : PainterList.Items) painter->PaintedPicture = nullptr;
 }
 
-void TGIFImage::DrawCachedBitmap(TCanvas& canvas, const TRect& rect, TBitmap& bitmap) {
-    if (!(PaintFlags & gpTile)) {
+void TGIFPictureRender::DrawCachedBitmap(TCanvas& canvas, const TRect& rect, TBitmap& bitmap) {
+    if (!(Picture.PaintFlags & gpTile)) {
         canvas.StretchDraw(rect, bitmap);
         return;
     }
-    const int width = PictureWidth();
-    const int height = PictureHeight();
+    const int width = Picture.PictureWidth();
+    const int height = Picture.PictureHeight();
     // A picture without size has nothing to repeat (and would never step on).
     if (width <= 0 || height <= 0) return;
     for (int x = rect.Left; x < rect.Right; x += width) {

@@ -2,6 +2,7 @@
 // tiled at natural size, with or without its transparent colour.
 #include "render/BitmapRows.h"
 #include "render/Blit.h"
+#include "render/FrameRender.h"
 #include "render/Render.h"
 
 namespace {
@@ -24,24 +25,25 @@ void ForEachTile(const TGIFSubImage& frame, const TRect& rect, Draw draw) {
 
 }  // namespace
 
-void TGIFSubImage::DrawFrame(TCanvas& canvas, const TRect& rect, bool transparent, bool tile) {
-    StretchFrame(canvas, tile ? rect : ScaleFrameRect(rect), transparent, tile);
+void TGIFFrameRender::DrawFrame(TCanvas& canvas, const TRect& rect, bool transparent, bool tile) {
+    StretchFrame(canvas, tile ? rect : ScaleFrameRect(Frame, rect), transparent, tile);
 }
 
-// Each edge is scaled on its own so that neighbouring frames meet without gaps.
-TRect TGIFSubImage::ScaleFrameRect(const TRect& rect) const {
+TRect ScaleFrameRect(const TGIFSubImage& frame, const TRect& rect) {
     const int destWidth = rect.Width();
     const int destHeight = rect.Height();
-    const int pictureWidth = OwnerPicture->PictureWidth();
-    const int pictureHeight = OwnerPicture->PictureHeight();
-    return TRect{rect.Left + MulDiv(FrameLeft(), destWidth, pictureWidth),
-                 rect.Top + MulDiv(FrameTop(), destHeight, pictureHeight),
-                 rect.Left + MulDiv(FrameLeft() + FrameWidth(), destWidth, pictureWidth),
-                 rect.Top + MulDiv(FrameTop() + FrameHeight(), destHeight, pictureHeight)};
+    const int pictureWidth = frame.OwnerPicture->PictureWidth();
+    const int pictureHeight = frame.OwnerPicture->PictureHeight();
+    return TRect{rect.Left + MulDiv(frame.FrameLeft(), destWidth, pictureWidth),
+                 rect.Top + MulDiv(frame.FrameTop(), destHeight, pictureHeight),
+                 rect.Left + MulDiv(frame.FrameLeft() + frame.FrameWidth(), destWidth, pictureWidth),
+                 rect.Top + MulDiv(frame.FrameTop() + frame.FrameHeight(), destHeight, pictureHeight)};
 }
 
-void TGIFSubImage::StretchFrame(TCanvas& canvas, const TRect& rect, bool transparent, bool tile) {
-    if (transparent && HasTransparency && MaskReady()) {
+void TGIFFrameRender::StretchFrame(TCanvas& canvas, const TRect& rect, bool transparent, bool tile) {
+    const int width = Frame.FrameWidth();
+    const int height = Frame.FrameHeight();
+    if (transparent && Frame.IsTransparent() && MaskReady()) {
         TBitmap* bitmap = ObtainBitmap();
         if (bitmap == nullptr) return;
         const HDC sourceDC = bitmap->Canvas().Handle();
@@ -50,12 +52,11 @@ void TGIFSubImage::StretchFrame(TCanvas& canvas, const TRect& rect, bool transpa
         const HGDIOBJ replaced = SelectObject(maskDC, MaskHandle);
         try {
             if (!tile) {
-                MaskedStretchBlit(destDC, rect.Left, rect.Top, rect.Width(), rect.Height(), sourceDC, 0, 0,
-                                  FrameWidth(), FrameHeight(), maskDC, 0, 0);
+                MaskedStretchBlit(destDC, rect.Left, rect.Top, rect.Width(), rect.Height(), sourceDC, 0, 0, width,
+                                  height, maskDC, 0, 0);
             } else {
-                ForEachTile(*this, rect, [&](int left, int top) {
-                    MaskedStretchBlit(destDC, left, top, FrameWidth(), FrameHeight(), sourceDC, 0, 0, FrameWidth(),
-                                      FrameHeight(), maskDC, 0, 0);
+                ForEachTile(Frame, rect, [&](int left, int top) {
+                    MaskedStretchBlit(destDC, left, top, width, height, sourceDC, 0, 0, width, height, maskDC, 0, 0);
                 });
             }
             canvas.Changed();
@@ -74,8 +75,7 @@ void TGIFSubImage::StretchFrame(TCanvas& canvas, const TRect& rect, bool transpa
     if (!tile) {
         canvas.StretchDraw(rect, *bitmap);
     } else {
-        ForEachTile(*this, rect, [&](int left, int top) {
-            canvas.StretchDraw(MakeRect(left, top, FrameWidth(), FrameHeight()), *bitmap);
-        });
+        ForEachTile(Frame, rect,
+                    [&](int left, int top) { canvas.StretchDraw(MakeRect(left, top, width, height), *bitmap); });
     }
 }

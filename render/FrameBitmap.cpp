@@ -8,7 +8,9 @@
 
 #include "render/BitmapRows.h"
 #include "render/Dither.h"
+#include "render/FrameRender.h"
 #include "render/Painter.h"
+#include "render/PictureRender.h"
 #include "render/Render.h"
 
 namespace {
@@ -80,12 +82,13 @@ constexpr std::uint64_t kBitmapOverhead = 4096;
 // Charged before anything is taken: the DIB's pixels, the stream they are handed over
 // in, the copy read from it and the bitmap's own (up to four at the peak, as measured),
 // and for a mask its bits and the mask bitmap made from them.
-void ChargeRendering(TGIFSubImage& frame, bool buildingMask) {
+void ChargeRendering(TGIFFrameRender& render, bool buildingMask) {
+    TGIFSubImage& frame = render.Frame;
     const std::uint64_t width = static_cast<std::uint64_t>(frame.FrameWidth());
     const std::uint64_t height = static_cast<std::uint64_t>(frame.FrameHeight());
-    frame.ChargeMemory(frame.BitmapBytesCharged, 4 * ((width + 3) & ~std::uint64_t{3}) * height + kBitmapOverhead,
-                       "Frame bitmap");
-    if (buildingMask) frame.ChargeMemory(frame.MaskBytesCharged, 2 * ((width + 15) / 16) * 2 * height, "Frame mask");
+    frame.ChargeFrameMemory(render.BitmapCharge, 4 * ((width + 3) & ~std::uint64_t{3}) * height + kBitmapOverhead,
+                            "Frame bitmap");
+    if (buildingMask) frame.ChargeFrameMemory(render.MaskCharge, 2 * ((width + 15) / 16) * 2 * height, "Frame mask");
 }
 
 }  // namespace
@@ -93,20 +96,36 @@ void ChargeRendering(TGIFSubImage& frame, bool buildingMask) {
 // ---------------------------------------------------------------------------
 // The frame
 
-TBitmap* TGIFSubImage::ObtainBitmap() {
+TGIFFrameRender::TGIFFrameRender(TGIFSubImage& frame)
+    : Frame(frame), BitmapCharge(frame.Ledger()), MaskCharge(frame.Ledger()) {}
+
+TGIFFrameRender::~TGIFFrameRender() {
+    if (MaskHandle != 0) DeleteObject(MaskHandle);
+    if (FramePaletteHandle != 0) DeleteObject(FramePaletteHandle);
+}
+
+TGIFFrameRender& FrameRender(TGIFSubImage& frame) {
+    if (TGIFFrameRender* render = FindFrameRender(frame)) return *render;
+    auto render = std::make_unique<TGIFFrameRender>(frame);
+    TGIFFrameRender& attached = *render;
+    frame.AttachRenderState(std::move(render));
+    return attached;
+}
+
+TBitmap* TGIFFrameRender::ObtainBitmap() {
     if (FrameBitmap) return FrameBitmap.get();
-    if (IsEmptyFrame()) return nullptr;
-    TGIFImage& picture = *OwnerPicture;
+    if (Frame.IsEmptyFrame()) return nullptr;
+    TGIFImage& picture = *Frame.OwnerPicture;
     const auto reportEnd = [&](std::uint8_t percent) {
-        picture.ReportProgress(this, TProgressStage::psEnding, percent, picture.PaletteModified, TRect{}, kRendering);
-        if (picture.PaletteModified) picture.SignalChange(this);
+        picture.ReportProgress(&Frame, TProgressStage::psEnding, percent, picture.PaletteModified, TRect{}, kRendering);
+        if (picture.PaletteModified) picture.SignalChange(&Frame);
     };
     try {
         try {
-            picture.ReportProgress(this, TProgressStage::psStarting, 0, false, TRect{}, kRendering);
-            FrameBitmap = picture.DitherWanted() ? RenderDitheredBitmap() : RenderPlainBitmap();
+            picture.ReportProgress(&Frame, TProgressStage::psStarting, 0, false, TRect{}, kRendering);
+            FrameBitmap = DitherWanted(picture) ? RenderDitheredBitmap() : RenderPlainBitmap();
         } catch (...) {
-            ChargeMemory(BitmapBytesCharged, 0, "");
+            BitmapCharge.Release();
             reportEnd(0);
             throw;
         }
@@ -119,30 +138,31 @@ TBitmap* TGIFSubImage::ObtainBitmap() {
     return FrameBitmap.get();
 }
 
-std::unique_ptr<TBitmap> TGIFSubImage::RenderPlainBitmap() {
+std::unique_ptr<TBitmap> TGIFFrameRender::RenderPlainBitmap() {
     auto bitmap = std::make_unique<TBitmap>();
-    const int width = FrameWidth();
-    const int height = FrameHeight();
-    TGIFImage& picture = *OwnerPicture;
+    const int width = Frame.FrameWidth();
+    const int height = Frame.FrameHeight();
+    TGIFImage& picture = *Frame.OwnerPicture;
     // A frame whose first control block went away keeps its flag but has no key.
-    const bool buildingMask = MaskStale && HasTransparency && ControlBlock != nullptr;
+    const bool buildingMask = MaskStale && Frame.IsTransparent() && Frame.Control() != nullptr;
     ChargeRendering(*this, buildingMask);
     {
         TDIBWriter writer(bitmap.get(), TPixelFormat::pf8bit, width, height, QueryFramePalette());
         MaskStale = false;
-        const std::uint8_t transparentKey = buildingMask ? ControlBlock->TransparentIndex() : 0;
+        const std::uint8_t transparentKey = buildingMask ? Frame.Control()->TransparentIndex() : 0;
         std::optional<TMaskBits> mask;
         if (buildingMask) mask.emplace(width, height);
         bool anyTransparent = false;
+        const std::uint8_t* pixels = Frame.Indices();
         std::uint8_t* row = writer.RowAddress(0);
         const std::ptrdiff_t rowStep = writer.RowStep();
 
         for (int y = 0; y < height; ++y, row += rowStep) {
             if (y % kProgressRowInterval == 0) {
-                picture.ReportProgress(this, TProgressStage::psRunning,
+                picture.ReportProgress(&Frame, TProgressStage::psRunning,
                                        static_cast<std::uint8_t>(MulDiv(y, 100, height)), false, TRect{}, kRendering);
             }
-            const std::uint8_t* indices = IndexBuffer.get() + static_cast<std::size_t>(y) * width;
+            const std::uint8_t* indices = pixels + static_cast<std::size_t>(y) * width;
             std::memcpy(row, indices, width);
             if (mask && mask->MarkRow(y, indices, transparentKey)) anyTransparent = true;
         }
@@ -150,45 +170,46 @@ std::unique_ptr<TBitmap> TGIFSubImage::RenderPlainBitmap() {
             if (MaskHandle != 0) DeleteObject(MaskHandle);
             MaskHandle = mask->CreateMask();
         } else if (buildingMask) {
-            ChargeMemory(MaskBytesCharged, 0, "");
+            MaskCharge.Release();
         }
     }
     return bitmap;
 }
 
-std::unique_ptr<TBitmap> TGIFSubImage::RenderDitheredBitmap() {
+std::unique_ptr<TBitmap> TGIFFrameRender::RenderDitheredBitmap() {
     auto bitmap = std::make_unique<TBitmap>();
-    const int width = FrameWidth();
-    const int height = FrameHeight();
-    TGIFImage& picture = *OwnerPicture;
+    const int width = Frame.FrameWidth();
+    const int height = Frame.FrameHeight();
+    TGIFImage& picture = *Frame.OwnerPicture;
 
     // Without any colour table there are no true colours to dither from; every index
     // then counts as black. Indices past the end of a table count as black too.
     std::array<TGIFColor, 256> colors{};
-    const TGIFColorMap* map = EffectiveMap();
+    const TGIFColorMap* map = Frame.EffectiveMap();
     const int colorCount = std::min(map->Count(), 256);
     std::copy_n(map->Data(), colorCount, colors.begin());
     if (colorCount == 0) colors[1] = TGIFColor{255, 255, 255};  // the default black and white
 
-    const bool buildingMask = MaskStale && HasTransparency && ControlBlock != nullptr;
+    const bool buildingMask = MaskStale && Frame.IsTransparent() && Frame.Control() != nullptr;
     ChargeRendering(*this, buildingMask);
     {
         TDIBWriter writer(bitmap.get(), TPixelFormat::pf8bit, width, height, QueryFramePalette());
         MaskStale = false;
-        const int transparentKey = buildingMask ? ControlBlock->TransparentIndex() : -1;
+        const int transparentKey = buildingMask ? Frame.Control()->TransparentIndex() : -1;
         // What a transparent pixel shows when the frame is drawn without its mask.
         const std::uint8_t fill = buildingMask ? NearestWebIndex(colors[transparentKey]) : 0;
         std::optional<TMaskBits> mask;
         if (buildingMask) mask.emplace(width, height);
         bool anyTransparent = false;
+        const std::uint8_t* pixels = Frame.Indices();
         TWebDitherer ditherer(width, colors);
 
         for (int y = 0; y < height; ++y) {
             if (y % kProgressRowInterval == 0) {
-                picture.ReportProgress(this, TProgressStage::psRunning,
+                picture.ReportProgress(&Frame, TProgressStage::psRunning,
                                        static_cast<std::uint8_t>(MulDiv(y, 100, height)), false, TRect{}, kRendering);
             }
-            const std::uint8_t* indices = IndexBuffer.get() + static_cast<std::size_t>(y) * width;
+            const std::uint8_t* indices = pixels + static_cast<std::size_t>(y) * width;
             auto* out = static_cast<std::uint8_t*>(writer.RowAddress(y));
             if (buildingMask) std::memset(out, fill, width);
             if (ditherer.DitherRow(indices, out, transparentKey, mask ? mask->Row(y) : nullptr)) {
@@ -199,43 +220,67 @@ std::unique_ptr<TBitmap> TGIFSubImage::RenderDitheredBitmap() {
             if (MaskHandle != 0) DeleteObject(MaskHandle);
             MaskHandle = mask->CreateMask();
         } else if (buildingMask) {
-            ChargeMemory(MaskBytesCharged, 0, "");
+            MaskCharge.Release();
         }
     }
     return bitmap;
 }
 
-bool TGIFSubImage::MaskReady() {
-    if (MaskStale && HasTransparency) {
+bool TGIFFrameRender::MaskReady() {
+    if (MaskStale && Frame.IsTransparent()) {
         ReleaseBitmap();
         ObtainBitmap();
     }
     return MaskHandle != 0;
 }
 
-HPALETTE TGIFSubImage::QueryFramePalette() {
+void TGIFFrameRender::ReleaseBitmap() {
+    FrameBitmap.reset();
+    BitmapCharge.Release();
+}
+
+void TGIFFrameRender::ReleaseMask() {
+    if (MaskHandle != 0) DeleteObject(MaskHandle);
+    MaskHandle = 0;
+    MaskStale = true;
+    MaskCharge.Release();
+}
+
+HPALETTE TGIFFrameRender::QueryFramePalette() {
     if (FrameBitmap && FrameBitmap->Palette() != 0) return FrameBitmap->Palette();
     if (FramePaletteHandle != 0) return FramePaletteHandle;
-    if (OwnerPicture->DitherWanted()) {
+    if (DitherWanted(*Frame.OwnerPicture)) {
         FramePaletteHandle = MakeWebPalette();
         return FramePaletteHandle;
     }
-    if (LocalMap->Count() > 0) {
-        FramePaletteHandle = LocalMap->ExportSystemPalette();
+    if (Frame.LocalColors()->Count() > 0) {
+        FramePaletteHandle = Frame.LocalColors()->ExportSystemPalette();
         return FramePaletteHandle;
     }
-    return OwnerPicture->QueryPicturePalette();
+    return Frame.OwnerPicture->QueryPicturePalette();
 }
 
-std::uint8_t TGIFSubImage::PixelAt(int x, int y) {
-    if (x < 0 || x > FrameWidth() - 1) RaiseGIFError("Invalid pixel coordinates");
-    return IndexRow(y)[x];
+void TGIFFrameRender::ReplaceFramePalette(HPALETTE palette) {
+    if (palette == FramePaletteHandle) return;
+    if (FramePaletteHandle != 0) DeleteObject(FramePaletteHandle);
+    const bool bitmapOutdated = FrameBitmap && FrameBitmap->Palette() != palette;
+    FramePaletteHandle = palette;
+    if (bitmapOutdated) {
+        ReleaseBitmap();
+        if (TGIFImage* picture = Frame.OwnerPicture) {
+            picture->PaletteModified = true;
+            picture->SignalChange(&Frame);
+        }
+    }
 }
 
-std::uint8_t* TGIFSubImage::IndexRow(int y) {
-    if (y < 0 || y > FrameHeight() - 1) RaiseGIFError("Invalid pixel coordinates");
-    EnsurePixels();
-    return IndexBuffer.get() + static_cast<std::size_t>(y) * FrameWidth();
+void TGIFFrameRender::CopyBitmapFrom(const TGIFFrameRender& source) {
+    if (!source.FrameBitmap) return;
+    ReleaseBitmap();
+    // Charged first: a refused copy must not leave an empty bitmap taken for a built one.
+    Frame.ChargeFrameMemory(BitmapCharge, source.BitmapCharge.Bytes(), "Frame bitmap");
+    FrameBitmap = std::make_unique<TBitmap>();
+    FrameBitmap->Assign(source.FrameBitmap.get());
 }
 
 // ---------------------------------------------------------------------------
@@ -244,10 +289,10 @@ std::uint8_t* TGIFSubImage::IndexRow(int y) {
 namespace {
 
 // The picture-level bitmap, charged as 32 bits a pixel before it is made.
-void ChargeCachedBitmap(TGIFImage& picture, int width, int height) {
-    picture.ChargeMemory(picture.CachedBitmapBytesCharged,
-                         std::uint64_t{4} * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height),
-                         "Picture bitmap of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+void ChargeCachedBitmap(TGIFPictureRender& render, int width, int height) {
+    render.CachedBitmapCharge.Set(
+        std::uint64_t{4} * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height),
+        [&] { return "Picture bitmap of " + std::to_string(width) + " x " + std::to_string(height) + " pixels"; });
 }
 
 std::unique_ptr<TBitmap> NewCachedBitmap(TGIFImage& picture) {
@@ -258,48 +303,81 @@ std::unique_ptr<TBitmap> NewCachedBitmap(TGIFImage& picture) {
 
 }  // namespace
 
-TBitmap* TGIFImage::ObtainCachedBitmap() {
-    if (IsEmptyPicture()) return nullptr;
+TGIFPictureRender::TGIFPictureRender(TGIFImage& picture) : Picture(picture), CachedBitmapCharge(&picture.Memory()) {}
+
+TGIFPictureRender::~TGIFPictureRender() {
+    CachedBitmap.reset();
+    if (PicturePaletteHandle != 0) DeleteObject(PicturePaletteHandle);
+}
+
+TGIFPictureRender& PictureRender(TGIFImage& picture) {
+    if (TGIFPictureRender* render = FindPictureRender(picture)) return *render;
+    auto render = std::make_unique<TGIFPictureRender>(picture);
+    TGIFPictureRender& attached = *render;
+    picture.AttachRenderState(std::move(render));
+    return attached;
+}
+
+TBitmap* TGIFPictureRender::ObtainCachedBitmap() {
+    if (Picture.IsEmptyPicture()) return nullptr;
     if (CachedBitmap) return CachedBitmap.get();
-    ChargeCachedBitmap(*this, PictureWidth(), PictureHeight());
-    CachedBitmap = NewCachedBitmap(*this);
+    ChargeCachedBitmap(*this, Picture.PictureWidth(), Picture.PictureHeight());
+    CachedBitmap = NewCachedBitmap(Picture);
     try {
-        TGIFSubImage* first = FrameAt(0);
-        if (first->FrameWidth() == PictureWidth() && first->FrameHeight() == PictureHeight()) {
-            CachedBitmap->Assign(first->ObtainBitmap());
+        TGIFSubImage* first = Picture.FrameAt(0);
+        if (first->FrameWidth() == Picture.PictureWidth() && first->FrameHeight() == Picture.PictureHeight()) {
+            CachedBitmap->Assign(FrameRender(*first).ObtainBitmap());
             return CachedBitmap.get();
         }
-        CachedBitmap->SetPalette(DuplicatePalette(QueryPicturePalette()));
-        CachedBitmap->SetHeight(PictureHeight());
-        CachedBitmap->SetWidth(PictureWidth());
+        CachedBitmap->SetPalette(DuplicatePalette(Picture.QueryPicturePalette()));
+        CachedBitmap->SetHeight(Picture.PictureHeight());
+        CachedBitmap->SetWidth(Picture.PictureWidth());
         TCanvas& canvas = CachedBitmap->Canvas();
-        first->DrawFrame(canvas, canvas.ClipRect(), false, false);
+        FrameRender(*first).DrawFrame(canvas, canvas.ClipRect(), false, false);
     } catch (...) {
         // A half-built picture bitmap would be taken for a finished one later.
         CachedBitmap.reset();
-        ChargeMemory(CachedBitmapBytesCharged, 0, "");
+        CachedBitmapCharge.Release();
         throw;
     }
     return CachedBitmap.get();
 }
 
-TBitmap* TGIFImage::PrepareCachedBitmap() {
+TBitmap* TGIFPictureRender::PrepareCachedBitmap() {
     if (CachedBitmap) return CachedBitmap.get();
-    ChargeCachedBitmap(*this, PictureWidth(), PictureHeight());
+    ChargeCachedBitmap(*this, Picture.PictureWidth(), Picture.PictureHeight());
     try {
-        auto bitmap = NewCachedBitmap(*this);
-        bitmap->SetPalette(DuplicatePalette(QueryPicturePalette()));
-        bitmap->SetHeight(PictureHeight());
-        bitmap->SetWidth(PictureWidth());
+        auto bitmap = NewCachedBitmap(Picture);
+        bitmap->SetPalette(DuplicatePalette(Picture.QueryPicturePalette()));
+        bitmap->SetHeight(Picture.PictureHeight());
+        bitmap->SetWidth(Picture.PictureWidth());
         CachedBitmap = std::move(bitmap);
     } catch (...) {
-        ChargeMemory(CachedBitmapBytesCharged, 0, "");
+        CachedBitmapCharge.Release();
         throw;
     }
     return CachedBitmap.get();
 }
 
-HPALETTE TGIFImage::BuildPicturePalette() {
+void TGIFPictureRender::FreeCachedBitmap() {
+    if (CurrentPainter != nullptr) CurrentPainter->RequestStop();
+    CachedBitmap.reset();
+    CachedBitmapCharge.Release();
+}
+
+void TGIFPictureRender::ReplacePalette(HPALETTE palette) {
+    if (palette == PicturePaletteHandle) return;
+    if (PicturePaletteHandle != 0) DeleteObject(PicturePaletteHandle);
+    const bool bitmapOutdated = CachedBitmap && CachedBitmap->Palette() != palette;
+    PicturePaletteHandle = palette;
+    if (bitmapOutdated) {
+        FreeCachedBitmap();
+        Picture.PaletteModified = true;
+        Picture.SignalChange(&Picture);
+    }
+}
+
+HPALETTE TGIFPictureRender::BuildPicturePalette() {
     // Frame 0 without colours asks back here: that is the picture without any table.
     if (PaletteQueryActive) RaiseGIFError("No global or local color table defined");
     PaletteQueryActive = true;
@@ -310,16 +388,16 @@ HPALETTE TGIFImage::BuildPicturePalette() {
 
     if (CachedBitmap && CachedBitmap->Palette() != 0) return CachedBitmap->Palette();
     if (PicturePaletteHandle != 0) return PicturePaletteHandle;
-    if (DitherWanted()) {
+    if (DitherWanted(Picture)) {
         PicturePaletteHandle = MakeWebPalette();
         return PicturePaletteHandle;
     }
-    if (GlobalColors()->Count() > 0) {
-        PicturePaletteHandle = GlobalColors()->ExportSystemPalette();
+    if (Picture.GlobalColors()->Count() > 0) {
+        PicturePaletteHandle = Picture.GlobalColors()->ExportSystemPalette();
         return PicturePaletteHandle;
     }
-    if (FrameCount() == 0) return 0;
-    if (FrameAt(0)->LocalMap->Count() > 0) return FrameAt(0)->QueryFramePalette();
+    if (Picture.FrameCount() == 0) return 0;
+    if (Picture.FrameAt(0)->LocalColors()->Count() > 0) return FrameRender(*Picture.FrameAt(0)).QueryFramePalette();
     // No colour table anywhere: black and white, as viewers show such a picture.
     PicturePaletteHandle = MakeDefaultPalette();
     return PicturePaletteHandle;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/core/MainThread.h"
+#include "render/FrameRender.h"
+#include "render/PictureRender.h"
 
 int PainterWakeGridMs = 0;
 
@@ -123,7 +125,7 @@ void TGIFPainter::WaitForFrame(RunState& run) {
         return;
     }
     // Render the coming frame now, so that the paint on the main thread only copies.
-    if (TGIFImage* picture = PaintedPicture) picture->FrameAt(CurrentFrame)->ObtainBitmap();
+    if (TGIFImage* picture = PaintedPicture) FrameRender(*picture->FrameAt(CurrentFrame)).ObtainBitmap();
     const std::uint32_t nowTick = timeGetTime();
     if (SpeedPercent > 0) {
         // Half of what the last cycle overran its planned wait comes off this one.
@@ -207,7 +209,7 @@ void TGIFPainter::ReadFrameExtensions(RunState& run, TGIFSubImage& frame) {
 }
 
 int TGIFPainter::FrameDelayOf(TGIFSubImage& frame) const {
-    const TGIFGraphicControlExtension* control = frame.ControlBlock;
+    const TGIFGraphicControlExtension* control = frame.Control();
     if (!control || control->FrameDelay() == 0) return DefaultFrameDelay;
     int delay = std::max<int>(control->FrameDelay(), MinimumFrameDelay);
     if (!Async()) delay = std::min(delay, MaximumFrameDelay);
@@ -217,8 +219,8 @@ int TGIFPainter::FrameDelayOf(TGIFSubImage& frame) const {
 void TGIFPainter::PaintUnbuffered() {
     TGIFImage* picture = PaintedPicture;
     if (!picture) return;
-    picture->FrameAt(CurrentFrame)
-        ->DrawFrame(*TargetCanvas, TargetRect, (PaintFlags & gpTransparent) != 0, (PaintFlags & gpTile) != 0);
+    FrameRender(*picture->FrameAt(CurrentFrame))
+        .DrawFrame(*TargetCanvas, TargetRect, (PaintFlags & gpTransparent) != 0, (PaintFlags & gpTile) != 0);
     HasPainted = true;
 }
 
@@ -262,9 +264,10 @@ void TGIFPainter::ReleaseResources() {
     if (released_) return;
     released_ = true;
     if (TGIFImage* picture = PaintedPicture) {
-        std::lock_guard<std::recursive_mutex> lock(picture->PainterList.Lock);
+        TPainterList& painters = PictureRender(*picture).PainterList;
+        std::lock_guard<std::recursive_mutex> lock(painters.Lock);
         if (OwnerSlot && *OwnerSlot == this) *OwnerSlot = nullptr;
-        auto& items = picture->PainterList.Items;
+        auto& items = painters.Items;
         items.erase(std::remove(items.begin(), items.end(), this), items.end());
     }
     PaintedPicture = nullptr;

@@ -11,6 +11,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Thread.h"
+#include "render/PictureRender.h"
 #include "render/Render.h"
 
 // When above 0, an asynchronous painter's wake-ups land on the nearest multiple of this

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "gif/GIFImage.h"
+#include "render/FrameRender.h"
+#include "render/PictureRender.h"
 
 // Engine set-up and shut-down; main() calls them explicitly, once each. Set-up
 // attaches the renderer to the model (AttachGIFRenderer).

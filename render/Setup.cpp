@@ -6,7 +6,9 @@
 #include "platform/core/Thread.h"
 #include "platform/gdi/HandleGuards.h"
 #include "platform/vcl/Graphics.h"
+#include "render/FrameRender.h"
 #include "render/Painter.h"
+#include "render/PictureRender.h"
 #include "render/Render.h"
 
 namespace {
@@ -36,17 +38,37 @@ std::unique_ptr<TDummyThread> DummyThreadObject;
 
 void AttachGIFRenderer() {
     TGIFRenderHooks hooks;
-    hooks.StopPainters = [](TGIFImage& picture) { picture.StopPainters(); };
-    hooks.DetachPainters = [](TGIFImage& picture) { picture.DetachPainters(); };
-    hooks.CachedBitmapDropped = [](TGIFImage& picture) {
-        if (picture.CurrentPainter != nullptr) picture.CurrentPainter->RequestStop();
+    hooks.StopPainters = [](TGIFImage& picture) {
+        if (TGIFPictureRender* render = FindPictureRender(picture)) render->StopPainters();
+    };
+    hooks.DetachPainters = [](TGIFImage& picture) {
+        if (TGIFPictureRender* render = FindPictureRender(picture)) render->DetachPainters();
+    };
+    hooks.DropPictureBitmap = [](TGIFImage& picture) {
+        if (TGIFPictureRender* render = FindPictureRender(picture)) render->FreeCachedBitmap();
+    };
+    hooks.ReplacePicturePalette = [](TGIFImage& picture, HPALETTE palette) {
+        PictureRender(picture).ReplacePalette(palette);
+    };
+    hooks.FrameChanged = [](TGIFSubImage& frame) {
+        if (TGIFFrameRender* render = FindFrameRender(frame)) {
+            render->ReleaseBitmap();
+            render->ReleaseMask();
+        }
+    };
+    hooks.FrameColorsChanged = [](TGIFSubImage& frame) {
+        if (TGIFFrameRender* render = FindFrameRender(frame)) render->ReplaceFramePalette(0);
+    };
+    hooks.CopyFrameRendering = [](TGIFSubImage& frame, const TGIFSubImage& source) {
+        if (const TGIFFrameRender* built = FindFrameRender(source); built && built->FrameBitmap)
+            FrameRender(frame).CopyBitmapFrom(*built);
     };
     hooks.DrawPicture = [](TGIFImage& picture, TCanvas& canvas, const TRect& rect) {
-        picture.PaintPicture(canvas, rect);
+        PictureRender(picture).PaintPicture(canvas, rect);
     };
-    hooks.QueryPicturePalette = [](TGIFImage& picture) { return picture.BuildPicturePalette(); };
-    hooks.ObtainFrameBitmap = [](TGIFSubImage& frame) { return frame.ObtainBitmap(); };
-    hooks.ObtainPictureBitmap = [](TGIFImage& picture) { return picture.ObtainCachedBitmap(); };
+    hooks.QueryPicturePalette = [](TGIFImage& picture) { return PictureRender(picture).BuildPicturePalette(); };
+    hooks.ObtainFrameBitmap = [](TGIFSubImage& frame) { return FrameRender(frame).ObtainBitmap(); };
+    hooks.ObtainPictureBitmap = [](TGIFImage& picture) { return PictureRender(picture).ObtainCachedBitmap(); };
     InstallGIFRenderHooks(hooks);
 }
 

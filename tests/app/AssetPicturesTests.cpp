@@ -98,7 +98,7 @@ TEST_P(EmbeddedPicture, MatchesItsRowOfTheAssetTable) {
         const TRect r = frame->FrameRect();
         EXPECT_TRUE(r.Left >= 0 && r.Top >= 0 && r.Right <= row.Width && r.Bottom <= row.Height);
         if (r.Width() < row.Width || r.Height() < row.Height) ++smallerFrames;
-        if (frame->LocalMap->Count() > 0) ++localTables;
+        if (frame->LocalColors()->Count() > 0) ++localTables;
         int comments = 0;
         for (int e = 0; e < frame->ExtensionItems->EntryCount(); ++e) {
             TGIFExtension* ext = frame->ExtensionItems->ExtensionAt(e);
@@ -118,7 +118,7 @@ TEST_P(EmbeddedPicture, MatchesItsRowOfTheAssetTable) {
         EXPECT_LE(comments, 1);
         commentFrames += comments;
 
-        TGIFGraphicControlExtension* control = frame->ControlBlock;
+        TGIFGraphicControlExtension* control = frame->Control();
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->FrameDelay(), row.Delays.at(static_cast<size_t>(i)));
         EXPECT_EQ(control->DisposalMethod(), row.Disposal);

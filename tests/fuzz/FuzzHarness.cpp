@@ -25,13 +25,13 @@ void RenderAll(TGIFImage& picture) {
     for (int i = 0; i < picture.FrameCount(); ++i) {
         TGIFSubImage* frame = picture.FrameAt(i);
         try {
-            frame->ObtainBitmap();
-            frame->MaskReady();
+            FrameRender(*frame).ObtainBitmap();
+            FrameRender(*frame).MaskReady();
         } catch (const GIFException&) {
         }
     }
     try {
-        picture.ObtainCachedBitmap();
+        PictureRender(picture).ObtainCachedBitmap();
     } catch (const GIFException&) {
     }
 }
@@ -43,7 +43,7 @@ void Compose(TGIFImage& picture) {
     const int height = picture.PictureHeight();
     if (width <= 0 || height <= 0) return;
     try {
-        picture.CheckMemory(std::uint64_t{4} * static_cast<std::uint64_t>(width) * height, "Canvas");
+        picture.Memory().Check(std::uint64_t{4} * static_cast<std::uint64_t>(width) * height, "Canvas");
     } catch (const GIFException&) {
         return;
     }
@@ -56,7 +56,7 @@ void Compose(TGIFImage& picture) {
     picture.PaintFlags = gpTransparent | gpAnimate | gpDirectPaint;
     int steps = 0;
     // Each frame at most once: a pass never runs longer than the picture.
-    picture.AfterPaintHandler = [&](TGIFPainter* painter) {
+    PictureRender(picture).AfterPaintHandler = [&](TGIFPainter* painter) {
         if (++steps > picture.FrameCount()) std::abort();
         (void)painter;
     };
@@ -64,7 +64,7 @@ void Compose(TGIFImage& picture) {
         picture.DrawPicture(canvas, TRect{0, 0, width, height});
     } catch (const GIFException&) {
     }
-    picture.AfterPaintHandler = nullptr;
+    PictureRender(picture).AfterPaintHandler = nullptr;
 }
 
 }  // namespace

@@ -84,11 +84,11 @@ TEST_F(MapFixture, TriplesAndCopies) {
     for (int i = 0; i < 20; ++i) Map().AppendColor(static_cast<COLORREF>(i * 3));
     Map().SortedByUse = true;
     TGIFSubImage frame(&picture);
-    frame.LocalMap->CopyFrom(&Map());
-    EXPECT_EQ(frame.LocalMap->Count(), 20);
-    EXPECT_EQ(frame.LocalMap->TripleCapacity, 32);
-    EXPECT_TRUE(frame.LocalMap->SortedByUse);
-    EXPECT_EQ(frame.LocalMap->ColorAt(19), 57u);
+    frame.LocalColors()->CopyFrom(&Map());
+    EXPECT_EQ(frame.LocalColors()->Count(), 20);
+    EXPECT_EQ(frame.LocalColors()->TripleCapacity, 32);
+    EXPECT_TRUE(frame.LocalColors()->SortedByUse);
+    EXPECT_EQ(frame.LocalColors()->ColorAt(19), 57u);
 }
 
 TEST_F(MapFixture, SystemPaletteRoundTrip) {
@@ -96,10 +96,10 @@ TEST_F(MapFixture, SystemPaletteRoundTrip) {
     const HPALETTE palette = Map().ExportSystemPalette();
     ASSERT_NE(palette, 0u);
     TGIFSubImage frame(&picture);
-    frame.LocalMap->ImportSystemPalette(palette);
+    frame.LocalColors()->ImportSystemPalette(palette);
     DeleteObject(palette);
-    EXPECT_EQ(frame.LocalMap->Count(), 3);
-    EXPECT_EQ(frame.LocalMap->ColorAt(2), 0x070809u);
+    EXPECT_EQ(frame.LocalColors()->Count(), 3);
+    EXPECT_EQ(frame.LocalColors()->ColorAt(2), 0x070809u);
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST(Copy, IsIndependentOfTheSource) {
     copy.CopyFrom(loaded->Picture.get());
     const TGIFSubImage& sourceFirst = *loaded->Picture->FrameAt(0);
     const Bytes firstIndices = IndicesOf(sourceFirst);
-    TGIFExtension* sourceControl = sourceFirst.ControlBlock;
+    TGIFExtension* sourceControl = sourceFirst.Control();
     loaded.reset();  // free the source
 
     ASSERT_EQ(copy.FrameCount(), 4);
@@ -90,16 +90,16 @@ TEST(Copy, IsIndependentOfTheSource) {
     EXPECT_EQ(copy.GlobalColors()->Count(), 4);
     TGIFSubImage& first = *copy.FrameAt(0);
     EXPECT_EQ(IndicesOf(first), firstIndices);
-    ASSERT_NE(first.ControlBlock, nullptr);
-    EXPECT_NE(static_cast<TGIFExtension*>(first.ControlBlock), sourceControl);
-    EXPECT_EQ(first.ControlBlock->OwnerFrame, &first);
-    EXPECT_TRUE(first.HasTransparency);
+    ASSERT_NE(first.Control(), nullptr);
+    EXPECT_NE(static_cast<TGIFExtension*>(first.Control()), sourceControl);
+    EXPECT_EQ(first.Control()->OwnerFrame, &first);
+    EXPECT_TRUE(first.IsTransparent());
     for (int i = 0; i < first.ExtensionItems->EntryCount(); ++i)
         EXPECT_EQ(first.ExtensionItems->ExtensionAt(i)->OwnerPicture, &copy);
 
     TGIFSubImage& second = *copy.FrameAt(1);
     EXPECT_TRUE(second.IsInterlaced());
-    EXPECT_EQ(second.LocalMap->Count(), 8);
+    EXPECT_EQ(second.LocalColors()->Count(), 8);
     auto* comment = dynamic_cast<TGIFCommentExtension*>(second.ExtensionItems->ExtensionAt(0));
     ASSERT_NE(comment, nullptr);
     EXPECT_EQ(comment->TextLines.size(), 2u);  // 255 + 45
@@ -173,11 +173,11 @@ void ExpectSameAfterRoundTrip(TGIFImage& original) {
     for (int i = 0; i < original.FrameCount(); ++i) {
         TGIFSubImage& a = *original.FrameAt(i);
         TGIFSubImage& b = *again.FrameAt(i);
-        EXPECT_EQ(std::memcmp(&a.DescriptorRecord, &b.DescriptorRecord, 10), 0) << "frame " << i;
+        EXPECT_EQ(std::memcmp(&a.Descriptor(), &b.Descriptor(), 10), 0) << "frame " << i;
         EXPECT_EQ(IndicesOf(a), IndicesOf(b)) << "frame " << i;
-        EXPECT_EQ(a.LocalMap->Count(), b.LocalMap->Count());
-        if (a.LocalMap->Count() > 0) {
-            EXPECT_EQ(std::memcmp(a.LocalMap->Data(), b.LocalMap->Data(), 3u * a.LocalMap->Count()), 0);
+        EXPECT_EQ(a.LocalColors()->Count(), b.LocalColors()->Count());
+        if (a.LocalColors()->Count() > 0) {
+            EXPECT_EQ(std::memcmp(a.LocalColors()->Data(), b.LocalColors()->Data(), 3u * a.LocalColors()->Count()), 0);
         }
         ASSERT_EQ(a.ExtensionItems->EntryCount(), b.ExtensionItems->EntryCount());
         for (int k = 0; k < a.ExtensionItems->EntryCount(); ++k) {
@@ -186,7 +186,7 @@ void ExpectSameAfterRoundTrip(TGIFImage& original) {
             b.ExtensionItems->ExtensionAt(k)->SaveToStream(y);
             EXPECT_EQ(x.Bytes(), y.Bytes());
         }
-        EXPECT_EQ(a.HasTransparency, b.HasTransparency);
+        EXPECT_EQ(a.IsTransparent(), b.IsTransparent());
     }
 }
 
@@ -212,10 +212,10 @@ TEST(RoundTrip, BuiltPicturesOfEverySize) {
         auto* frame = new TGIFSubImage(&picture);
         picture.AddFrame(frame);
         frame->SetFrameRect(0, 0, c.Width, c.Height);
-        if (c.Interlaced) frame->DescriptorRecord.DescriptorFlags = 0x40;
-        for (std::uint32_t p = 0; p < frame->IndexBufferSize; ++p)
-            frame->IndexBuffer[p] = static_cast<std::uint8_t>(c.Noisy ? random() % static_cast<unsigned>(c.Colors)
-                                                                      : (p / 97) % static_cast<unsigned>(c.Colors));
+        if (c.Interlaced) frame->SetInterlaced(true);
+        for (std::uint32_t p = 0; p < frame->IndexCount(); ++p)
+            frame->Indices()[p] = static_cast<std::uint8_t>(c.Noisy ? random() % static_cast<unsigned>(c.Colors)
+                                                                    : (p / 97) % static_cast<unsigned>(c.Colors));
         ExpectSameAfterRoundTrip(picture);
     }
 }

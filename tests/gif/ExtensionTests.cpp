@@ -23,16 +23,16 @@ std::unique_ptr<Loaded> WithExtension(const Bytes& extension) {
 TEST(Extensions, GraphicControlFields) {
     const auto loaded = WithExtension({0x21, 0xF9, 4, 0x09, 0x10, 0x00, 2, 0});
     TGIFSubImage& frame = *loaded->Picture->FrameAt(0);
-    ASSERT_NE(frame.ControlBlock, nullptr);
-    EXPECT_EQ(frame.ControlBlock->DisposalMethod(), 2);
-    EXPECT_EQ(frame.ControlBlock->FrameDelay(), 16);
-    EXPECT_TRUE(frame.ControlBlock->HasTransparentColor());
-    EXPECT_EQ(frame.ControlBlock->TransparentIndex(), 2);
-    EXPECT_TRUE(frame.HasTransparency);
-    frame.ControlBlock->SetDisposalMethod(9);
-    EXPECT_EQ(frame.ControlBlock->ControlRecord.PackedFields, 0x05);  // 1 << 2, transparency bit kept
-    frame.ControlBlock->SetTransparentIndex(200);                     // beyond the 4-entry global map
-    EXPECT_EQ(frame.ControlBlock->TransparentIndex(), 0);
+    ASSERT_NE(frame.Control(), nullptr);
+    EXPECT_EQ(frame.Control()->DisposalMethod(), 2);
+    EXPECT_EQ(frame.Control()->FrameDelay(), 16);
+    EXPECT_TRUE(frame.Control()->HasTransparentColor());
+    EXPECT_EQ(frame.Control()->TransparentIndex(), 2);
+    EXPECT_TRUE(frame.IsTransparent());
+    frame.Control()->SetDisposalMethod(9);
+    EXPECT_EQ(frame.Control()->ControlRecord.PackedFields, 0x05);  // 1 << 2, transparency bit kept
+    frame.Control()->SetTransparentIndex(200);                     // beyond the 4-entry global map
+    EXPECT_EQ(frame.Control()->TransparentIndex(), 0);
     EXPECT_THAT(loaded->Messages(), ElementsAre("Invalid color index"));
     EXPECT_EQ(loaded->Warnings[0].Sender, "TGIFGraphicControlExtension");
 }
@@ -43,20 +43,20 @@ TEST(Extensions, ShortGraphicControlIsAWarning) {
     EXPECT_THAT(loaded->Messages(), ElementsAre("Premature end of data"));
     EXPECT_EQ(loaded->Warnings[0].Sender, "TGIFGraphicControlExtension");
     ASSERT_EQ(loaded->Picture->FrameCount(), 1);
-    EXPECT_EQ(loaded->Picture->FrameAt(0)->ControlBlock->DisposalMethod(), 2);
+    EXPECT_EQ(loaded->Picture->FrameAt(0)->Control()->DisposalMethod(), 2);
 }
 
 TEST(Extensions, SecondGraphicControlClearsTransparencyWhenDestroyed) {
     const auto loaded = WithExtension({0x21, 0xF9, 4, 1, 0, 0, 0, 0, 0x21, 0xF9, 4, 1, 0, 0, 0, 0});
     TGIFSubImage& frame = *loaded->Picture->FrameAt(0);
     TGIFExtension* first = frame.ExtensionItems->ExtensionAt(0);
-    EXPECT_EQ(frame.ControlBlock, first);
+    EXPECT_EQ(frame.Control(), first);
     delete frame.ExtensionItems->ExtensionAt(1);
     EXPECT_EQ(frame.ExtensionItems->EntryCount(), 1);
-    EXPECT_FALSE(frame.HasTransparency);
-    EXPECT_EQ(frame.ControlBlock, first);
+    EXPECT_FALSE(frame.IsTransparent());
+    EXPECT_EQ(frame.Control(), first);
     delete first;
-    EXPECT_EQ(frame.ControlBlock, nullptr);
+    EXPECT_EQ(frame.Control(), nullptr);
 }
 
 TEST(Extensions, LoopingBlocks) {

@@ -48,8 +48,8 @@ inline std::unique_ptr<Loaded> Load(const Bytes& bytes) {
 }
 
 inline Bytes IndicesOf(const TGIFSubImage& frame) {
-    if (!frame.IndexBuffer) return {};
-    return Bytes(frame.IndexBuffer.get(), frame.IndexBuffer.get() + frame.IndexBufferSize);
+    if (!frame.Indices()) return {};
+    return Bytes(frame.Indices(), frame.Indices() + frame.IndexCount());
 }
 
 }  // namespace giftest

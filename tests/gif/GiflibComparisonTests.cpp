@@ -87,9 +87,9 @@ TEST(GiflibComparison, WhatOurWriterMakes) {
             auto* frame = new TGIFSubImage(&picture);
             picture.AddFrame(frame);
             frame->SetFrameRect(0, 0, w, h);
-            if (interlaced) frame->DescriptorRecord.DescriptorFlags = 0x40;
-            for (std::uint32_t p = 0; p < frame->IndexBufferSize; ++p)
-                frame->IndexBuffer[p] = static_cast<std::uint8_t>(f == 0 ? random() % colors : (p / 13) % colors);
+            if (interlaced) frame->SetInterlaced(true);
+            for (std::uint32_t p = 0; p < frame->IndexCount(); ++p)
+                frame->Indices()[p] = static_cast<std::uint8_t>(f == 0 ? random() % colors : (p / 13) % colors);
         }
         TMemoryStream saved;
         picture.SaveToStream(saved);

@@ -142,8 +142,8 @@ std::vector<Case> Cases() {
          {},
          [](const Loaded& l) {
              const TGIFSubImage& frame = *l.Picture->FrameAt(0);
-             ASSERT_NE(frame.ControlBlock, nullptr);
-             EXPECT_EQ(frame.ControlBlock->DisposalMethod(), 2);
+             ASSERT_NE(frame.Control(), nullptr);
+             EXPECT_EQ(frame.Control()->DisposalMethod(), 2);
          }},
         {TLeniency::ApplicationBlockSize,
          "application block of 8 bytes",

@@ -56,41 +56,45 @@ TEST(Model, SetFrameRectSizesAndWarns) {
     EXPECT_EQ(picture.PictureWidth(), 40);
     EXPECT_EQ(picture.PictureHeight(), 30);
     EXPECT_THAT(recorder.messages, IsEmpty());
-    EXPECT_EQ(frame->IndexBufferSize, 1200u);
+    EXPECT_EQ(frame->IndexCount(), 1200u);
     frame->SetFrameRect(30, 0, 40, 30);
     EXPECT_THAT(recorder.messages,
                 ElementsAre("Image width too small for contained frames", "Image exceeds Logical Screen size"));
     EXPECT_EQ(recorder.senders[0], frame);
     EXPECT_EQ(picture.PictureWidth(), 70);
 
-    const std::uint8_t* before = frame->IndexBuffer.get();
+    const std::uint8_t* before = frame->Indices();
     frame->SetFrameRect(1, 0, 40, 30);  // same size: same buffer
-    EXPECT_EQ(frame->IndexBuffer.get(), before);
-    frame->IndexBuffer[0] = 5;
+    EXPECT_EQ(frame->Indices(), before);
+    frame->Indices()[0] = 5;
     frame->SetFrameWidth(39);
-    EXPECT_EQ(frame->IndexBufferSize, 39u * 30u);
-    EXPECT_EQ(frame->IndexBuffer[0], 0);
+    EXPECT_EQ(frame->IndexCount(), 39u * 30u);
+    EXPECT_EQ(frame->Indices()[0], 0);
     EXPECT_THROW(picture.SetPictureWidth(39), GIFException);
     EXPECT_EQ(picture.PictureWidth(), 70);
 }
 
 TEST(Model, ClearingAFramePastTheScreenWidensIt) {
-    TGIFImage picture;
-    Recorder recorder(picture);
-    picture.SetPictureWidth(40);
-    picture.SetPictureHeight(30);
-    auto* frame = new TGIFSubImage(&picture);
-    frame->DescriptorRecord = TImageDescriptor{0x2C, 30, 35, 20, 10, 0x40};
-    frame->AllocatePixels();
-    picture.AddFrame(frame);
+    // Only a file can hold a frame past its screen: the reader keeps the frame as read.
+    auto loaded = giftest::Load(giftest::GifBuilder()
+                                    .Header(40, 30)
+                                    .Image(30, 35, 20, 10, giftest::Bytes(200, 1), 2, 0, true)
+                                    .Trailer()
+                                    .Build());
+    ASSERT_EQ(loaded->Error, "");
+    TGIFImage& picture = *loaded->Picture;
+    ASSERT_EQ(picture.FrameCount(), 1);
+    ASSERT_EQ(picture.PictureWidth(), 40);
+    loaded->Warnings.clear();
+    TGIFSubImage* frame = picture.FrameAt(0);
     frame->ClearFrame();
     EXPECT_EQ(picture.PictureWidth(), 50);
     EXPECT_EQ(picture.PictureHeight(), 35);
     EXPECT_EQ(frame->FrameLeft(), 30);
-    EXPECT_EQ(frame->DescriptorRecord.DescriptorFlags, 0x40);
+    EXPECT_EQ(frame->Descriptor().DescriptorFlags, 0x40);
     EXPECT_TRUE(frame->IsEmptyFrame());
     // Both come from the first step (height 0); the second (width 0) fits already.
-    EXPECT_THAT(recorder.messages,
+    EXPECT_THAT(loaded->Messages(),
                 ElementsAre("Image width too small for contained frames", "Image height too small for contained frames",
                             "Image exceeds Logical Screen size"));
 }
@@ -157,9 +161,9 @@ TEST(Model, VersionsAndColorBits) {
     picture.AddFrame(plain);
     EXPECT_EQ(plain->ItemVersion(), 1);
     EXPECT_EQ(picture.RequiredVersion(), 1);
-    plain->LocalMap->AppendColor(1);
-    plain->LocalMap->AppendColor(2);
-    plain->LocalMap->AppendColor(3);
+    plain->LocalColors()->AppendColor(1);
+    plain->LocalColors()->AppendColor(2);
+    plain->LocalColors()->AppendColor(3);
     EXPECT_EQ(picture.MaxColorBits(), 2);
     EXPECT_EQ(picture.MaxColorResolution(), 1);
     plain->ExtensionItems->Append(new TGIFCommentExtension(plain));

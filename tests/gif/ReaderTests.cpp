@@ -74,12 +74,12 @@ TEST(Reader, ExtensionsGroupWithTheImageThatFollows) {
     TGIFSubImage& first = *p.FrameAt(0);
     EXPECT_EQ(first.ExtensionItems->EntryCount(), 2);
     EXPECT_TRUE(first.ExtensionItems->ExtensionAt(0)->IsA(TGIFAppExtNSLoop::ClassInfo));
-    EXPECT_EQ(first.ControlBlock, first.ExtensionItems->ExtensionAt(1));
-    EXPECT_FALSE(first.HasTransparency);
+    EXPECT_EQ(first.Control(), first.ExtensionItems->ExtensionAt(1));
+    EXPECT_FALSE(first.IsTransparent());
     TGIFSubImage& second = *p.FrameAt(1);
     EXPECT_EQ(second.FrameRect(), MakeRect(1, 1, 3, 1));
-    EXPECT_TRUE(second.HasTransparency);
-    EXPECT_EQ(second.EffectiveMap(), second.LocalMap.get());
+    EXPECT_TRUE(second.IsTransparent());
+    EXPECT_EQ(second.EffectiveMap(), second.LocalColors());
     EXPECT_THAT(IndicesOf(second), ElementsAre(3, 3, 1));
     // A trailing comment forms a frame of its own, without an image.
     TGIFSubImage& last = *p.FrameAt(2);
@@ -166,7 +166,7 @@ TEST(Reader, MemoryLimitIsAskedBeforeAnythingBigIsTaken) {
     EXPECT_EQ(huge->Error,
               "Frame of 65535 x 65535 pixels needs 4095.9 MiB more than the 512 bytes in use, over the picture's "
               "memory limit of 256.0 MiB");
-    EXPECT_EQ(huge->Picture->MemoryCharged, 0u);
+    EXPECT_EQ(huge->Picture->Memory().Charged(), 0u);
     EXPECT_EQ(huge->Picture->PictureWidth(), 1) << "the refused frame leaves the screen alone";
 
     // The limit counts every frame of the picture; each frame here needs 400 bytes of
@@ -179,7 +179,7 @@ TEST(Reader, MemoryLimitIsAskedBeforeAnythingBigIsTaken) {
                             .Trailer()
                             .Build();
     TGIFImage picture;
-    picture.MemoryLimit = 2500;
+    picture.Memory().SetLimit(2500);
     TMemoryStream stream(three);
     try {
         picture.LoadFromStream(stream);
@@ -190,20 +190,20 @@ TEST(Reader, MemoryLimitIsAskedBeforeAnythingBigIsTaken) {
                      "memory limit of 2500 bytes");
     }
     EXPECT_EQ(picture.FrameCount(), 2);
-    EXPECT_EQ(picture.MemoryCharged, 2 * 912u);
-    picture.MemoryLimit = 3 * 912;
+    EXPECT_EQ(picture.Memory().Charged(), 2 * 912u);
+    picture.Memory().SetLimit(3 * 912);
     stream.SetPosition(0);
     picture.LoadFromStream(stream);
     EXPECT_EQ(picture.FrameCount(), 3);
     picture.ClearPicture();
-    EXPECT_EQ(picture.MemoryCharged, 0u) << "clearing gives everything back";
+    EXPECT_EQ(picture.Memory().Charged(), 0u) << "clearing gives everything back";
 
     // New pictures take the program-wide default.
     const std::uint64_t saved = DefaultMemoryLimit;
     DefaultMemoryLimit = 1000;
     TGIFImage limited;
     DefaultMemoryLimit = saved;
-    EXPECT_EQ(limited.MemoryLimit, 1000u);
+    EXPECT_EQ(limited.Memory().Limit(), 1000u);
 }
 
 TEST(Reader, DescriptorWithoutSizeTakesTheScreen) {

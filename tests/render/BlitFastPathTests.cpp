@@ -213,10 +213,11 @@ TEST(BlitFastPathTest, MaskBitsOfWideRowsMatchTheIndices) {
             }
         }
         TGIFSubImage* frame = render_test::AddTestFrame(*picture, frameShape);
-        ASSERT_TRUE(frame->MaskReady()) << "width " << width;
+        ASSERT_TRUE(FrameRender(*frame).MaskReady()) << "width " << width;
         for (int y = 0; y < 3; ++y) {
             for (int x = 0; x < width; ++x) {
-                EXPECT_EQ(GetBitmapPixel(frame->MaskHandle, x, y) != 0, frameShape.Indices[y * width + x] == key)
+                EXPECT_EQ(GetBitmapPixel(FrameRender(*frame).MaskHandle, x, y) != 0,
+                          frameShape.Indices[y * width + x] == key)
                     << "width " << width << " at " << x << "," << y;
             }
         }

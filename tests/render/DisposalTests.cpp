@@ -2,9 +2,9 @@
 // frames composed here by a plain model of the disposal methods.
 #include <string>
 
-#include "AnimFixtures.h"
+#include "RenderFixtures.h"
 
-namespace anim_test {
+namespace render_test {
 namespace {
 
 constexpr int PW = 6;  // logical screen
@@ -118,7 +118,7 @@ protected:
     void Check(const Scenario& sc) {
         SCOPED_TRACE(sc.Name);
         events.clear();
-        TestCanvas canvas(16, 12, 0);
+        TTestCanvas canvas(16, 12, 0);
         for (int y = 0; y < canvas.Height(); ++y)
             for (int x = 0; x < canvas.Width(); ++x) canvas.Set(x, y, CanvasPattern(x, y));
         const TRect area = sc.Area;
@@ -128,7 +128,7 @@ protected:
         for (int y = 0; y < ah; ++y)
             for (int x = 0; x < aw; ++x) under.push_back(canvas.At(area.Left + x, area.Top + y));
 
-        auto picture = MakePicture(PW, PH, sc.Flags);
+        auto picture = MakePalettedPicture(PW, PH, sc.Flags);
         picture->ScreenHeader->ScreenDescriptor.BackgroundIndex = BackgroundIndex;
         std::vector<std::vector<std::uint8_t>> patterns;
         for (std::size_t i = 0; i < sc.Steps.size(); ++i) {
@@ -146,12 +146,12 @@ protected:
         Model model(aw, ah, under, Palette[BackgroundIndex], (sc.Flags & gpTransparent) != 0, (sc.Flags & gpTile) != 0);
         int lastDisposal = 1;
         int painted = 0;
-        picture->StartPaintHandler = [&](TGIFPainter*) {
+        PictureRender(*picture).StartPaintHandler = [&](TGIFPainter*) {
             if (!sc.ScribbleAtStart) return;
             for (int y = area.Top; y < area.Bottom; ++y)
                 for (int x = area.Left; x < area.Right; ++x) canvas.Set(x, y, RGBColor(1, 2, 3));
         };
-        picture->AfterPaintHandler = [&](TGIFPainter* p) {
+        PictureRender(*picture).AfterPaintHandler = [&](TGIFPainter* p) {
             SCOPED_TRACE(testing::Message() << "frame step " << painted << " (frame " << p->CurrentFrame << ")");
             const Step& s = sc.Steps[static_cast<std::size_t>(p->CurrentFrame)];
             const bool clearFirst = (sc.Flags & gpClearOnLoop) && p->CurrentFrame == 0;
@@ -227,7 +227,7 @@ TEST_F(DisposalTest, TiledFramesAreRestoredAtEveryTile) {
 }
 
 TEST_F(DisposalTest, OnlyMethodsZeroAndOneNeedNoBuffers) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     const struct {
         std::vector<int> Disposals;
         TGIFPaintFlags Flags;
@@ -243,14 +243,15 @@ TEST_F(DisposalTest, OnlyMethodsZeroAndOneNeedNoBuffers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "disposals " << c.Disposals[0] << c.Disposals[1] << c.Disposals[2]
                                         << ", flags 0x" << std::hex << c.Flags);
-        auto picture = MakePicture(4, 4, c.Flags);
+        auto picture = MakePalettedPicture(4, 4, c.Flags);
         for (int d : c.Disposals) AddFrame(*picture, FrameDef(0, 0, 4, 4, 10, d));
-        TGIFPainter* painter = picture->StartPainter(&picture->CurrentPainter, canvas.Canvas(), c.Flags, Area());
+        TGIFPainter* painter = PictureRender(*picture).StartPainter(&PictureRender(*picture).CurrentPainter,
+                                                                    canvas.Canvas(), c.Flags, Area());
         ASSERT_NE(painter, nullptr);
         EXPECT_EQ(painter->ComposeBuffer != nullptr, c.Compose);
         EXPECT_EQ(painter->ScratchBuffer != nullptr, c.Compose);
         EXPECT_EQ(painter->Underlay != nullptr, c.Underlay);
-        picture->StopPainters();  // a painter that never ran starts, sees the stop and releases itself
+        PictureRender(*picture).StopPainters();  // a painter that never ran starts, sees the stop and releases itself
         EXPECT_EQ(PainterCount(*picture), 0u);
     }
     JoinFinishedThreads();
@@ -258,7 +259,7 @@ TEST_F(DisposalTest, OnlyMethodsZeroAndOneNeedNoBuffers) {
 }
 
 TEST_F(DisposalTest, FillColourComesFromTheFillSettingTheScreenOrTheWindowColour) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     const struct {
         COLORREF Fill;
         bool GlobalTable;
@@ -272,7 +273,7 @@ TEST_F(DisposalTest, FillColourComesFromTheFillSettingTheScreenOrTheWindowColour
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "fill 0x" << std::hex << c.Fill
                                         << (c.GlobalTable ? ", global table" : ", no table"));
-        auto picture = MakePicture(4, 4, gpAnimate);
+        auto picture = MakePalettedPicture(4, 4, gpAnimate);
         picture->ScreenHeader->ScreenDescriptor.BackgroundIndex = BackgroundIndex;
         if (!c.GlobalTable) picture->GlobalColors()->ClearColors();
         picture->BackgroundFillColor = c.Fill;
@@ -287,7 +288,7 @@ TEST_F(DisposalTest, ValidateCanvasStopsAtTheFirstBufferedPaintOnAMemoryCanvas) 
     target.SetSize(8, 8);
     target.Canvas().SetBrushColor(RGBColor(4, 5, 6));
     target.Canvas().FillRect(TRect{0, 0, 8, 8});
-    auto picture = MakePicture(4, 4, Sync | gpValidateCanvas);
+    auto picture = MakePalettedPicture(4, 4, Sync | gpValidateCanvas);
     for (int d : {2, 1}) AddFrame(*picture, FrameDef(0, 0, 4, 4, 10, d));
     Watch(*picture);
     clock.SetAutoAdvance(1);
@@ -298,7 +299,7 @@ TEST_F(DisposalTest, ValidateCanvasStopsAtTheFirstBufferedPaintOnAMemoryCanvas) 
 
     // On a window canvas the same picture plays.
     events.clear();
-    TestCanvas window(8, 8, 0);
+    TTestCanvas window(8, 8, 0);
     picture->DrawPicture(window.Canvas(), Area());
     EXPECT_EQ(Count(Event::AfterPaint), 2);
     EXPECT_EQ(Count(Event::End), 1);
@@ -307,11 +308,11 @@ TEST_F(DisposalTest, ValidateCanvasStopsAtTheFirstBufferedPaintOnAMemoryCanvas) 
 TEST_F(AnimTest, PainterBuffersOverTheMemoryLimitAreRefusedBeforeTheyAreMade) {
     // Restoring to the background needs compose, scratch and underlay buffers of the
     // target's size: 3 x 4 x 400 x 300 bytes = 1.4 MiB, over a limit of 1 MiB.
-    TestCanvas canvas(400, 300, RGBColor(9, 9, 9));
-    auto picture = MakePicture(4, 3, gpTransparent | gpAnimate | gpDirectPaint);
+    TTestCanvas canvas(400, 300, RGBColor(9, 9, 9));
+    auto picture = MakePalettedPicture(4, 3, gpTransparent | gpAnimate | gpDirectPaint);
     AddFrame(*picture, FrameDef(0, 0, 4, 3, 10, 2));
     AddFrame(*picture, FrameDef(1, 1, 2, 2, 10, 2));
-    picture->MemoryLimit = 1 << 20;
+    picture->Memory().SetLimit(1 << 20);
     clock.SetAutoAdvance(1);  // the painter runs inside the draw call
     try {
         picture->DrawPicture(canvas.Canvas(), TRect{0, 0, 400, 300});
@@ -323,32 +324,32 @@ TEST_F(AnimTest, PainterBuffersOverTheMemoryLimitAreRefusedBeforeTheyAreMade) {
     EXPECT_EQ(PainterCount(*picture), 0u);
     EXPECT_EQ(canvas.At(0, 0), RGBColor(9, 9, 9)) << "nothing drawn";
     // With room for them the same picture plays; the last frame is left on screen.
-    picture->MemoryLimit = 2 << 20;
+    picture->Memory().SetLimit(2 << 20);
     picture->DrawPicture(canvas.Canvas(), TRect{0, 0, 400, 300});
     EXPECT_EQ(canvas.At(150, 150), Palette[1]);
     EXPECT_EQ(canvas.At(0, 0), RGBColor(9, 9, 9)) << "the first frame's area restored";
 }
 
 }  // namespace
-}  // namespace anim_test
+}  // namespace render_test
 
-namespace anim_test {
+namespace render_test {
 namespace {
 
 // Observable only when the target no longer shows the composed picture: a method-3 frame
 // after method 1 leaves the rest of the target alone, the next copied frame repairs it.
 TEST_F(DisposalTest, PreviousAfterDoNotDisposeDrawsStraightOntoTheTarget) {
-    TestCanvas canvas(8, 8, 0);
-    auto picture = MakePicture(4, 4, gpAnimate | gpDirectPaint | gpTransparent);
+    TTestCanvas canvas(8, 8, 0);
+    auto picture = MakePalettedPicture(4, 4, gpAnimate | gpDirectPaint | gpTransparent);
     AddFrame(*picture, FrameDef(0, 0, 4, 4, 10, 1));
     FrameDef holes(2, 2, 2, 2, 10, 3);
     holes.Fill = 0;
     holes.Transparent = 0;
-    AddFrame(*picture, holes)->IndexBuffer[0] = 4;  // one opaque yellow pixel at (2, 2)
+    AddFrame(*picture, holes)->Indices()[0] = 4;  // one opaque yellow pixel at (2, 2)
     AddFrame(*picture, FrameDef(0, 0, 1, 1, 10, 1));
     const COLORREF scribble = RGBColor(7, 7, 7);
     std::vector<COLORREF> atScribble, atFrame;
-    picture->AfterPaintHandler = [&](TGIFPainter* p) {
+    PictureRender(*picture).AfterPaintHandler = [&](TGIFPainter* p) {
         atScribble.push_back(canvas.At(Area().Left + 1, Area().Top));
         atFrame.push_back(canvas.At(Area().Left + 2, Area().Top + 2));
         if (p->CurrentFrame == 0) canvas.Set(Area().Left + 1, Area().Top, scribble);
@@ -360,4 +361,4 @@ TEST_F(DisposalTest, PreviousAfterDoNotDisposeDrawsStraightOntoTheTarget) {
 }
 
 }  // namespace
-}  // namespace anim_test
+}  // namespace render_test

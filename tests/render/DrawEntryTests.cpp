@@ -1,7 +1,7 @@
 // The picture's draw entry: when a painter is made, kept, replaced or stopped.
-#include "AnimFixtures.h"
+#include "RenderFixtures.h"
 
-namespace anim_test {
+namespace render_test {
 namespace {
 
 constexpr TGIFPaintFlags Direct = gpAsync | gpTransparent | gpAnimate | gpLoop | gpDirectPaint;
@@ -25,18 +25,18 @@ protected:
 TEST_F(DrawEntryTest, AOneFramePictureIsDrawnAtOnceAndNeverGetsAPainter) {
     for (TGIFPaintFlags flags : {Direct, Cached, TGIFPaintFlags(gpAnimate)}) {
         SCOPED_TRACE(flags);
-        TestCanvas canvas(8, 8, 0);
+        TTestCanvas canvas(8, 8, 0);
         auto picture = MakeTimedPicture({10}, flags);
         picture->DrawPicture(canvas.Canvas(), Area);
         EXPECT_EQ(canvas.At(Area.Left, Area.Top), Palette[1]);
         EXPECT_EQ(PainterCount(*picture), 0u);
-        EXPECT_EQ(picture->CurrentPainter, nullptr);
-        EXPECT_FALSE(picture->DrawActive);
+        EXPECT_EQ(PictureRender(*picture).CurrentPainter, nullptr);
+        EXPECT_FALSE(PictureRender(*picture).DrawActive);
     }
 }
 
 TEST_F(DrawEntryTest, WithoutAnimateOnlyFrameZeroIsDrawn) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10}, Direct & ~gpAnimate);
     picture->DrawPicture(canvas.Canvas(), Area);
     EXPECT_EQ(canvas.At(Area.Left, Area.Top), Palette[1]);
@@ -44,39 +44,39 @@ TEST_F(DrawEntryTest, WithoutAnimateOnlyFrameZeroIsDrawn) {
 }
 
 TEST_F(DrawEntryTest, AnEmptyRectangleStartsNothing) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10}, Direct);
     picture->DrawPicture(canvas.Canvas(), TRect{3, 2, 3, 6});
     picture->DrawPicture(canvas.Canvas(), TRect{2, 5, 6, 4});
     EXPECT_EQ(PainterCount(*picture), 0u);
-    EXPECT_EQ(picture->CurrentPainter, nullptr);
+    EXPECT_EQ(PictureRender(*picture).CurrentPainter, nullptr);
     EXPECT_EQ(canvas.At(3, 3), 0u);
 }
 
 TEST_F(DrawEntryTest, TheSameCanvasAndRectangleKeepThePainterAnotherCanvasReplacesIt) {
-    TestCanvas canvas(8, 8, 0);
-    TestCanvas other(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
+    TTestCanvas other(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10}, Direct);
     Watch(*picture);
     picture->DrawPicture(canvas.Canvas(), Area);
     ASSERT_TRUE(Settle(*picture));
-    TGIFPainter* first = picture->CurrentPainter;
+    TGIFPainter* first = PictureRender(*picture).CurrentPainter;
     ASSERT_NE(first, nullptr);
     picture->DrawPicture(canvas.Canvas(), TRect{Area.Left, Area.Top, Area.Right, Area.Bottom});
-    EXPECT_EQ(picture->CurrentPainter, first);
+    EXPECT_EQ(PictureRender(*picture).CurrentPainter, first);
     EXPECT_EQ(PainterCount(*picture), 1u);
     EXPECT_EQ(canvas.At(Area.Left, Area.Top), Palette[1]);  // drawn by the painter, not the call
 
     picture->DrawPicture(other.Canvas(), Area);
     ASSERT_TRUE(Settle(*picture));
     EXPECT_EQ(PainterCount(*picture), 1u);
-    EXPECT_EQ(picture->CurrentPainter->TargetCanvas, &other.Canvas());
+    EXPECT_EQ(PictureRender(*picture).CurrentPainter->TargetCanvas, &other.Canvas());
     EXPECT_EQ(Count(Event::Start), 2);
     EXPECT_EQ(other.At(Area.Left, Area.Top), Palette[1]);
 }
 
 TEST_F(DrawEntryTest, AnotherRectangleStopsThePainterAndStartsAgainFromFrameZero) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10, 10}, Direct);
     Watch(*picture);
     picture->DrawPicture(canvas.Canvas(), Area);
@@ -93,16 +93,16 @@ TEST_F(DrawEntryTest, AnotherRectangleStopsThePainterAndStartsAgainFromFrameZero
     EXPECT_EQ(Count(Event::Start), 2);
     EXPECT_EQ(Count(Event::End), 0);
     EXPECT_EQ(PainterCount(*picture), 1u);
-    EXPECT_EQ(picture->CurrentPainter->TargetRect.Right, Area.Right + 1);
+    EXPECT_EQ(PictureRender(*picture).CurrentPainter->TargetRect.Right, Area.Right + 1);
 }
 
 TEST_F(DrawEntryTest, AFiniteAnimationPlaysAgainOnTheNextRepaint) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10}, Direct);
     Watch(*picture);
     picture->DrawPicture(canvas.Canvas(), Area);
     ASSERT_TRUE(RunToEnd(*picture));
-    EXPECT_EQ(picture->CurrentPainter, nullptr);
+    EXPECT_EQ(PictureRender(*picture).CurrentPainter, nullptr);
     EXPECT_EQ(canvas.At(Area.Left, Area.Top), Palette[2]);  // the last frame stays
     picture->DrawPicture(canvas.Canvas(), Area);
     ASSERT_TRUE(RunToEnd(*picture));
@@ -111,43 +111,43 @@ TEST_F(DrawEntryTest, AFiniteAnimationPlaysAgainOnTheNextRepaint) {
 }
 
 TEST_F(DrawEntryTest, WithoutDirectPaintTheFirstDrawWaitsForAFrameAndLaterDrawsCopyTheCache) {
-    TestCanvas canvas(8, 8, 0);
-    TestCanvas nested(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
+    TTestCanvas nested(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10}, Cached);
     Watch(*picture);
     // A repaint dispatched while the draw call waits draws nothing.
-    auto record = picture->PaintHandler;
-    picture->PaintHandler = [&, record](TGIFPainter* p) {
+    auto record = PictureRender(*picture).PaintHandler;
+    PictureRender(*picture).PaintHandler = [&, record](TGIFPainter* p) {
         record(p);
         picture->DrawPicture(nested.Canvas(), Area);
     };
     picture->DrawPicture(canvas.Canvas(), Area);
     EXPECT_EQ(Frames(Event::Paint), std::vector<int>{0});
-    ASSERT_NE(picture->CachedBitmap, nullptr);
+    ASSERT_NE(PictureRender(*picture).CachedBitmap, nullptr);
     EXPECT_EQ(canvas.At(Area.Left, Area.Top), Palette[1]);
     EXPECT_EQ(nested.At(Area.Left, Area.Top), 0u);
-    TGIFPainter* painter = picture->CurrentPainter;
+    TGIFPainter* painter = PictureRender(*picture).CurrentPainter;
     ASSERT_NE(painter, nullptr);
-    EXPECT_EQ(painter->TargetCanvas, &picture->CachedBitmap->Canvas());
+    EXPECT_EQ(painter->TargetCanvas, &PictureRender(*picture).CachedBitmap->Canvas());
 
     ASSERT_TRUE(Settle(*picture));
     clock.AdvanceToNextDeadline();
     ASSERT_TRUE(Settle(*picture));
-    TestCanvas second(8, 8, 0);
+    TTestCanvas second(8, 8, 0);
     picture->DrawPicture(second.Canvas(), MakeRect(0, 0, 8, 8));
-    EXPECT_EQ(picture->CurrentPainter, painter);
+    EXPECT_EQ(PictureRender(*picture).CurrentPainter, painter);
     EXPECT_EQ(second.At(7, 7), Palette[2]);  // the cache shows frame 1 now, stretched
 }
 
 TEST_F(DrawEntryTest, TiledCacheIsRepeatedAtThePictureSize) {
-    TestCanvas canvas(30, 30, 0);
-    auto picture = MakePicture(10, 10, Cached | gpTile);
+    TTestCanvas canvas(30, 30, 0);
+    auto picture = MakePalettedPicture(10, 10, Cached | gpTile);
     TBitmap bitmap;
     bitmap.SetSize(10, 10);
     bitmap.Canvas().SetBrushColor(Palette[2]);
     bitmap.Canvas().FillRect(TRect{0, 0, 10, 10});
     SetBitmapPixel(bitmap.Handle(), 0, 0, Palette[4]);
-    picture->DrawCachedBitmap(canvas.Canvas(), TRect{0, 0, 25, 25}, bitmap);
+    PictureRender(*picture).DrawCachedBitmap(canvas.Canvas(), TRect{0, 0, 25, 25}, bitmap);
     int corners = 0;
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 30; ++x)
@@ -179,7 +179,7 @@ TEST_F(DrawEntryTest, ChangingOrDestroyingAPictureStopsItsPaintersFirst) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         events.clear();
-        TestCanvas canvas(8, 8, 0);
+        TTestCanvas canvas(8, 8, 0);
         auto picture = MakeTimedPicture({5000, 10, 10}, Direct);
         Watch(*picture);
         picture->DrawPicture(canvas.Canvas(), Area);
@@ -188,7 +188,7 @@ TEST_F(DrawEntryTest, ChangingOrDestroyingAPictureStopsItsPaintersFirst) {
         c.Change(picture);
         if (picture) {
             EXPECT_EQ(PainterCount(*picture), 0u);
-            EXPECT_EQ(picture->CurrentPainter, nullptr);
+            EXPECT_EQ(PictureRender(*picture).CurrentPainter, nullptr);
         }
         // No step of the stopped painter runs any more.
         while (ServeMainThreadQueue()) {
@@ -200,7 +200,7 @@ TEST_F(DrawEntryTest, ChangingOrDestroyingAPictureStopsItsPaintersFirst) {
 }
 
 TEST_F(DrawEntryTest, KillAsyncPaintersEndsThemAtOnceEvenWithAStepQueued) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10}, Direct);
     Watch(*picture);
     picture->DrawPicture(canvas.Canvas(), Area);
@@ -213,11 +213,11 @@ TEST_F(DrawEntryTest, KillAsyncPaintersEndsThemAtOnceEvenWithAStepQueued) {
         std::this_thread::yield();
     }
     const std::size_t threads = UnjoinedThreads();
-    picture->KillAsyncPainters();
+    PictureRender(*picture).KillAsyncPainters();
     EXPECT_EQ(UnjoinedThreads(), threads - 1);  // joined, not left behind
     EXPECT_FALSE(HandOverPending());
     EXPECT_EQ(PainterCount(*picture), 0u);
-    EXPECT_EQ(picture->CurrentPainter, nullptr);
+    EXPECT_EQ(PictureRender(*picture).CurrentPainter, nullptr);
     while (ServeMainThreadQueue()) {
     }
     EXPECT_EQ(Frames(Event::Paint), std::vector<int>{0});
@@ -225,14 +225,14 @@ TEST_F(DrawEntryTest, KillAsyncPaintersEndsThemAtOnceEvenWithAStepQueued) {
 }
 
 TEST_F(DrawEntryTest, AQuitRequestMetWhileStoppingKillsThePaintersAndIsNotPostedAgain) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10}, Direct);
     picture->DrawPicture(canvas.Canvas(), Area);
     ASSERT_TRUE(Settle(*picture));
     PostQuitRequest(5);
-    picture->StopPainters();
+    PictureRender(*picture).StopPainters();
     EXPECT_EQ(PainterCount(*picture), 0u);
-    EXPECT_EQ(picture->CurrentPainter, nullptr);
+    EXPECT_EQ(PictureRender(*picture).CurrentPainter, nullptr);
     while (ServeMainThreadQueue()) {
     }
     int code = 0;
@@ -240,23 +240,23 @@ TEST_F(DrawEntryTest, AQuitRequestMetWhileStoppingKillsThePaintersAndIsNotPosted
 }
 
 TEST_F(DrawEntryTest, AQuitRequestMetWhileWaitingForTheFirstFrameIsPostedAgain) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10}, Cached);
     PostQuitRequest(7);
     picture->DrawPicture(canvas.Canvas(), Area);
     EXPECT_EQ(canvas.At(Area.Left, Area.Top), 0u);  // nothing drawn
-    EXPECT_FALSE(picture->DrawActive);
+    EXPECT_FALSE(PictureRender(*picture).DrawActive);
     int code = 0;
     ASSERT_TRUE(ServeUntil([&] { return TakeQuitRequest(&code); }));
     EXPECT_EQ(code, 7);
 }
 
 TEST_F(DrawEntryTest, AHandlerThatClearsThePictureDoesNotWaitForItsOwnPainter) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10}, Direct);
     Watch(*picture);
-    auto record = picture->AfterPaintHandler;
-    picture->AfterPaintHandler = [&, record](TGIFPainter* p) {
+    auto record = PictureRender(*picture).AfterPaintHandler;
+    PictureRender(*picture).AfterPaintHandler = [&, record](TGIFPainter* p) {
         record(p);
         if (p->CurrentFrame == 1) picture->ClearPicture();
     };
@@ -268,4 +268,4 @@ TEST_F(DrawEntryTest, AHandlerThatClearsThePictureDoesNotWaitForItsOwnPainter) {
 }
 
 }  // namespace
-}  // namespace anim_test
+}  // namespace render_test

@@ -65,11 +65,11 @@ TEST_P(MaskedDrawTest, TransparentPixelsKeepTheCanvas) {
     // Warm the frame's caches (bitmap, its canvas, mask) so that only the draw's own
     // objects are counted.
     TGIFSubImage* frame = picture->FrameAt(0);
-    ASSERT_TRUE(frame->MaskReady());
-    frame->ObtainBitmap()->Canvas();
+    ASSERT_TRUE(FrameRender(*frame).MaskReady());
+    FrameRender(*frame).ObtainBitmap()->Canvas();
     const auto live = LiveGdiObjects();
 
-    frame->DrawFrame(target.Canvas(), TRect{1, 1, 1 + 4 * scale, 1 + 4 * scale}, true, false);
+    FrameRender(*frame).DrawFrame(target.Canvas(), TRect{1, 1, 1 + 4 * scale, 1 + 4 * scale}, true, false);
 
     for (int y = 0; y < target.Height(); ++y) {
         for (int x = 0; x < target.Width(); ++x) {
@@ -96,7 +96,7 @@ TEST(DrawFrameTest, OpaqueDrawShowsTheTransparentIndexColour) {
     DisplayNeedsDither = false;
     auto picture = DiagonalPicture();
     TTestCanvas target(8, 8, kCanvas);
-    picture->FrameAt(0)->DrawFrame(target.Canvas(), TRect{0, 0, 8, 8}, false, false);
+    FrameRender(*picture->FrameAt(0)).DrawFrame(target.Canvas(), TRect{0, 0, 8, 8}, false, false);
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) EXPECT_EQ(target.At(x, y), FrameColor(x / 2, y / 2)) << x << "," << y;
     }
@@ -120,11 +120,8 @@ TEST(DrawFrameTest, ScaleFrameRectExamples) {
         auto picture = MakePicture(c.PictureWidth, c.PictureHeight);
         auto* frame = new TGIFSubImage(picture.get());
         picture->AddFrame(frame);
-        frame->DescriptorRecord.FrameLeft = static_cast<std::uint16_t>(c.Frame.Left);
-        frame->DescriptorRecord.FrameTop = static_cast<std::uint16_t>(c.Frame.Top);
-        frame->DescriptorRecord.FrameWidth = static_cast<std::uint16_t>(c.Frame.Width());
-        frame->DescriptorRecord.FrameHeight = static_cast<std::uint16_t>(c.Frame.Height());
-        EXPECT_EQ(frame->ScaleFrameRect(c.Dest), c.Expected)
+        frame->SetFrameRect(c.Frame.Left, c.Frame.Top, c.Frame.Width(), c.Frame.Height());
+        EXPECT_EQ(ScaleFrameRect(*frame, c.Dest), c.Expected)
             << "picture " << c.PictureWidth << "x" << c.PictureHeight << ", frame " << testing::PrintToString(c.Frame)
             << ", destination " << testing::PrintToString(c.Dest);
     }
@@ -141,7 +138,7 @@ TEST(DrawFrameTest, TilingTenByTenPictureWithFourByFourFrame) {
         indices[5] = 1;  // (1, 1) transparent in the masked run
         AddTestFrame(*picture, {2, 3, 4, 4, {kRed, kBlue}, indices, transparent ? 1 : -1});
         TTestCanvas target(30, 20, kCanvas);
-        picture->FrameAt(0)->DrawFrame(target.Canvas(), TRect{0, 0, 25, 15}, transparent, true);
+        FrameRender(*picture->FrameAt(0)).DrawFrame(target.Canvas(), TRect{0, 0, 25, 15}, transparent, true);
 
         int tiles = 0;
         for (int y = 0; y < 20; ++y) {
@@ -163,8 +160,8 @@ TEST(DrawFrameTest, EmptyFrameDrawsNothing) {
     auto picture = MakePicture(4, 4);
     AddTestFrame(*picture, {0, 0, 0, 0, {kRed}, {}});
     TTestCanvas target(4, 4, kCanvas);
-    picture->FrameAt(0)->DrawFrame(target.Canvas(), TRect{0, 0, 4, 4}, true, false);
-    picture->FrameAt(0)->DrawFrame(target.Canvas(), TRect{0, 0, 4, 4}, false, true);
+    FrameRender(*picture->FrameAt(0)).DrawFrame(target.Canvas(), TRect{0, 0, 4, 4}, true, false);
+    FrameRender(*picture->FrameAt(0)).DrawFrame(target.Canvas(), TRect{0, 0, 4, 4}, false, true);
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) EXPECT_EQ(target.At(x, y), kCanvas);
     }
@@ -183,15 +180,15 @@ TEST(DrawFrameTest, NothingLeaksAfterDrawingCopyingAndDestroying) {
             picture->GlobalColors()->AppendColor(kGreen);
             AddTestFrame(*picture, {1, 1, 2, 2, {}, {0, 0, 0, 0}});
             for (int i = 0; i < picture->FrameCount(); ++i) {
-                picture->FrameAt(i)->DrawFrame(target.Canvas(), TRect{0, 0, 12, 12}, true, false);
-                picture->FrameAt(i)->DrawFrame(target.Canvas(), TRect{0, 0, 4, 4}, true, true);
+                FrameRender(*picture->FrameAt(i)).DrawFrame(target.Canvas(), TRect{0, 0, 12, 12}, true, false);
+                FrameRender(*picture->FrameAt(i)).DrawFrame(target.Canvas(), TRect{0, 0, 4, 4}, true, true);
             }
             TBitmap copy;
             picture->CopyTo(copy);
             picture->FrameAt(1)->CopyTo(copy);
-            picture->PrepareCachedBitmap();
-            picture->FreeCachedBitmap();
-            picture->ObtainCachedBitmap();
+            PictureRender(*picture).PrepareCachedBitmap();
+            PictureRender(*picture).FreeCachedBitmap();
+            PictureRender(*picture).ObtainCachedBitmap();
         }
         EXPECT_EQ(LiveGdiObjects(TGdiKind::Palette), palettes);
         EXPECT_EQ(LiveGdiObjects(TGdiKind::Bitmap), bitmaps);

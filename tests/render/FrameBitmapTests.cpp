@@ -20,8 +20,10 @@ constexpr COLORREF kWhite = RGBColor(255, 255, 255);
 // The mask as 0/1 per pixel, row by row.
 std::vector<int> MaskPixels(const TGIFSubImage& frame) {
     std::vector<int> bits;
+    const TGIFFrameRender* render = FindFrameRender(frame);
+    const HBITMAP mask = render != nullptr ? render->MaskHandle : 0;
     for (int y = 0; y < frame.FrameHeight(); ++y) {
-        for (int x = 0; x < frame.FrameWidth(); ++x) bits.push_back(GetBitmapPixel(frame.MaskHandle, x, y) ? 1 : 0);
+        for (int x = 0; x < frame.FrameWidth(); ++x) bits.push_back(GetBitmapPixel(mask, x, y) ? 1 : 0);
     }
     return bits;
 }
@@ -53,24 +55,24 @@ protected:
 TEST_F(FrameBitmapTest, PlainBitmapCarriesIndicesAndFramePalette) {
     auto picture = MakePicture(3, 2);
     TGIFSubImage* frame = AddTestFrame(*picture, {0, 0, 3, 2, {kRed, kGreen, kBlue}, {0, 1, 2, 2, 1, 0}});
-    TBitmap* bitmap = frame->ObtainBitmap();
+    TBitmap* bitmap = FrameRender(*frame).ObtainBitmap();
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(bitmap->PictureWidth(), 3);
     EXPECT_EQ(bitmap->PictureHeight(), 2);
     EXPECT_EQ(bitmap->PixelFormat(), TPixelFormat::pf8bit);
     EXPECT_EQ(BitmapColors(*bitmap), (std::vector<COLORREF>{kRed, kGreen, kBlue, kBlue, kGreen, kRed}));
-    EXPECT_EQ(frame->ObtainBitmap(), bitmap) << "cached";
-    EXPECT_EQ(frame->MaskHandle, 0u) << "no transparency, no mask";
-    EXPECT_FALSE(frame->MaskStale);
+    EXPECT_EQ(FrameRender(*frame).ObtainBitmap(), bitmap) << "cached";
+    EXPECT_EQ(FrameRender(*frame).MaskHandle, 0u) << "no transparency, no mask";
+    EXPECT_FALSE(FrameRender(*frame).MaskStale);
 }
 
 TEST_F(FrameBitmapTest, MaskOfThreePixelRowIsA0) {
     std::vector<COLORREF> colors(8, kWhite);
     auto picture = MakePicture(3, 1);
     TGIFSubImage* frame = AddTestFrame(*picture, {0, 0, 3, 1, colors, {5, 7, 5}, 5});
-    ASSERT_TRUE(frame->MaskReady());
+    ASSERT_TRUE(FrameRender(*frame).MaskReady());
     BitmapInfo info;
-    ASSERT_TRUE(GetBitmapInfo(frame->MaskHandle, info));
+    ASSERT_TRUE(GetBitmapInfo(FrameRender(*frame).MaskHandle, info));
     EXPECT_EQ(info.BitsPerPixel, 1);
     EXPECT_EQ(info.Width, 3);
     EXPECT_EQ(MaskPixels(*frame), (std::vector<int>{1, 0, 1}));
@@ -90,8 +92,8 @@ TEST_F(FrameBitmapTest, MaskRowsAreWordAligned) {
         }
         auto picture = MakePicture(width, height);
         TGIFSubImage* frame = AddTestFrame(*picture, {0, 0, width, height, {kRed, kGreen}, indices, 1});
-        ASSERT_NE(frame->ObtainBitmap(), nullptr);
-        ASSERT_NE(frame->MaskHandle, 0u);
+        ASSERT_NE(FrameRender(*frame).ObtainBitmap(), nullptr);
+        ASSERT_NE(FrameRender(*frame).MaskHandle, 0u);
         EXPECT_EQ(MaskPixels(*frame), expected);
     }
 }
@@ -101,30 +103,30 @@ TEST_F(FrameBitmapTest, UnusedTransparentIndexGivesNoMaskAndNoSecondRendering) {
     std::vector<TProgressEntry> log;
     Record(*picture, log);
     TGIFSubImage* frame = AddTestFrame(*picture, {0, 0, 2, 2, {kRed, kGreen, kBlue}, {0, 1, 1, 0}, 2});
-    EXPECT_FALSE(frame->MaskReady());
+    EXPECT_FALSE(FrameRender(*frame).MaskReady());
     const auto starts = [&] {
         return std::count_if(log.begin(), log.end(),
                              [](const TProgressEntry& e) { return e.Stage == TProgressStage::psStarting; });
     };
     EXPECT_EQ(starts(), 1);
-    EXPECT_FALSE(frame->MaskReady());
+    EXPECT_FALSE(FrameRender(*frame).MaskReady());
     EXPECT_EQ(starts(), 1) << "a clean mask state must not render again";
-    EXPECT_TRUE(frame->BitmapPresent());
+    EXPECT_TRUE(FrameRender(*frame).BitmapPresent());
 }
 
 TEST_F(FrameBitmapTest, ReleasingTheBitmapKeepsTheMask) {
     auto picture = MakePicture(2, 1);
     TGIFSubImage* frame = AddTestFrame(*picture, {0, 0, 2, 1, {kRed, kGreen}, {0, 1}, 1});
-    ASSERT_TRUE(frame->MaskReady());
-    const HBITMAP mask = frame->MaskHandle;
-    frame->ReleaseBitmap();
-    ASSERT_NE(frame->ObtainBitmap(), nullptr);
-    EXPECT_EQ(frame->MaskHandle, mask);
-    frame->ReleaseMask();
-    EXPECT_EQ(frame->MaskHandle, 0u);
-    EXPECT_TRUE(frame->MaskStale);
+    ASSERT_TRUE(FrameRender(*frame).MaskReady());
+    const HBITMAP mask = FrameRender(*frame).MaskHandle;
+    FrameRender(*frame).ReleaseBitmap();
+    ASSERT_NE(FrameRender(*frame).ObtainBitmap(), nullptr);
+    EXPECT_EQ(FrameRender(*frame).MaskHandle, mask);
+    FrameRender(*frame).ReleaseMask();
+    EXPECT_EQ(FrameRender(*frame).MaskHandle, 0u);
+    EXPECT_TRUE(FrameRender(*frame).MaskStale);
     EXPECT_EQ(GetObjectType(mask), 0u) << "mask deleted";
-    EXPECT_TRUE(frame->MaskReady()) << "a stale mask is rebuilt on demand";
+    EXPECT_TRUE(FrameRender(*frame).MaskReady()) << "a stale mask is rebuilt on demand";
 }
 
 TEST_F(FrameBitmapTest, ProgressEveryThirtyTwoRows) {
@@ -132,7 +134,7 @@ TEST_F(FrameBitmapTest, ProgressEveryThirtyTwoRows) {
     std::vector<TProgressEntry> log;
     Record(*picture, log);
     TGIFSubImage* frame = AddTestFrame(*picture, {0, 0, 1, 100, {kRed}, {}});
-    ASSERT_NE(frame->ObtainBitmap(), nullptr);
+    ASSERT_NE(FrameRender(*frame).ObtainBitmap(), nullptr);
     const std::string m = "Rendering...";
     EXPECT_EQ(log, (std::vector<TProgressEntry>{{TProgressStage::psStarting, 0, m},
                                                 {TProgressStage::psRunning, 0, m},
@@ -152,8 +154,8 @@ TEST_F(FrameBitmapTest, AbortFromProgressReceiverAnswersNoBitmap) {
     };
     const auto live = LiveGdiObjects();
     TGIFSubImage* frame = AddTestFrame(*picture, {0, 0, 1, 100, {kRed}, {}});
-    EXPECT_EQ(frame->ObtainBitmap(), nullptr);
-    EXPECT_FALSE(frame->BitmapPresent());
+    EXPECT_EQ(FrameRender(*frame).ObtainBitmap(), nullptr);
+    EXPECT_FALSE(FrameRender(*frame).BitmapPresent());
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), (TProgressEntry{TProgressStage::psEnding, 0, "Rendering..."}));
     picture.reset();
@@ -165,22 +167,22 @@ TEST_F(FrameBitmapTest, EmptyFrameRendersNothingAndReportsNothing) {
     std::vector<TProgressEntry> log;
     Record(*picture, log);
     TGIFSubImage* frame = AddTestFrame(*picture, {1, 1, 0, 0, {kRed}, {}});
-    EXPECT_EQ(frame->ObtainBitmap(), nullptr);
+    EXPECT_EQ(FrameRender(*frame).ObtainBitmap(), nullptr);
     EXPECT_TRUE(log.empty());
 }
 
 TEST_F(FrameBitmapTest, NoColourTableIsShownInBlackAndWhite) {
     auto picture = MakePicture(2, 2, 0x060F & ~gpDither);
     TGIFSubImage* frame = AddTestFrame(*picture, {0, 0, 2, 2, {}, {0, 1, 1, 0}});
-    TBitmap* bitmap = frame->ObtainBitmap();
+    TBitmap* bitmap = FrameRender(*frame).ObtainBitmap();
     ASSERT_NE(bitmap, nullptr);
     const COLORREF black = RGBColor(0, 0, 0);
     EXPECT_EQ(BitmapColors(*bitmap), (std::vector<COLORREF>{black, kWhite, kWhite, black}));
-    EXPECT_FALSE(picture->PaletteQueryActive);
+    EXPECT_FALSE(PictureRender(*picture).PaletteQueryActive);
     // A later frame without a table answers the same palette.
     TGIFSubImage* second = AddTestFrame(*picture, {0, 0, 2, 1, {}, {1, 0}});
-    ASSERT_NE(second->ObtainBitmap(), nullptr);
-    EXPECT_EQ(BitmapColors(*second->FrameBitmap), (std::vector<COLORREF>{kWhite, black}));
+    ASSERT_NE(FrameRender(*second).ObtainBitmap(), nullptr);
+    EXPECT_EQ(BitmapColors(*FrameRender(*second).FrameBitmap), (std::vector<COLORREF>{kWhite, black}));
 }
 
 TEST_F(FrameBitmapTest, RenderingOverTheMemoryLimitFailsBeforeAnythingIsBuilt) {
@@ -189,37 +191,54 @@ TEST_F(FrameBitmapTest, RenderingOverTheMemoryLimitFailsBeforeAnythingIsBuilt) {
     Record(*picture, log);
     TGIFSubImage* frame =
         AddTestFrame(*picture, {0, 0, 100, 100, {kRed, kGreen}, std::vector<std::uint8_t>(10000, 1), 0});
-    ASSERT_EQ(picture->MemoryCharged, 10000u) << "the index buffer";
-    picture->MemoryLimit = 25000;
+    ASSERT_EQ(picture->Memory().Charged(), 10000u) << "the index buffer";
+    picture->Memory().SetLimit(25000);
     try {
-        frame->ObtainBitmap();
+        FrameRender(*frame).ObtainBitmap();
         FAIL() << "expected the memory limit";
     } catch (const EGIFMemoryLimit& e) {
         EXPECT_STREQ(e.what(),
                      "Frame bitmap of 100 x 100 pixels needs 44096 bytes more than the 10000 bytes in use, over the "
                      "picture's memory limit of 25000 bytes");
     }
-    EXPECT_FALSE(frame->BitmapPresent());
-    EXPECT_EQ(frame->MaskHandle, 0u);
-    EXPECT_EQ(picture->MemoryCharged, 10000u);
-    EXPECT_FALSE(picture->PaletteQueryActive);
+    EXPECT_FALSE(FrameRender(*frame).BitmapPresent());
+    EXPECT_EQ(FrameRender(*frame).MaskHandle, 0u);
+    EXPECT_EQ(picture->Memory().Charged(), 10000u);
+    EXPECT_FALSE(PictureRender(*picture).PaletteQueryActive);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back().Stage, TProgressStage::psEnding);
     EXPECT_EQ(log.back().Percent, 0);
 
     // Bitmap (its pixels four times over, while built, and 4 KiB for the object) and mask
     // (index 0 is transparent, and no pixel uses it: no mask is kept).
-    picture->MemoryLimit = 0;
-    ASSERT_NE(frame->ObtainBitmap(), nullptr);
-    EXPECT_EQ(frame->MaskHandle, 0u);
-    EXPECT_EQ(picture->MemoryCharged, 10000u + 44096u);
-    frame->ReleaseBitmap();
-    EXPECT_EQ(picture->MemoryCharged, 10000u);
+    picture->Memory().SetLimit(0);
+    ASSERT_NE(FrameRender(*frame).ObtainBitmap(), nullptr);
+    EXPECT_EQ(FrameRender(*frame).MaskHandle, 0u);
+    EXPECT_EQ(picture->Memory().Charged(), 10000u + 44096u);
+    FrameRender(*frame).ReleaseBitmap();
+    EXPECT_EQ(picture->Memory().Charged(), 10000u);
     // The picture's own bitmap counts too, and is given back when dropped.
-    ASSERT_NE(picture->ObtainCachedBitmap(), nullptr);
-    EXPECT_EQ(picture->MemoryCharged, 10000u + 44096u + 40000u);
-    picture->FreeCachedBitmap();
-    EXPECT_EQ(picture->MemoryCharged, 10000u + 44096u);
+    ASSERT_NE(PictureRender(*picture).ObtainCachedBitmap(), nullptr);
+    EXPECT_EQ(picture->Memory().Charged(), 10000u + 44096u + 40000u);
+    PictureRender(*picture).FreeCachedBitmap();
+    EXPECT_EQ(picture->Memory().Charged(), 10000u + 44096u);
+
+    // A copied frame takes the built bitmap along, charged to its own picture; refused
+    // there, it keeps no bitmap rather than an empty one.
+    ASSERT_NE(FrameRender(*frame).ObtainBitmap(), nullptr);
+    auto tight = MakePicture(100, 100, 0x060F & ~gpDither);
+    tight->Memory().SetLimit(20000);
+    auto* copy = new TGIFSubImage(tight.get());
+    tight->AddFrame(copy);
+    EXPECT_THROW(copy->CopyFrom(frame), EGIFMemoryLimit);
+    EXPECT_FALSE(FrameRender(*copy).BitmapPresent());
+    // The indices and the record of the control block, copied as it is read.
+    const std::uint64_t copied = 10000u + TGIFExtension::kRecordBytes;
+    EXPECT_EQ(tight->Memory().Charged(), copied);
+    tight->Memory().SetLimit(0);
+    copy->CopyFrom(frame);
+    EXPECT_TRUE(FrameRender(*copy).BitmapPresent());
+    EXPECT_EQ(tight->Memory().Charged(), copied + 44096u);
 }
 
 TEST_F(FrameBitmapTest, PicturePaletteQueries) {
@@ -232,25 +251,25 @@ TEST_F(FrameBitmapTest, PicturePaletteQueries) {
     const HPALETTE global = withGlobal->QueryPicturePalette();
     ASSERT_NE(global, 0u);
     EXPECT_EQ(withGlobal->QueryPicturePalette(), global) << "cached";
-    EXPECT_EQ(withGlobal->FrameAt(0)->QueryFramePalette(), global) << "lent to a frame without colours";
-    EXPECT_EQ(GetBitmapPixel(withGlobal->FrameAt(0)->ObtainBitmap()->Handle(), 0, 0), kBlue);
+    EXPECT_EQ(FrameRender(*withGlobal->FrameAt(0)).QueryFramePalette(), global) << "lent to a frame without colours";
+    EXPECT_EQ(GetBitmapPixel(FrameRender(*withGlobal->FrameAt(0)).ObtainBitmap()->Handle(), 0, 0), kBlue);
 
     // A later frame without colours borrows frame 0's.
     auto local = MakePicture(2, 1, 0);
     TGIFSubImage* first = AddTestFrame(*local, {0, 0, 1, 1, {kGreen}, {0}});
     TGIFSubImage* second = AddTestFrame(*local, {1, 0, 1, 1, {}, {0}});
-    EXPECT_EQ(second->QueryFramePalette(), first->QueryFramePalette());
+    EXPECT_EQ(FrameRender(*second).QueryFramePalette(), FrameRender(*first).QueryFramePalette());
 }
 
 TEST_F(FrameBitmapTest, ChangingLocalColoursRendersAgain) {
     auto picture = MakePicture(1, 1, 0);
     TGIFSubImage* frame = AddTestFrame(*picture, {0, 0, 1, 1, {kRed}, {0}});
-    ASSERT_EQ(GetBitmapPixel(frame->ObtainBitmap()->Handle(), 0, 0), kRed);
-    frame->LocalMap->DeleteColor(0);
-    frame->LocalMap->AppendColor(kGreen);
-    EXPECT_FALSE(frame->BitmapPresent());
+    ASSERT_EQ(GetBitmapPixel(FrameRender(*frame).ObtainBitmap()->Handle(), 0, 0), kRed);
+    frame->LocalColors()->DeleteColor(0);
+    frame->LocalColors()->AppendColor(kGreen);
+    EXPECT_FALSE(FrameRender(*frame).BitmapPresent());
     EXPECT_TRUE(picture->PaletteModified);
-    EXPECT_EQ(GetBitmapPixel(frame->ObtainBitmap()->Handle(), 0, 0), kGreen);
+    EXPECT_EQ(GetBitmapPixel(FrameRender(*frame).ObtainBitmap()->Handle(), 0, 0), kGreen);
 }
 
 TEST_F(FrameBitmapTest, PixelAccessChecksColumnThenRow) {
@@ -280,11 +299,11 @@ TEST_F(FrameBitmapTest, CopyToBitmap) {
 TEST_F(FrameBitmapTest, CachedBitmapOfFullScreenFrameIsACopy) {
     auto picture = MakePicture(2, 2);
     TGIFSubImage* frame = AddTestFrame(*picture, {0, 0, 2, 2, {kRed, kGreen}, {0, 1, 1, 0}});
-    TBitmap* cached = picture->ObtainCachedBitmap();
+    TBitmap* cached = PictureRender(*picture).ObtainCachedBitmap();
     ASSERT_NE(cached, nullptr);
-    EXPECT_NE(cached, frame->ObtainBitmap());
-    EXPECT_EQ(BitmapColors(*cached), BitmapColors(*frame->ObtainBitmap()));
-    EXPECT_EQ(picture->ObtainCachedBitmap(), cached);
+    EXPECT_NE(cached, FrameRender(*frame).ObtainBitmap());
+    EXPECT_EQ(BitmapColors(*cached), BitmapColors(*FrameRender(*frame).ObtainBitmap()));
+    EXPECT_EQ(PictureRender(*picture).ObtainCachedBitmap(), cached);
 }
 
 TEST_F(FrameBitmapTest, CachedBitmapDrawsSmallerFrameAtItsOffset) {
@@ -293,7 +312,7 @@ TEST_F(FrameBitmapTest, CachedBitmapDrawsSmallerFrameAtItsOffset) {
     AddTestFrame(*picture, {1, 1, 2, 1, {kRed, kGreen}, {0, 1}});
     bool changed = false;
     picture->OnChange = [&changed](TPersistent*) { changed = true; };
-    TBitmap* cached = picture->ObtainCachedBitmap();
+    TBitmap* cached = PictureRender(*picture).ObtainCachedBitmap();
     ASSERT_NE(cached, nullptr);
     EXPECT_EQ(cached->PictureWidth(), 4);
     EXPECT_EQ(cached->PictureHeight(), 3);
@@ -303,9 +322,9 @@ TEST_F(FrameBitmapTest, CachedBitmapDrawsSmallerFrameAtItsOffset) {
     cached->SignalChange(cached);
     EXPECT_TRUE(changed) << "changes of the cached bitmap reach the picture";
 
-    picture->FreeCachedBitmap();
-    EXPECT_EQ(picture->CachedBitmap, nullptr);
-    EXPECT_EQ(MakePicture(0, 0)->ObtainCachedBitmap(), nullptr);
+    PictureRender(*picture).FreeCachedBitmap();
+    EXPECT_EQ(PictureRender(*picture).CachedBitmap, nullptr);
+    EXPECT_EQ(PictureRender(*MakePicture(0, 0)).ObtainCachedBitmap(), nullptr);
 }
 
 TEST_F(FrameBitmapTest, PreparedCachedBitmapHasScreenSizeAndPictureColours) {
@@ -313,14 +332,14 @@ TEST_F(FrameBitmapTest, PreparedCachedBitmapHasScreenSizeAndPictureColours) {
     picture->GlobalColors()->AppendColor(kRed);
     picture->GlobalColors()->AppendColor(kBlue);
     AddTestFrame(*picture, {0, 0, 1, 1, {}, {0}});
-    TBitmap* prepared = picture->PrepareCachedBitmap();
+    TBitmap* prepared = PictureRender(*picture).PrepareCachedBitmap();
     ASSERT_NE(prepared, nullptr);
     EXPECT_EQ(prepared->PictureWidth(), 5);
     EXPECT_EQ(prepared->PictureHeight(), 4);
     ASSERT_NE(prepared->Palette(), 0u);
-    EXPECT_NE(prepared->Palette(), picture->PicturePaletteHandle) << "a copy the bitmap owns";
+    EXPECT_NE(prepared->Palette(), PictureRender(*picture).PicturePaletteHandle) << "a copy the bitmap owns";
     EXPECT_EQ(PaletteEntryCount(prepared->Palette()), 2);
-    EXPECT_EQ(picture->PrepareCachedBitmap(), prepared);
+    EXPECT_EQ(PictureRender(*picture).PrepareCachedBitmap(), prepared);
 }
 
 // ---------------------------------------------------------------------------
@@ -337,12 +356,12 @@ TEST_F(FrameBitmapTest, DitheredBitmapUsesWebPaletteAndSameMask) {
     auto plainPicture = MakePicture(width, height, 0x060F & ~gpDither);
     TGIFSubImage* plain = AddTestFrame(*plainPicture, {0, 0, width, height, colors, indices, 1});
     auto ditheredPicture = MakePicture(width, height);
-    ASSERT_TRUE(ditheredPicture->DitherWanted());
+    ASSERT_TRUE(DitherWanted(*ditheredPicture));
     TGIFSubImage* dithered = AddTestFrame(*ditheredPicture, {0, 0, width, height, colors, indices, 1});
 
-    TBitmap* bitmap = dithered->ObtainBitmap();
+    TBitmap* bitmap = FrameRender(*dithered).ObtainBitmap();
     ASSERT_NE(bitmap, nullptr);
-    ASSERT_NE(plain->ObtainBitmap(), nullptr);
+    ASSERT_NE(FrameRender(*plain).ObtainBitmap(), nullptr);
     EXPECT_EQ(MaskPixels(*dithered), MaskPixels(*plain));
 
     std::vector<PALETTEENTRY> entries(256);
@@ -366,7 +385,7 @@ TEST_F(FrameBitmapTest, DitheringKeepsTheAverageOfAnOffCubeGrey) {
     auto picture = MakePicture(size, size);
     TGIFSubImage* frame =
         AddTestFrame(*picture, {0, 0, size, size, {RGBColor(128, 128, 128)}, std::vector<std::uint8_t>(size * size)});
-    TBitmap* bitmap = frame->ObtainBitmap();
+    TBitmap* bitmap = FrameRender(*frame).ObtainBitmap();
     ASSERT_NE(bitmap, nullptr);
     const auto colors = BitmapColors(*bitmap);
     long sum = 0;
@@ -384,7 +403,7 @@ TEST_F(FrameBitmapTest, DitheredTransparentPixelsShowTheTransparentColour) {
     auto picture = MakePicture(4, 2);
     TGIFSubImage* frame =
         AddTestFrame(*picture, {0, 0, 4, 2, {kRed, RGBColor(0, 250, 0)}, {1, 0, 0, 1, 0, 1, 1, 0}, 1});
-    TBitmap* bitmap = frame->ObtainBitmap();
+    TBitmap* bitmap = FrameRender(*frame).ObtainBitmap();
     ASSERT_NE(bitmap, nullptr);
     // Nearest web colour of (0, 250, 0) is pure green.
     EXPECT_EQ(GetBitmapPixel(bitmap->Handle(), 0, 0), kGreen);
@@ -397,7 +416,7 @@ TEST_F(FrameBitmapTest, DitheringWithoutAnyColourTableIsBlackAndWhite) {
     DisplayNeedsDither = true;
     auto picture = MakePicture(3, 3);
     TGIFSubImage* frame = AddTestFrame(*picture, {0, 0, 3, 3, {}, {1, 0, 1, 3, 4, 5, 6, 7, 255}});
-    TBitmap* bitmap = frame->ObtainBitmap();
+    TBitmap* bitmap = FrameRender(*frame).ObtainBitmap();
     ASSERT_NE(bitmap, nullptr);
     const std::vector<COLORREF> colors = BitmapColors(*bitmap);
     EXPECT_EQ(colors[0], kWhite);

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "AnimFixtures.h"
+#include "RenderFixtures.h"
 
-namespace anim_test {
+namespace render_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -71,13 +71,13 @@ protected:
 };
 
 TEST_F(GifinfoFrames, WritesOneComposedImagePerFrameStepOfTheFirstPass) {
-    auto picture = MakePicture(6, 4, DefaultPaintFlags);
+    auto picture = MakePalettedPicture(6, 4, DefaultPaintFlags);
     picture->ScreenHeader->ScreenDescriptor.BackgroundIndex = 3;
     AddLoop(*AddFrame(*picture, FrameDef(0, 0, 6, 4, 10, 1)), 0);  // endless in a viewer
     FrameDef holes(1, 1, 2, 2, 10, 2);
     holes.Fill = 2;
     holes.Transparent = 7;
-    AddFrame(*picture, holes)->IndexBuffer[0] = 7;
+    AddFrame(*picture, holes)->Indices()[0] = 7;
     FrameDef last(4, 0, 2, 2, 10, 3);
     last.Fill = 4;
     AddFrame(*picture, last);
@@ -94,10 +94,10 @@ TEST_F(GifinfoFrames, WritesOneComposedImagePerFrameStepOfTheFirstPass) {
 }
 
 TEST_F(GifinfoFrames, AStillPictureGivesOneImage) {
-    auto picture = MakePicture(3, 2, DefaultPaintFlags);
+    auto picture = MakePalettedPicture(3, 2, DefaultPaintFlags);
     FrameDef still(1, 0, 2, 2);
     still.Fill = 0;
-    AddFrame(*picture, still)->IndexBuffer[0] = 5;
+    AddFrame(*picture, still)->Indices()[0] = 5;
     picture->ScreenHeader->ScreenDescriptor.BackgroundIndex = 7;
     ASSERT_EQ(Run(*picture), 0);
     const COLORREF W = Palette[7], C = Palette[5], K = Palette[0];
@@ -105,7 +105,7 @@ TEST_F(GifinfoFrames, AStillPictureGivesOneImage) {
 }
 
 TEST_F(GifinfoFrames, APictureWithoutAnyColourTableIsComposedInBlackAndWhite) {
-    auto picture = MakePicture(2, 1, DefaultPaintFlags);
+    auto picture = MakePalettedPicture(2, 1, DefaultPaintFlags);
     picture->GlobalColors()->ClearColors();
     FrameDef first(0, 0, 2, 1, 10, 1);
     first.Pixels = {1, 0};
@@ -120,7 +120,7 @@ TEST_F(GifinfoFrames, APictureWithoutAnyColourTableIsComposedInBlackAndWhite) {
 
 TEST_F(GifinfoFrames, AFailureIsToldAndEndsWithAnExitCode) {
     // The canvas alone (4 MiB) is over a limit of 1 MiB.
-    auto picture = MakePicture(1024, 1024, DefaultPaintFlags);
+    auto picture = MakePalettedPicture(1024, 1024, DefaultPaintFlags);
     AddFrame(*picture, FrameDef(0, 0, 1, 1, 10, 1));
     AddFrame(*picture, FrameDef(0, 0, 1, 1, 10, 1));
     EXPECT_EQ(Run(*picture, "--max-memory 1"), 1);
@@ -128,7 +128,7 @@ TEST_F(GifinfoFrames, AFailureIsToldAndEndsWithAnExitCode) {
     EXPECT_TRUE(Frames(1024, 1024).empty());
     // What the pictures of all frame steps hold is bounded by four times the limit:
     // five steps of 500 x 500 (3.6 MiB as RGB) pass under 1 MiB, six do not.
-    auto many = MakePicture(500, 500, DefaultPaintFlags);
+    auto many = MakePalettedPicture(500, 500, DefaultPaintFlags);
     for (int i = 0; i < 5; ++i) AddFrame(*many, FrameDef(0, 0, 1, 1, 10, 1));
     EXPECT_EQ(Run(*many, "--max-memory 1"), 0) << errors_;
     AddFrame(*many, FrameDef(0, 0, 1, 1, 10, 1));
@@ -140,4 +140,4 @@ TEST_F(GifinfoFrames, AFailureIsToldAndEndsWithAnExitCode) {
 }
 
 }  // namespace
-}  // namespace anim_test
+}  // namespace render_test

@@ -3,17 +3,17 @@
 // thread joined and every graphics object freed; run under ThreadSanitizer to see races.
 #include <random>
 
-#include "AnimFixtures.h"
+#include "RenderFixtures.h"
 
-namespace anim_test {
+namespace render_test {
 namespace {
 
 TEST(PainterStress, RandomStartsAndStopsWhileFramesAreHandedOver) {
     BindMainThread();
     SetCurrentClock(nullptr);
     constexpr int PictureCount = 6;
-    std::vector<std::unique_ptr<TestCanvas>> canvases;
-    for (int i = 0; i < PictureCount; ++i) canvases.push_back(std::make_unique<TestCanvas>(24, 24, 0));
+    std::vector<std::unique_ptr<TTestCanvas>> canvases;
+    for (int i = 0; i < PictureCount; ++i) canvases.push_back(std::make_unique<TTestCanvas>(24, 24, 0));
     const std::size_t threadsBefore = UnjoinedThreads();
     const std::size_t gdiBefore = LiveGdiObjects();
 
@@ -24,7 +24,7 @@ TEST(PainterStress, RandomStartsAndStopsWhileFramesAreHandedOver) {
     auto makePicture = [&](int i) {
         const TGIFPaintFlags flags = gpAsync | gpAnimate | gpLoop | gpTransparent | (i % 3 == 0 ? 0 : gpDirectPaint) |
                                      (i % 4 == 1 ? gpClearOnLoop : 0);
-        auto picture = MakePicture(8, 8, flags);
+        auto picture = MakePalettedPicture(8, 8, flags);
         picture->SpeedPercent = (i % 2 == 0) ? 1000 : 100000;
         for (int f = 0; f < 4; ++f) {
             FrameDef def(f, f, 8 - f, 8 - f);
@@ -35,7 +35,7 @@ TEST(PainterStress, RandomStartsAndStopsWhileFramesAreHandedOver) {
             TGIFSubImage* frame = AddFrame(*picture, def);
             if (f == 0) AddLoop(*frame, 0);
         }
-        picture->AfterPaintHandler = [&paints](TGIFPainter*) { ++paints; };
+        PictureRender(*picture).AfterPaintHandler = [&paints](TGIFPainter*) { ++paints; };
         return picture;
     };
     std::vector<std::unique_ptr<TGIFImage>> pictures;
@@ -55,13 +55,13 @@ TEST(PainterStress, RandomStartsAndStopsWhileFramesAreHandedOver) {
                 picture.DrawPicture(canvas, MakeRect(2, 2, 8 + pick(3), 8));
                 break;
             case 3:
-                picture.StopCurrentPainter();
+                PictureRender(picture).StopCurrentPainter();
                 break;
             case 4:
-                picture.StopPainters();
+                PictureRender(picture).StopPainters();
                 break;
             case 5:
-                picture.KillAsyncPainters();
+                PictureRender(picture).KillAsyncPainters();
                 break;
             case 6:
                 pictures[static_cast<std::size_t>(i)] = makePicture(i);  // destroys the old one first
@@ -83,4 +83,4 @@ TEST(PainterStress, RandomStartsAndStopsWhileFramesAreHandedOver) {
 }
 
 }  // namespace
-}  // namespace anim_test
+}  // namespace render_test

@@ -1,9 +1,9 @@
 // Painter timing, passes and handlers, driven step by step on the virtual clock.
 #include <stdexcept>
 
-#include "AnimFixtures.h"
+#include "RenderFixtures.h"
 
-namespace anim_test {
+namespace render_test {
 namespace {
 
 constexpr TGIFPaintFlags AsyncFlags = gpAsync | gpAnimate | gpLoop | gpDirectPaint;
@@ -13,7 +13,7 @@ const TRect Area{2, 2, 6, 6};
 class PainterTest : public AnimTest {
 protected:
     // Plays the picture once through DrawPicture; a synchronous painter runs inside the call.
-    void Play(TGIFImage& picture, TestCanvas& canvas) {
+    void Play(TGIFImage& picture, TTestCanvas& canvas) {
         Watch(picture);
         const bool async = picture.PaintFlags & gpAsync;
         clock.SetAutoAdvance(async ? 0 : 1);
@@ -43,7 +43,7 @@ TEST_F(PainterTest, DelaysFollowTheUnitTheLimitsAndTheSpeed) {
     for (const DelayCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "async " << c.Async << " speed " << c.Speed << " delay " << c.Delay);
         events.clear();
-        TestCanvas canvas(8, 8, 0);
+        TTestCanvas canvas(8, 8, 0);
         auto picture = MakeTimedPicture({c.Delay, 10}, c.Async ? AsyncFlags : SyncFlags);
         picture->SpeedPercent = c.Speed;
         Play(*picture, canvas);
@@ -55,7 +55,7 @@ TEST_F(PainterTest, DelaysFollowTheUnitTheLimitsAndTheSpeed) {
 
 TEST_F(PainterTest, FirstFrameComesAtOnceWithAsyncAndAfterOneUnitWithout) {
     {
-        TestCanvas canvas(8, 8, 0);
+        TTestCanvas canvas(8, 8, 0);
         auto picture = MakeTimedPicture({10, 10}, AsyncFlags);
         const std::uint32_t start = clock.Milliseconds();
         Play(*picture, canvas);
@@ -64,7 +64,7 @@ TEST_F(PainterTest, FirstFrameComesAtOnceWithAsyncAndAfterOneUnitWithout) {
     }
     {
         events.clear();
-        TestCanvas canvas(8, 8, 0);
+        TTestCanvas canvas(8, 8, 0);
         auto picture = MakeTimedPicture({10, 10}, SyncFlags);
         const std::uint32_t start = clock.Milliseconds();
         Play(*picture, canvas);
@@ -82,11 +82,11 @@ TEST_F(PainterTest, HalfOfTheOverrunComesOffTheNextWait) {
     } cases[] = {{100, 20, 590}, {200, 20, 295}, {100, 15, 593}, {100, 0, 600}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "speed " << c.Speed << " overrun " << c.Overrun);
-        TestCanvas canvas(8, 8, 0);
+        TTestCanvas canvas(8, 8, 0);
         auto picture = MakeTimedPicture({50, 50, 50}, AsyncFlags);
         picture->SpeedPercent = c.Speed;
         // Each paint takes Overrun milliseconds.
-        picture->PaintHandler = [&](TGIFPainter*) { clock.Advance(c.Overrun); };
+        PictureRender(*picture).PaintHandler = [&](TGIFPainter*) { clock.Advance(c.Overrun); };
         picture->DrawPicture(canvas.Canvas(), Area);
         ASSERT_TRUE(RunToEnd(*picture));
         EXPECT_EQ(clock.TakeWaitLog(), (std::vector<int>{c.Wait, c.Wait}));
@@ -94,7 +94,7 @@ TEST_F(PainterTest, HalfOfTheOverrunComesOffTheNextWait) {
 }
 
 TEST_F(PainterTest, SpeedZeroShowsTheFirstFrameThenWaitsUntilStopped) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10}, AsyncFlags);
     picture->SpeedPercent = 0;
     Watch(*picture);
@@ -104,7 +104,7 @@ TEST_F(PainterTest, SpeedZeroShowsTheFirstFrameThenWaitsUntilStopped) {
     EXPECT_EQ(clock.WaitLog(), std::vector<int>{-1});
     EXPECT_FALSE(clock.NextDeadline().has_value());
     const std::uint32_t before = clock.Milliseconds();
-    picture->StopPainters();
+    PictureRender(*picture).StopPainters();
     EXPECT_EQ(PainterCount(*picture), 0u);
     EXPECT_EQ(clock.Milliseconds(), before);
     EXPECT_EQ(Frames(Event::AfterPaint), std::vector<int>{0});
@@ -112,15 +112,15 @@ TEST_F(PainterTest, SpeedZeroShowsTheFirstFrameThenWaitsUntilStopped) {
 }
 
 TEST_F(PainterTest, NegativeSpeedHasNoWakeEventAndNeverWaits) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10}, AsyncFlags);
     picture->SpeedPercent = -1;
     Watch(*picture);
     picture->DrawPicture(canvas.Canvas(), Area);
     {
-        std::lock_guard<std::recursive_mutex> lock(picture->PainterList.Lock);
-        ASSERT_NE(picture->CurrentPainter, nullptr);
-        EXPECT_EQ(picture->CurrentPainter->WakeEvent, nullptr);
+        std::lock_guard<std::recursive_mutex> lock(PictureRender(*picture).PainterList.Lock);
+        ASSERT_NE(PictureRender(*picture).CurrentPainter, nullptr);
+        EXPECT_EQ(PictureRender(*picture).CurrentPainter->WakeEvent, nullptr);
     }
     ASSERT_TRUE(ServeUntil([&] { return PainterCount(*picture) == 0; }));
     EXPECT_EQ(Frames(Event::AfterPaint), (std::vector<int>{0, 1, 2}));
@@ -129,19 +129,19 @@ TEST_F(PainterTest, NegativeSpeedHasNoWakeEventAndNeverWaits) {
 }
 
 TEST_F(PainterTest, RequestStopDuringALongWaitEndsAtOnceWithoutPaintingAgain) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({5000, 10}, AsyncFlags);
     Watch(*picture);
     picture->DrawPicture(canvas.Canvas(), Area);
     ASSERT_TRUE(Settle(*picture));
     EXPECT_EQ(clock.WaitLog(), std::vector<int>{60000});
     {
-        std::lock_guard<std::recursive_mutex> lock(picture->PainterList.Lock);
-        picture->CurrentPainter->RequestStop();
-        picture->CurrentPainter->RequestStop();  // harmless again
+        std::lock_guard<std::recursive_mutex> lock(PictureRender(*picture).PainterList.Lock);
+        PictureRender(*picture).CurrentPainter->RequestStop();
+        PictureRender(*picture).CurrentPainter->RequestStop();  // harmless again
     }
     ASSERT_TRUE(ServeUntil([&] { return PainterCount(*picture) == 0; }));
-    EXPECT_EQ(picture->CurrentPainter, nullptr);
+    EXPECT_EQ(PictureRender(*picture).CurrentPainter, nullptr);
     EXPECT_EQ(clock.Milliseconds(), 1000u);
     EXPECT_EQ(Frames(Event::AfterPaint), std::vector<int>{0});
     EXPECT_EQ(Count(Event::End), 0);
@@ -180,8 +180,8 @@ TEST_F(PainterTest, PassesFollowTheLoopCountTheFlagsAndTheLoopingFrame) {
     for (const PassCase& c : cases) {
         SCOPED_TRACE(c.Name);
         events.clear();
-        TestCanvas canvas(8, 8, 0);
-        auto picture = MakePicture(4, 4, ((c.Async ? AsyncFlags : SyncFlags) | c.Extra) & ~c.Removed);
+        TTestCanvas canvas(8, 8, 0);
+        auto picture = MakePalettedPicture(4, 4, ((c.Async ? AsyncFlags : SyncFlags) | c.Extra) & ~c.Removed);
         for (int i = 0; i < 3; ++i) {
             FrameDef def(0, 0, i == c.EmptyFrame ? 0 : 4, i == c.EmptyFrame ? 0 : 4);
             def.Fill = static_cast<std::uint8_t>(i + 1);
@@ -193,8 +193,8 @@ TEST_F(PainterTest, PassesFollowTheLoopCountTheFlagsAndTheLoopingFrame) {
         if (c.LoopFrame == 1) AddLoop(*picture->FrameAt(2), 5);
         Watch(*picture);
         if (c.StopAfter > 0) {
-            auto record = picture->AfterPaintHandler;
-            picture->AfterPaintHandler = [&, record](TGIFPainter* p) {
+            auto record = PictureRender(*picture).AfterPaintHandler;
+            PictureRender(*picture).AfterPaintHandler = [&, record](TGIFPainter* p) {
                 record(p);
                 if (Count(Event::AfterPaint) == c.StopAfter) p->RequestStop();
             };
@@ -212,23 +212,25 @@ TEST_F(PainterTest, PassesFollowTheLoopCountTheFlagsAndTheLoopingFrame) {
 }
 
 TEST_F(PainterTest, WithoutAnimateAPainterShowsOneFrameAndEnds) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10}, gpAsync | gpLoop | gpLoopForever);
     Watch(*picture);
-    ASSERT_NE(picture->StartPainter(&picture->CurrentPainter, canvas.Canvas(), picture->PaintFlags, Area), nullptr);
-    picture->CurrentPainter->Launch();
+    ASSERT_NE(PictureRender(*picture).StartPainter(&PictureRender(*picture).CurrentPainter, canvas.Canvas(),
+                                                   picture->PaintFlags, Area),
+              nullptr);
+    PictureRender(*picture).CurrentPainter->Launch();
     ASSERT_TRUE(RunToEnd(*picture));
     EXPECT_EQ(Frames(Event::AfterPaint), std::vector<int>{0});
     EXPECT_EQ(Count(Event::End), 1);
-    EXPECT_EQ(picture->CurrentPainter, nullptr);
+    EXPECT_EQ(PictureRender(*picture).CurrentPainter, nullptr);
 }
 
 TEST_F(PainterTest, AnAfterPaintHandlerThatMovesCurrentFrameDecidesTheNextFrame) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10, 10}, AsyncFlags);
     Watch(*picture);
-    auto record = picture->AfterPaintHandler;
-    picture->AfterPaintHandler = [record](TGIFPainter* p) {
+    auto record = PictureRender(*picture).AfterPaintHandler;
+    PictureRender(*picture).AfterPaintHandler = [record](TGIFPainter* p) {
         record(p);
         if (p->CurrentFrame == 0) p->CurrentFrame = 2;
     };
@@ -242,13 +244,13 @@ TEST_F(PainterTest, AnAfterPaintHandlerThatMovesCurrentFrameDecidesTheNextFrame)
 }
 
 TEST_F(PainterTest, DelayComesFromTheFirstControlBlockAndDisposalFromTheLast) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({5, 10}, AsyncFlags);
     AddControl(*picture->FrameAt(0), 50, 2, -1);
     std::vector<int> disposals;
     Watch(*picture);
-    auto record = picture->AfterPaintHandler;
-    picture->AfterPaintHandler = [&, record](TGIFPainter* p) {
+    auto record = PictureRender(*picture).AfterPaintHandler;
+    PictureRender(*picture).AfterPaintHandler = [&, record](TGIFPainter* p) {
         record(p);
         disposals.push_back(p->ThisDisposal);
         if (p->CurrentFrame == 0) {
@@ -264,11 +266,11 @@ TEST_F(PainterTest, DelayComesFromTheFirstControlBlockAndDisposalFromTheLast) {
 }
 
 TEST_F(PainterTest, AnErrorInAHandlerEndsTheRunWithoutTheEndHandler) {
-    TestCanvas canvas(8, 8, 0);
+    TTestCanvas canvas(8, 8, 0);
     auto picture = MakeTimedPicture({10, 10, 10}, AsyncFlags);
     Watch(*picture);
-    auto record = picture->PaintHandler;
-    picture->PaintHandler = [record](TGIFPainter* p) {
+    auto record = PictureRender(*picture).PaintHandler;
+    PictureRender(*picture).PaintHandler = [record](TGIFPainter* p) {
         record(p);
         if (p->CurrentFrame == 1) throw std::runtime_error("handler failed");
     };
@@ -280,11 +282,11 @@ TEST_F(PainterTest, AnErrorInAHandlerEndsTheRunWithoutTheEndHandler) {
 }
 
 TEST_F(PainterTest, PaintsLandOnTheTargetOnTheMainThread) {
-    TestCanvas canvas(8, 8, RGBColor(9, 9, 9));
+    TTestCanvas canvas(8, 8, RGBColor(9, 9, 9));
     auto picture = MakeTimedPicture({10, 10}, AsyncFlags);
     std::vector<COLORREF> seen;
     std::vector<bool> onMain;
-    picture->AfterPaintHandler = [&](TGIFPainter* p) {
+    PictureRender(*picture).AfterPaintHandler = [&](TGIFPainter* p) {
         seen.push_back(canvas.At(Area.Left, Area.Top));
         onMain.push_back(IsMainThread() && p->HasPainted);
     };
@@ -297,4 +299,4 @@ TEST_F(PainterTest, PaintsLandOnTheTargetOnTheMainThread) {
 }
 
 }  // namespace
-}  // namespace anim_test
+}  // namespace render_test

@@ -56,11 +56,11 @@ TEST_F(EngineSetupTest, DitherWantedFollowsTheMeasuredDisplay) {
     InitializeGIFEngine();
     TGIFImage picture;
     picture.PaintFlags = gpDither | gpAutoDither;
-    EXPECT_TRUE(picture.DitherWanted());
+    EXPECT_TRUE(DitherWanted(picture));
     SetDisplayFormat(32, 1);
-    EXPECT_TRUE(picture.DitherWanted()) << "measured once, at set-up";
+    EXPECT_TRUE(DitherWanted(picture)) << "measured once, at set-up";
     picture.PaintFlags = gpAutoDither;
-    EXPECT_FALSE(picture.DitherWanted());
+    EXPECT_FALSE(DitherWanted(picture));
 }
 
 TEST_F(EngineSetupTest, DummyThreadIsNeverStarted) {
@@ -75,13 +75,13 @@ TEST(Model, DitherWantedFollowsTheFlags) {
     TGIFImage picture;
     const bool saved = DisplayNeedsDither;
     DisplayNeedsDither = false;
-    EXPECT_FALSE(picture.DitherWanted());
+    EXPECT_FALSE(DitherWanted(picture));
     DisplayNeedsDither = true;
-    EXPECT_TRUE(picture.DitherWanted());
+    EXPECT_TRUE(DitherWanted(picture));
     picture.PaintFlags = gpDither;
     DisplayNeedsDither = false;
-    EXPECT_TRUE(picture.DitherWanted());
+    EXPECT_TRUE(DitherWanted(picture));
     picture.PaintFlags = gpAutoDither;
-    EXPECT_FALSE(picture.DitherWanted());
+    EXPECT_FALSE(DitherWanted(picture));
     DisplayNeedsDither = saved;
 }

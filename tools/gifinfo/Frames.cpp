@@ -69,22 +69,23 @@ int WriteComposedFrames(TGIFImage& picture, const std::string& dir, std::string&
     BindMainThread();
     try {
         // The canvas counts against the picture's limit like the painter's own buffers.
-        picture.CheckMemory(std::uint64_t{4} * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height),
-                            "Canvas of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+        picture.Memory().Check(
+            std::uint64_t{4} * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height),
+            "Canvas of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
         // One picture of the whole screen per frame step: what that writes is bounded
         // too (by four times the memory limit, as raw pixels), or a few bytes declaring
         // a big screen and many frames would keep us writing for hours.
         const std::uint64_t output = std::uint64_t{3} * static_cast<std::uint64_t>(width) *
                                      static_cast<std::uint64_t>(height) *
                                      static_cast<std::uint64_t>(picture.FrameCount());
-        if (picture.MemoryLimit != 0 && output / 4 > picture.MemoryLimit) {
+        if (picture.Memory().Limit() != 0 && output / 4 > picture.Memory().Limit()) {
             error = std::to_string(picture.FrameCount()) + " frames of " + std::to_string(width) + " x " +
                     std::to_string(height) + " pixels would make " + std::to_string(output >> 20) +
                     " MiB of pictures, over four times the memory limit";
             return -1;
         }
         // Built here, where a failure can be told: the painter keeps its errors to itself.
-        for (int i = 0; i < picture.FrameCount(); ++i) picture.FrameAt(i)->ObtainBitmap();
+        for (int i = 0; i < picture.FrameCount(); ++i) FrameRender(*picture.FrameAt(i)).ObtainBitmap();
     } catch (const std::bad_alloc&) {
         error = "out of memory";
         return -1;
@@ -116,7 +117,7 @@ int WriteComposedFrames(TGIFImage& picture, const std::string& dir, std::string&
     std::string stepError;
     bool writeFailed = false;
     bool passEnded = false;
-    picture.AfterPaintHandler = [&](TGIFPainter* painter) {
+    PictureRender(picture).AfterPaintHandler = [&](TGIFPainter* painter) {
         try {
             writeStep();
         } catch (const std::exception& e) {
@@ -125,7 +126,7 @@ int WriteComposedFrames(TGIFImage& picture, const std::string& dir, std::string&
             painter->RequestStop();
         }
     };
-    picture.EndPaintHandler = [&](TGIFPainter*) { passEnded = true; };
+    PictureRender(picture).EndPaintHandler = [&](TGIFPainter*) { passEnded = true; };
     try {
         picture.DrawPicture(canvas, TRect{0, 0, width, height});
         // A single frame is drawn directly, without a painter.
@@ -147,8 +148,8 @@ int WriteComposedFrames(TGIFImage& picture, const std::string& dir, std::string&
     } catch (const std::exception& e) {
         stepError = e.what();
     }
-    picture.AfterPaintHandler = nullptr;
-    picture.EndPaintHandler = nullptr;
+    PictureRender(picture).AfterPaintHandler = nullptr;
+    PictureRender(picture).EndPaintHandler = nullptr;
     picture.PaintFlags = savedFlags;
     if (!stepError.empty()) {
         error = stepError;

@@ -54,12 +54,12 @@ FrameInfo Describe(const TGIFSubImage& frame) {
     info.HasImage = !frame.IsEmptyFrame();
     info.Rect = frame.FrameRect();
     info.Interlaced = frame.IsInterlaced();
-    info.LocalColors = frame.LocalMap->Count();
-    info.Transparent = frame.HasTransparency;
-    if (frame.ControlBlock != nullptr) {
-        info.Delay = frame.ControlBlock->FrameDelay();
-        info.Disposal = frame.ControlBlock->DisposalMethod();
-        if (frame.HasTransparency) info.TransparentIndex = frame.ControlBlock->TransparentIndex();
+    info.LocalColors = frame.LocalColors()->Count();
+    info.Transparent = frame.IsTransparent();
+    if (frame.Control() != nullptr) {
+        info.Delay = frame.Control()->FrameDelay();
+        info.Disposal = frame.Control()->DisposalMethod();
+        if (frame.IsTransparent()) info.TransparentIndex = frame.Control()->TransparentIndex();
     }
     for (int i = 0; i < frame.ExtensionItems->EntryCount(); ++i) {
         TGIFExtension* ext = frame.ExtensionItems->ExtensionAt(i);
@@ -152,7 +152,7 @@ bool WriteIndices(const TGIFImage& picture, const std::string& dir) {
             return false;
         }
         out << "P5\n" << frame.FrameWidth() << " " << frame.FrameHeight() << "\n255\n";
-        out.write(reinterpret_cast<const char*>(frame.IndexBuffer.get()), frame.IndexBufferSize);
+        out.write(reinterpret_cast<const char*>(frame.Indices()), frame.IndexCount());
     }
     return true;
 }
@@ -224,7 +224,7 @@ int Run(int argc, char** argv) {
     // The handler's list outlives the picture, which may still warn while it goes.
     std::vector<Warning> warnings;
     TGIFImage picture;
-    picture.MemoryLimit = memoryLimit;
+    picture.Memory().SetLimit(memoryLimit);
     picture.WarningHandler = [&](TPersistent* sender, std::uint8_t, const std::string& message) {
         warnings.push_back({sender->ClassName(), message});
     };

@@ -44,7 +44,7 @@ std::vector<std::uint8_t> EncodePicture(const art::Picture& picture) {
         if (i == 0) AddExtension<TGIFAppExtNSLoop>(*frame)->LoopCount = static_cast<std::uint16_t>(picture.LoopCount);
         for (const std::string& text : f.Comments)
             AddExtension<TGIFCommentExtension>(*frame)->TextLines.push_back(text);
-        AppendColors(*frame->LocalMap, f.LocalColors);
+        AppendColors(*frame->LocalColors(), f.LocalColors);
         auto* control = AddExtension<TGIFGraphicControlExtension>(*frame);
         control->SetFrameDelay(static_cast<std::uint16_t>(f.Delay));
         control->SetDisposalMethod(static_cast<std::uint8_t>(f.Disposal));
@@ -53,7 +53,7 @@ std::vector<std::uint8_t> EncodePicture(const art::Picture& picture) {
             control->SetTransparentIndex(art::Clear);
         }
         frame->SetFrameRect(s.Left, s.Top, s.Width, s.Height);
-        std::memcpy(frame->IndexBuffer.get(), s.Indices.data(), s.Indices.size());
+        std::memcpy(frame->Indices(), s.Indices.data(), s.Indices.size());
         image.AddFrame(frame.release());
     }
     TMemoryStream out;
