@@ -176,8 +176,8 @@ Icon DrawLarge(int size) {
         bool covered = false;
         // Flame: a teardrop, pointed at the top, with a pale core and an orange rim.
         const double fy = (py / s - 9.0) / 6.5;
-        const double reach = fy < 0 ? std::sqrt(std::max(0.0, 1 - fy * fy)) * (1 + fy * 0.85)
-                                    : std::sqrt(std::max(0.0, 1 - fy * fy));
+        const double reach =
+            fy < 0 ? std::sqrt(std::max(0.0, 1 - fy * fy)) * (1 + fy * 0.85) : std::sqrt(std::max(0.0, 1 - fy * fy));
         const double fx = std::abs(px / s - 16.0) / 3.4;
         if (fx <= reach && py / s >= 2.0) {
             const double depth = reach > 0 ? fx / reach : 1;
