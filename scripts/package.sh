@@ -50,12 +50,12 @@ debversion=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
 echo "== package: dpkg-buildpackage -us -uc -b ($debversion)"
 jobs=$(nproc)
 [ "$jobs" -gt 2 ] && jobs=2
-# ccache, when present, through CMake's launcher variables; the clone's random path must
-# not make every compile a miss, so the reproducible-build path mapping is left out here.
+# ccache, when present, through CMake's launcher variables. The clone's random path must not
+# make every compile a miss: ccache sees paths relative to the clone, and dpkg-buildflags is
+# given a fixed build path for its -ffile-prefix-map (so the flags are the same every run).
 if command -v ccache >/dev/null; then
   export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
-  export CCACHE_BASEDIR="$src" CCACHE_NOHASHDIR=1
-  export DEB_BUILD_MAINT_OPTIONS="hardening=+all reproducible=-fixfilepath"
+  export CCACHE_BASEDIR="$src" CCACHE_NOHASHDIR=1 DEB_BUILD_PATH=/build/wintrelor
 fi
 (cd "$src" && DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1) || {
   tail -n 60 "$work/build.log" >&2
