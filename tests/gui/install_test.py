@@ -108,12 +108,16 @@ def check_install(prefix, args, problems):
     try:
         subprocess.run([args["make_assets"], "--icons", drawn], check=True)
         for size, icon in icons.items():
-            width, height, colour, rows = png_image(icon)
-            if (width, height, colour) != (size, size, 6):
-                problems.append("the %d-pixel icon is a %d x %d PNG of colour type %d" % (size, width, height, colour))
-            committed = os.path.join(source, "packaging", "icons", "%dx%d.png" % (size, size))
-            if png_image(os.path.join(drawn, "%dx%d.png" % (size, size))) != png_image(committed):
-                problems.append("packaging/icons/%dx%d.png differs from what make-assets --icons draws" % (size, size))
+            name = "%dx%d.png" % (size, size)
+            try:
+                width, height, colour, _ = png_image(icon)
+                if (width, height, colour) != (size, size, 6):
+                    problems.append("the %d-pixel icon is a %d x %d PNG of colour type %d" %
+                                    (size, width, height, colour))
+                if png_image(os.path.join(drawn, name)) != png_image(os.path.join(source, "packaging", "icons", name)):
+                    problems.append("packaging/icons/%s differs from what make-assets --icons draws" % name)
+            except (ValueError, OSError, zlib.error) as e:
+                problems.append("icon %s: %s" % (name, e))
     finally:
         shutil.rmtree(drawn, ignore_errors=True)
 
