@@ -75,7 +75,10 @@ lintian --fail-on error,warning --display-info "$deb" || fail "lintian found err
 
 echo "== package: install"
 installed=yes
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >"$work/apt.log" 2>&1 || {
+  cat "$work/apt.log" >&2
+  fail "the package does not install"
+}
 mapfile -t files < <(dpkg -L wintrelor)
 
 triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
@@ -142,7 +145,9 @@ grep -q "$module" "/proc/$app_pid/maps" || fail "the calendar did not load $modu
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
 app_pid=""
-[ -z "$(find "$work/home" -mindepth 1 -print -quit)" ] || fail "the calendar wrote into its home: $(find "$work/home")"
+# Its settings file appears only when the user asks it to remember doors (the audio library
+# may keep files of its own under the home).
+[ ! -e "$work/home/.config/wintrelor" ] || fail "the calendar wrote its settings unasked"
 
 echo "== package: purge"
 $SUDO dpkg --purge wintrelor >/dev/null
