@@ -50,12 +50,14 @@ debversion=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
 echo "== package: dpkg-buildpackage -us -uc -b ($debversion)"
 jobs=$(nproc)
 [ "$jobs" -gt 2 ] && jobs=2
-# ccache, when present, through CMake's launcher variables. The clone's random path must not
-# make every compile a miss: ccache sees paths relative to the clone, and dpkg-buildflags is
-# given a fixed build path for its -ffile-prefix-map (so the flags are the same every run).
+# ccache, when present, through CMake's launcher variables. debhelper gives the build a home
+# of its own, so the cache is named explicitly; and the clone's random path must not make every
+# compile a miss: ccache sees paths relative to the clone, and dpkg-buildflags is given a fixed
+# build path for its -ffile-prefix-map, so that the flags are the same every run.
 if command -v ccache >/dev/null; then
   export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
-  export CCACHE_BASEDIR="$src" CCACHE_NOHASHDIR=1 DEB_BUILD_PATH=/build/wintrelor
+  CCACHE_DIR=$(ccache -k cache_dir)
+  export CCACHE_DIR CCACHE_BASEDIR="$src" CCACHE_NOHASHDIR=1 DEB_BUILD_PATH=/build/wintrelor
 fi
 (cd "$src" && DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1) || {
   tail -n 60 "$work/build.log" >&2
