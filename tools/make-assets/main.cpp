@@ -1,6 +1,7 @@
 // make-assets: writes the calendar's assets from code, the same bytes every run.
 //   make-assets <assets-dir> [--background <file.jpg>]
 //   make-assets --contact-sheet <file.png>
+//   make-assets --icons <dir>   the desktop icons (packaging/icons)
 // --background also writes the background JPEG on its own, for looking at it.
 #include <cstdio>
 #include <exception>
@@ -10,6 +11,7 @@
 
 #include "app/FormLayout.h"
 #include "render/Render.h"
+#include "tools/make-assets/AppIcons.h"
 #include "tools/make-assets/AssetFiles.h"
 #include "tools/make-assets/Background.h"
 #include "tools/make-assets/Icons.h"
@@ -27,9 +29,19 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (argc == 3 && std::string(argv[1]) == "--icons") {
+        try {
+            WriteAppIcons(argv[2]);
+            return 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "make-assets: %s\n", e.what());
+            return 1;
+        }
+    }
     if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--background")) {
         std::fprintf(stderr,
-                     "usage: make-assets <assets-dir> [--background <file.jpg>] | --contact-sheet <file.png>\n");
+                     "usage: make-assets <assets-dir> [--background <file.jpg>] | --contact-sheet <file.png> | "
+                     "--icons <dir>\n");
         return 2;
     }
     try {

@@ -74,6 +74,8 @@ int main(int argc, char** argv) {
     Application.Initialize();
     Application.Title = "Wintrelor";
     QApplication::setApplicationName(QString::fromStdString(Application.Title));
+    // Under Wayland the window names its desktop entry, which gives it its icon in the shell.
+    QGuiApplication::setDesktopFileName(QStringLiteral(WINTRELOR_APP_ID));
     QtDoorMemory memory;
     std::unique_ptr<TForm1> form = CreateForm1(&memory);
     auto window =
