@@ -69,10 +69,12 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             }
             result.Date = ParseIsoDate(value);
             if (!result.Date)
-                return Refuse(TrFormat("wintrelor: ungültiges Datum '%s' (erwartet JJJJ-MM-TT)", {CutForMessage(value)}));
+                return Refuse(
+                    TrFormat("wintrelor: ungültiges Datum '%s' (erwartet JJJJ-MM-TT)", {CutForMessage(value)}));
             continue;
         }
-        if (arg.size() > 1 && arg[0] == '-') return Refuse(TrFormat("wintrelor: unbekannte Option '%s'", {CutForMessage(arg)}));
+        if (arg.size() > 1 && arg[0] == '-')
+            return Refuse(TrFormat("wintrelor: unbekannte Option '%s'", {CutForMessage(arg)}));
         return Refuse(TrFormat("wintrelor: unerwartetes Argument '%s'", {CutForMessage(arg)}));
     }
     return result;

@@ -330,10 +330,10 @@ void TForm1::RememberOpenedDoors() {
 // store overtaken by turning remembering off) changes nothing.
 void TForm1::MemoryOutcome(const TMemoryOutcome& outcome) {
     if (!outcome.SetAsideTo.empty()) {
-        const std::string line = TrFormat(
-            "wintrelor: %s ist keine Einstellungsdatei des Kalenders (%s) und liegt jetzt unter %s",
-            {outcome.SetAsideFrom, Tr(outcome.SetAsideTooLarge ? "größer als 64 KiB" : "kein lesbarer Inhalt"),
-             outcome.SetAsideTo});
+        const std::string line =
+            TrFormat("wintrelor: %s ist keine Einstellungsdatei des Kalenders (%s) und liegt jetzt unter %s",
+                     {outcome.SetAsideFrom, Tr(outcome.SetAsideTooLarge ? "größer als 64 KiB" : "kein lesbarer Inhalt"),
+                      outcome.SetAsideTo});
         std::fprintf(stderr, "%s\n", line.c_str());
     }
     const bool storing = outcome.Task == TMemoryTask::Store;

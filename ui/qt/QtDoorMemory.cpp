@@ -1,7 +1,5 @@
 #include "ui/qt/QtDoorMemory.h"
 
-#include "ui/qt/SettingsFiles.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,6 +17,8 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "ui/qt/SettingsFiles.h"
 
 namespace {
 
@@ -143,7 +143,6 @@ std::string Serialize(const TSettings& settings) {
     }
     return text;
 }
-
 
 enum class TRead { Ok, Missing, NotOurs, TooLarge, Failed };
 

@@ -25,7 +25,6 @@ private:
     int fd_;
 };
 
-
 std::string FolderOf(const std::string& file);
 std::string BaseNameOf(const std::string& file);
 
