@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstdlib>
@@ -103,6 +104,20 @@ TEST_F(QtDoorMemoryTest, AFileOfTheEarlierFormLoadsAndKeepsItsDoorsWhenRewritten
     EXPECT_TRUE(StoreNow(memory, 2027, {2}).Ok);
     EXPECT_EQ(LoadNow(2026).Doors, (std::vector<int>{3, 14}));
     EXPECT_EQ(LoadNow(2027).Doors, (std::vector<int>{2}));
+}
+
+TEST_F(QtDoorMemoryTest, ALinkedFileStaysALink) {
+    const std::string target = home_.path().toStdString() + "/dotfiles/wintrelor.conf";
+    Write(target, "[General]\nRememberOpenedDoors=true\n");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder_)));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(target), QString::fromStdString(file_)));
+    QtDoorMemory memory(file_);
+    EXPECT_TRUE(StoreNow(memory, 2026, {12}).Ok);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(file_)).isSymLink());
+    EXPECT_EQ(LoadNow(2026).Doors, (std::vector<int>{12}));
+    QFile stored(QString::fromStdString(target));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stored.readAll().contains("2026=12"));
 }
 
 TEST_F(QtDoorMemoryTest, AHandEditedFileGivesOnlyDoorNumbers) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 std::string FolderOf(const std::string& file) {
     const auto slash = file.rfind('/');
@@ -40,7 +41,21 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-bool ReplaceFile(const std::string& file, const std::string& text) {
+namespace {
+// A file linked from elsewhere (a folder of dotfiles) stays a link: its target is replaced.
+std::string LinkTarget(const std::string& file) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return file;
+    char* real = ::realpath(file.c_str(), nullptr);
+    if (real == nullptr) return file;
+    std::string target(real);
+    std::free(real);
+    return target;
+}
+}  // namespace
+
+bool ReplaceFile(const std::string& link, const std::string& text) {
+    const std::string file = LinkTarget(link);
     const std::string fresh = file + ".new";
     const TFd fd(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (!fd) {

@@ -37,6 +37,6 @@ bool WriteAll(int fd, const std::string& text);
 
 // Replaces the file's content at once: a new file beside it (FILE.new), written,
 // flushed to the disk and renamed over the old one. In a folder the user may not
-// write to, a file of theirs that they may write is rewritten in place instead.
-// False with errno set.
+// write to, a file of theirs that they may write is rewritten in place instead. A
+// symbolic link stays one: the file it points to is replaced. False with errno set.
 bool ReplaceFile(const std::string& file, const std::string& text);
