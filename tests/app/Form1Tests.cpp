@@ -101,7 +101,7 @@ TEST_F(Form1Test, LayoutHasEveryControlInItsPlaceAndOrder) {
     }
 
     ASSERT_EQ(form->PopupMenu, form->PopupMenu1);
-    ASSERT_EQ(form->PopupMenu1->Items.size(), 2u);
+    ASSERT_EQ(form->PopupMenu1->Items.size(), 3u);
     EXPECT_EQ(form->PopupMenu1->Items[0].get(), form->WebLinkItem1);
     EXPECT_EQ(form->WebLinkItem1->Name, "WebLinkItem1");
     EXPECT_EQ(form->WebLinkItem1->Caption, "      " + HostOfURL(HomepageURL));
@@ -111,6 +111,8 @@ TEST_F(Form1Test, LayoutHasEveryControlInItsPlaceAndOrder) {
     EXPECT_EQ(form->RememberDoorsItem1->Caption, "Geöffnete Türchen merken");
     EXPECT_TRUE(form->RememberDoorsItem1->Checkable);
     EXPECT_FALSE(form->RememberDoorsItem1->Checked);
+    EXPECT_EQ(form->PopupMenu1->Items[2].get(), form->AutostartItem1);
+    EXPECT_FALSE(form->AutostartItem1->Checked);
 }
 
 TEST(HostOfURLTest, TakesTheHostName) {
