@@ -125,6 +125,7 @@ void TForm1::LoadLayout() {
 
     Image1 = AddImage(*this, "Image1", 0, 0, FormWidth, FormHeight);
     Image1->Center = Image1->Proportional = Image1->Stretch = true;
+    Image1->Smooth = true;  // a photograph
     Image1->Picture.SetGraphicOwned(MakeBackground(layout));
     Image2 = AddImage(*this, "Image2", 528, 24, 49, 49);
 

@@ -23,6 +23,7 @@
 #include "ui/qt/CalendarWindow.h"
 #include "ui/qt/DibImage.h"
 #include "ui/qt/SoundPlayer.h"
+#include "ui/qt/ToolWindowBorder.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
+        RequestToolWindowBorder(this);
         QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
         if (screen == nullptr) return;
         const QRect area = screen->availableGeometry();
@@ -97,6 +99,7 @@ void QtDesktop::SetWindow(QWidget* window) {
 
 void QtDesktop::ShowBox(const std::string& title, const std::string& text, bool error) {
     ScreenCentredMessageBox box(window_.data());
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     box.setWindowTitle(FromUtf8(title));
     box.setTextFormat(Qt::PlainText);
     box.setText(FromUtf8(text));
