@@ -9,6 +9,7 @@ packages=(
   xvfb xauth xdotool imagemagick faketime pulseaudio pulseaudio-utils sox fonts-dejavu-core
   desktop-file-utils python3
   weston qt6-wayland openbox x11-utils libxcb1-dev
+  at-spi2-core python3-pyatspi dbus
 )
 
 missing=()
