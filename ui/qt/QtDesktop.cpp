@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -104,6 +105,16 @@ void QtDesktop::ShowBox(const std::string& title, const std::string& text, bool 
     box.setTextFormat(Qt::PlainText);
     box.setText(FromUtf8(text));
     box.setIcon(error ? QMessageBox::Critical : QMessageBox::NoIcon);
+    // Without an icon Qt still indents the text by a fixed spacer where the icon would be:
+    // closed up, the text has the same margin on both sides.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()); grid != nullptr && !error) {
+        for (int i = 0; i < grid->count(); ++i) {
+            if (QSpacerItem* spacer = grid->itemAt(i)->spacerItem())
+                spacer->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        }
+        grid->setHorizontalSpacing(0);
+        grid->invalidate();
+    }
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);  // Enter
     box.setEscapeButton(ok);   // Esc
@@ -125,7 +136,9 @@ void QtDesktop::ShowPopup(TForm& /*form*/, TPopupMenu& menu, TPoint clientPos) {
     QMenu qmenu(window_.data());
     std::vector<std::pair<QAction*, TMenuItem*>> actions;
     for (const auto& item : menu.Items) {
-        QAction* action = qmenu.addAction(FromUtf8(item->Caption));
+        // The caption's leading spaces make room for the glyph where a menu draws it in
+        // the text's place; Qt gives every item a column for its glyph or check mark.
+        QAction* action = qmenu.addAction(FromUtf8(item->Caption).trimmed());
         const QImage glyph = WithBottomLeftColourTransparent(DecodeBmpFile(item->GlyphBmp));
         if (!glyph.isNull()) action->setIcon(QIcon(QPixmap::fromImage(glyph)));
         action->setCheckable(item->Checkable);
