@@ -306,7 +306,12 @@ void TForm1::ReopenRememberedDoors() {
 }
 
 void TForm1::WebLinkItem1Click() {
-    Desktop().OpenURL(HomepageURL);
+    // Without a browser the click would otherwise do nothing at all.
+    if (!Desktop().OpenURL(HomepageURL)) {
+        Desktop().ShowMessage(Application.Title, TrFormat("Die Startseite %s kann nicht geöffnet werden: "
+                                                          "Es ist kein Webbrowser eingerichtet.",
+                                                          {HomepageURL}));
+    }
 }
 
 std::unique_ptr<TForm1> CreateForm1(IDoorMemory* memory) {

@@ -868,7 +868,7 @@ def scenario_offscreen(display, program, source_dir, screenshot_file):
 def scenario_english(display, program, source_dir, screenshot_file):
     """With an English locale the caption and the boxes read in English. A box's text
     cannot be read back from the screen; its width tells the shorter English message
-    ("This window only opens on 5 December!") from the German one."""
+    ("This door only opens on 5 December!") from the German one."""
     widths = {}
     for language in ("de_DE.UTF-8", "en_GB.UTF-8"):
         calendar = Calendar(display, program, source_dir, "2026-11-20 12:00:00",

@@ -167,9 +167,9 @@ void QtDesktop::PlaySoundResource(const std::string& name) {
     }
 }
 
-void QtDesktop::OpenURL(const std::string& url) {
-    // The result is not looked at: a missing browser must not bother the user.
-    QDesktopServices::openUrl(QUrl(FromUtf8(url)));
+bool QtDesktop::OpenURL(const std::string& url) {
+    // False when no browser (nor xdg-open) is there to ask.
+    return QDesktopServices::openUrl(QUrl(FromUtf8(url)));
 }
 
 void QtDesktop::Invalidate(const TRect& rect) {
