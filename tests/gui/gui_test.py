@@ -444,6 +444,17 @@ def scenario_door_too_early(display, program, source_dir, screenshot_file):
         check(abs(centre[0] - SCREEN[0] // 2) <= 2 and abs(centre[1] - SCREEN[1] // 2) <= 2,
               "the box is not centred on the screen: %r" % (geometry,))
         calendar.close_box_with("Return")
+        # Door 1's text is the longest and sets the box's width: it has the same margin on
+        # the left as on the right (no room kept for an icon).
+        before = display.screenshot()
+        calendar.click_door(1)
+        x, y, w, h = wait_until_drawn(display, before, calendar.wait_for_box(), "door 1's box")
+        shot = display.screenshot()
+        ink = [i for j in range(y, y + h // 2) for i in range(x, x + w) if sum(shot.pixel(i, j)) < 200]
+        check(ink, "the box shows no text")
+        left, right = min(ink) - x, x + w - 1 - max(ink)
+        check(abs(left - right) <= 4, "the text's margins are %d px on the left and %d on the right" % (left, right))
+        calendar.close_box_with("Return")
         # The door stays closed; a second click opens the box again, which Esc closes.
         wait_for_number(display, calendar, 5)
         calendar.click_door(5)
