@@ -241,8 +241,10 @@ class Calendar:
             # No sound server: the door sound stays silent, as it must without a device.
             env["PULSE_SERVER"] = "unix:" + os.path.join(self.runtime, "no-pulse")
         # A session of its own: closing ends whatever the program may have started.
-        self.process = subprocess.Popen([program, *args], env=env, start_new_session=True,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.errors_path = os.path.join(self.runtime, "stderr-%d.txt" % id(self))
+        with open(self.errors_path, "wb") as errors:
+            self.process = subprocess.Popen([program, *args], env=env, start_new_session=True,
+                                            stdout=subprocess.DEVNULL, stderr=errors)
         # Start-up errors are boxed before the window shows. The only one expected is the
         # decorative picture missing from a tree that has no pictures yet.
         display.wait_for("the calendar window or a box",
@@ -275,6 +277,10 @@ class Calendar:
 
     def alive(self):
         return self.process.poll() is None
+
+    def error_lines(self):
+        with open(self.errors_path, encoding="utf-8", errors="replace") as errors:
+            return errors.read().splitlines()
 
     def label_region(self, shot, door, margin=1):
         left, top, w, h = LABELS[door - 1]
@@ -499,6 +505,10 @@ def scenario_doors_december(display, program, source_dir, screenshot_file):
         for door in range(1, 8):
             calendar.open_door(before, door)
         check(not display.windows("^Wintrelor$"), "opening doors 1 to 7 showed a box")
+        # Seven door sounds without a sound server: silence, and at most one line of ours.
+        about_sound = [line for line in calendar.error_lines() if re.search("sound|audio|pulse", line, re.I)]
+        check(len(about_sound) <= 1 and all(line.startswith("wintrelor: ") for line in about_sound),
+              "without a sound server the program said %r" % about_sound)
         opened = [SLOTS[door - 1] for door in range(1, 8)] + [IMAGE2]
 
         def outside_opened(points):
