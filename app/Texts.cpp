@@ -12,7 +12,7 @@ constexpr TTextForms TextTable[] = {
     // Door messages: door 1 names the calendar, the others only their day.
     {"Es ist noch zu früh! Leider beginnt der Wintrelor erst am 1. Dezember.",
      "It is too early! Wintrelor only begins on 1 December."},
-    {"Das Fenster öffnet sich erst am %d. Dezember!", "This window only opens on %d December!"},
+    {"Das Fenster öffnet sich erst am %d. Dezember!", "This door only opens on %d December!"},
     // Window caption and popup menu.
     {"        Wintrelor von %s", "        Wintrelor by %s"},
     {"Geöffnete Türchen merken", "Remember opened doors"},
@@ -36,6 +36,8 @@ constexpr TTextForms TextTable[] = {
      "wintrelor: %s is not the calendar's settings file (%s); set aside as %s"},
     {"größer als 64 KiB", "larger than 64 KiB"},
     {"kein lesbarer Inhalt", "no readable settings"},
+    {"Die Startseite %s kann nicht geöffnet werden: Es ist kein Webbrowser eingerichtet.",
+     "The home page %s cannot be opened: no web browser is set up."},
     // Doors as accessibility tools name them.
     {"Türchen %d", "Door %d"},
     {"geschlossen", "closed"},

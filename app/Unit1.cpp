@@ -131,6 +131,7 @@ void TForm1::LoadLayout() {
 
     Image1 = AddImage(*this, "Image1", 0, 0, FormWidth, FormHeight);
     Image1->Center = Image1->Proportional = Image1->Stretch = true;
+    Image1->Smooth = true;  // a photograph
     Image1->Picture.SetGraphicOwned(MakeBackground(layout));
     Image2 = AddImage(*this, "Image2", 528, 24, 49, 49);
 
@@ -390,7 +391,12 @@ void TForm1::ReopenRememberedDoors() {
 }
 
 void TForm1::WebLinkItem1Click() {
-    Desktop().OpenURL(HomepageURL);
+    // Without a browser the click would otherwise do nothing at all.
+    if (!Desktop().OpenURL(HomepageURL)) {
+        Desktop().ShowMessage(Application.Title, TrFormat("Die Startseite %s kann nicht geöffnet werden: "
+                                                          "Es ist kein Webbrowser eingerichtet.",
+                                                          {HomepageURL}));
+    }
 }
 
 std::unique_ptr<TForm1> CreateForm1(IDoorMemory* memory, IAutostart* autostart) {

@@ -8,7 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev
   xvfb xauth xdotool imagemagick faketime pulseaudio pulseaudio-utils sox fonts-dejavu-core
   desktop-file-utils python3
-  weston qt6-wayland openbox x11-utils
+  weston qt6-wayland openbox x11-utils libxcb1-dev
+  at-spi2-core python3-pyatspi dbus
   debhelper dpkg-dev lintian appstream man-db git
 )
 

@@ -239,6 +239,18 @@ TEST_F(Form1Test, RightClickOnANumberOpensTheMenuWhoseItemOpensTheHomePage) {
     EXPECT_TRUE(form->Label12->Visible);
 }
 
+TEST_F(Form1Test, TheHomePageWithoutABrowserSaysSo) {
+    Create({"Bild1"});
+    desktop.HasBrowser = false;
+    desktop.PopupChoice = 0;
+    form->ContextMenuKey();
+    const auto messages = desktop.CallsOf(TDesktopCallKind::Message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].Title, "Wintrelor");
+    EXPECT_EQ(messages[0].Text, "Die Startseite " + std::string(HomepageURL) +
+                                    " kann nicht geöffnet werden: Es ist kein Webbrowser eingerichtet.");
+}
+
 TEST_F(Form1Test, ClicksBesideTheNumbersDoNothing) {
     Create({"Bild1"});
     TScriptedDateSource clock({2024, 12, 24});

@@ -350,7 +350,7 @@ TEST_F(CalendarTest, EnglishTextsInCaptionMenuMessagesAndErrors) {
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].Title, "Wintrelor");
     EXPECT_EQ(messages[0].Text, "It is too early! Wintrelor only begins on 1 December.");
-    EXPECT_EQ(messages[1].Text, "This window only opens on 12 December!");
+    EXPECT_EQ(messages[1].Text, "This door only opens on 12 December!");
     EXPECT_EQ(TrMessage("Ressource Bild2 wurde nicht gefunden"), "Resource Bild2 not found");
     EXPECT_EQ(TrMessage("Invalid GIF signature"), "Invalid GIF signature");
 }

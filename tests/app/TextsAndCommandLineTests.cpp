@@ -29,7 +29,7 @@ TEST(TextsTest, GermanIsTheSourceAndEveryTextHasItsEnglishForm) {
     SetLanguage(TLanguage::German);
     for (const TDoorInfo& door : DoorTable) EXPECT_EQ(TooEarlyMessage(door), door.TooEarlyText);
     SetLanguage(TLanguage::English);
-    EXPECT_EQ(TooEarlyMessage(DoorByNumber(24)), "This window only opens on 24 December!");
+    EXPECT_EQ(TooEarlyMessage(DoorByNumber(24)), "This door only opens on 24 December!");
     EXPECT_EQ(Tr("kein Eintrag"), "kein Eintrag");
     SetLanguage(TLanguage::German);
 }

@@ -8,6 +8,7 @@ screenshots region by region.
 usage: gui_test.py PROGRAM SOURCE_DIR SCENARIO [--screenshot FILE]
 """
 import datetime
+import math
 import os
 import re
 import shutil
@@ -229,11 +230,12 @@ class Calendar:
     """The program on its display, started on a given local date."""
 
     def __init__(self, display, program, source_dir, date, sound_server=None, args=(), extra_env=None,
-                 command=None, stderr=None, boxes_at_start=False):
+                 command=None, stderr=None, boxes_at_start=False, scale=1):
         """command: what to run instead of the program alone (a wrapper and its arguments, the
         program and args appended); stderr: an open file for its standard error;
         boxes_at_start: a box may come up once the window shows (the caller sees to it)."""
         self.display = display
+        self.scale = scale  # device pixels per client pixel (QT_SCALE_FACTOR)
         self.own_runtime = sound_server is None
         self.runtime = tempfile.mkdtemp(prefix="wintrelor-gui-") if self.own_runtime else sound_server.runtime
         # The date is fake, the clocks that time the animations are not.
@@ -243,8 +245,10 @@ class Calendar:
             # No sound server: the door sound stays silent, as it must without a device.
             env["PULSE_SERVER"] = "unix:" + os.path.join(self.runtime, "no-pulse")
         # A session of its own: closing ends whatever the program may have started.
-        self.process = subprocess.Popen([*(command or []), program, *args], env=env, start_new_session=True,
-                                        stdout=subprocess.DEVNULL, stderr=stderr or subprocess.DEVNULL)
+        self.errors_path = os.path.join(self.runtime, "stderr-%d.txt" % id(self))
+        with open(self.errors_path, "wb") as errors:
+            self.process = subprocess.Popen([*(command or []), program, *args], env=env, start_new_session=True,
+                                            stdout=subprocess.DEVNULL, stderr=stderr or errors)
         # Start-up errors are boxed before the window shows. The only one expected is the
         # decorative picture missing from a tree that has no pictures yet.
         display.wait_for("the calendar window or a box",
@@ -258,7 +262,8 @@ class Calendar:
         title = display.xdotool("getwindowname", self.window).rstrip("\n")
         check(CAPTION.match(title), "unexpected caption %r" % title)
         self.x, self.y, width, height = display.geometry(self.window)
-        check((width, height) == (800, 500), "client area is %dx%d, not 800x500" % (width, height))
+        want = (round(800 * scale), round(500 * scale))
+        check((width, height) == want, "client area is %dx%d, not %dx%d" % (width, height, *want))
         time.sleep(1.0)  # first paint and the start-up animation
 
     def close(self):
@@ -276,6 +281,10 @@ class Calendar:
 
     def alive(self):
         return self.process.poll() is None
+
+    def error_lines(self):
+        with open(self.errors_path, encoding="utf-8", errors="replace") as errors:
+            return errors.read().splitlines()
 
     def label_region(self, shot, door, margin=1):
         left, top, w, h = LABELS[door - 1]
@@ -331,7 +340,8 @@ class Calendar:
 
     def click_door(self, door, button=1):
         left, top, w, h = LABELS[door - 1]
-        self.display.click(self.x + left + w // 2, self.y + top + h // 2, button)
+        self.display.click(self.x + round((left + w / 2) * self.scale), self.y + round((top + h / 2) * self.scale),
+                           button)
 
     def wait_for_box(self):
         return self.display.wait_for("a box titled Wintrelor", lambda: self.display.windows("^Wintrelor$"))[0]
@@ -444,6 +454,17 @@ def scenario_door_too_early(display, program, source_dir, screenshot_file):
         check(abs(centre[0] - SCREEN[0] // 2) <= 2 and abs(centre[1] - SCREEN[1] // 2) <= 2,
               "the box is not centred on the screen: %r" % (geometry,))
         calendar.close_box_with("Return")
+        # Door 1's text is the longest and sets the box's width: it has the same margin on
+        # the left as on the right (no room kept for an icon).
+        before = display.screenshot()
+        calendar.click_door(1)
+        x, y, w, h = wait_until_drawn(display, before, calendar.wait_for_box(), "door 1's box")
+        shot = display.screenshot()
+        ink = [i for j in range(y, y + h // 2) for i in range(x, x + w) if sum(shot.pixel(i, j)) < 200]
+        check(ink, "the box shows no text")
+        left, right = min(ink) - x, x + w - 1 - max(ink)
+        check(abs(left - right) <= 4, "the text's margins are %d px on the left and %d on the right" % (left, right))
+        calendar.close_box_with("Return")
         # The door stays closed; a second click opens the box again, which Esc closes.
         wait_for_number(display, calendar, 5)
         calendar.click_door(5)
@@ -488,6 +509,10 @@ def scenario_doors_december(display, program, source_dir, screenshot_file):
         for door in range(1, 8):
             calendar.open_door(before, door)
         check(not display.windows("^Wintrelor$"), "opening doors 1 to 7 showed a box")
+        # Seven door sounds without a sound server: silence, and at most one line of ours.
+        about_sound = [line for line in calendar.error_lines() if re.search("sound|audio|pulse", line, re.I)]
+        check(len(about_sound) <= 1 and all(line.startswith("wintrelor: ") for line in about_sound),
+              "without a sound server the program said %r" % about_sound)
         opened = [SLOTS[door - 1] for door in range(1, 8)] + [IMAGE2]
 
         def outside_opened(points):
@@ -1172,7 +1197,7 @@ def scenario_offscreen(display, program, source_dir, screenshot_file):
 def scenario_english(display, program, source_dir, screenshot_file):
     """With an English locale the caption and the boxes read in English. A box's text
     cannot be read back from the screen; its width tells the shorter English message
-    ("This window only opens on 5 December!") from the German one."""
+    ("This door only opens on 5 December!") from the German one."""
     widths = {}
     for language in ("de_DE.UTF-8", "en_GB.UTF-8"):
         calendar = Calendar(display, program, source_dir, "2026-11-20 12:00:00",
@@ -1191,6 +1216,163 @@ def scenario_english(display, program, source_dir, screenshot_file):
             calendar.close()
     check(widths["en_GB.UTF-8"] < widths["de_DE.UTF-8"] - 10,
           "the English box is not narrower than the German one: %r" % widths)
+
+
+def device_rect(calendar, rect):
+    """A rectangle of client coordinates as the screen's pixels cover it: (x, y, w, h)."""
+    x, y, w, h = rect
+    s = calendar.scale
+    left, top = math.floor(x * s), math.floor(y * s)
+    return calendar.x + left, calendar.y + top, math.ceil((x + w) * s) - left, math.ceil((y + h) * s) - top
+
+
+def duplicated_pairs(shot, calendar, rect, period):
+    """Of the neighbouring rows and columns inside rect (client coordinates) that showing a
+    client pixel twice would make equal (the first of each period of device pixels), and
+    that carry some of a yellow number, the share that are equal."""
+    x, y, w, h = device_rect(calendar, rect)
+    yellow = lambda p: p[0] > 200 and p[1] > 200 and p[2] < 80
+    equal = total = 0
+    for j in range(y, y + h - 1):
+        if (j - calendar.y) % period == 0:
+            a, b = shot.region(x, j, w, 1), shot.region(x, j + 1, w, 1)
+            if any(map(yellow, a + b)):
+                total += 1
+                equal += a == b
+    for i in range(x, x + w - 1):
+        if (i - calendar.x) % period == 0:
+            a, b = shot.region(i, y, 1, h), shot.region(i + 1, y, 1, h)
+            if any(map(yellow, a + b)):
+                total += 1
+                equal += a == b
+    return equal / max(total, 1), total
+
+
+def dense_scenario(display, program, source_dir, scale):
+    """At a scale factor of 2 or 1.5: the numbers are drawn at the screen's resolution (no row
+    or column of a number is a copy of its neighbour, as doubling the 800 x 500 image makes
+    them), the background is smooth (not the image's pixels doubled), and a picture's pixels
+    all have the same width: at 2 each is a 2 x 2 square, at 1.5 each has a core of one
+    device pixel with a half-and-half blend between neighbours. Layout and clicks stay."""
+    calendar = Calendar(display, program, source_dir, "2026-12-24 12:00:00", scale=scale,
+                        extra_env={"QT_SCALE_FACTOR": str(scale)})
+    try:
+        s = scale
+        shot = display.wait_for("all 24 numbers", lambda: (lambda shot: shot if all(
+            yellow_count(shot.region(*device_rect(calendar, LABELS[d]))) >= 8 * s * s for d in range(24))
+            else None)(display.screenshot()))
+        period = 2 if scale == 2 else 3
+        for door in range(1, 25):
+            share, pairs = duplicated_pairs(shot, calendar, LABELS[door - 1], period)
+            check(pairs >= 4 and share < 0.5,
+                  "door %d's number looks scaled up: %d of %d pairs of rows and columns are copies"
+                  % (door, round(share * pairs), pairs))
+        if scale == 2:
+            # Doubling the image makes every 2 x 2 block of the client area one colour.
+            x, y, w, h = device_rect(calendar, (0, 0, 800, 500))
+            blocks = uniform = 0
+            for j in range(y, y + h, 14):
+                row, below = shot.row(x, j, w), shot.row(x, j + 1, w)
+                for i in range(0, w, 2):
+                    blocks += 1
+                    uniform += row[3 * i:3 * i + 6] == below[3 * i:3 * i + 6] and row[3 * i:3 * i + 3] == row[
+                        3 * i + 3:3 * i + 6]
+            check(uniform < blocks * 0.6, "%d of %d 2x2 blocks are one colour: the image is doubled" % (uniform, blocks))
+        if not has_pictures(source_dir):
+            return
+        # Door 18's first frame covers its whole slot and stays for three seconds.
+        before = display.screenshot()
+        calendar.click_door(18)
+        label = device_rect(calendar, LABELS[17])
+        display.wait_for("door 18's number to go", lambda: yellow_count(
+            display.screenshot().region(*label)) < yellow_count(before.region(*label)) // 4)
+        shot = display.screenshot()
+        sx, sy, sw, sh = SLOTS[17]
+        x, y, w, h = device_rect(calendar, (sx + 1, sy + 1, sw - 2, sh - 2))
+        if scale == 2:
+            blocks = uniform = 0
+            for j in range(y - (y - calendar.y) % 2, y + h - 1, 2):
+                for i in range(x - (x - calendar.x) % 2, x + w - 1, 2):
+                    block = shot.region(i, j, 2, 2)
+                    blocks += 1
+                    uniform += len(set(block)) == 1
+            check(uniform == blocks, "only %d of the picture's %d pixels are 2x2 squares" % (uniform, blocks))
+        else:
+            # Every third column and row is the blend of its neighbours, which are the pixels' cores.
+            seams = blended = 0
+            for j in range(y, y + h):
+                for i in range(x + 1, x + w - 1):
+                    horizontal = (i - calendar.x) % 3 == 1
+                    vertical = (j - calendar.y) % 3 == 1
+                    if horizontal == vertical:
+                        continue
+                    a, m, b = ((shot.pixel(i - 1, j), shot.pixel(i, j), shot.pixel(i + 1, j)) if horizontal else
+                               (shot.pixel(i, j - 1), shot.pixel(i, j), shot.pixel(i, j + 1)))
+                    if max(abs(p - q) for p, q in zip(a, b)) < 40:
+                        continue
+                    seams += 1
+                    blended += all(abs(2 * c - p - q) <= 6 for c, p, q in zip(m, a, b))
+            check(seams >= 20, "door 18's picture shows only %d edges" % seams)
+            check(blended >= seams * 0.95,
+                  "only %d of %d edges between the picture's pixels are half-and-half blends" % (blended, seams))
+        check(calendar.alive(), "the program ended")
+    finally:
+        calendar.close()
+
+
+def scenario_dense_2(display, program, source_dir, screenshot_file):
+    dense_scenario(display, program, source_dir, 2)
+
+
+def scenario_dense_1_5(display, program, source_dir, screenshot_file):
+    dense_scenario(display, program, source_dir, 1.5)
+
+
+def motif_hints(display, window):
+    out = subprocess.run(["xprop", "-id", str(window), "_MOTIF_WM_HINTS", "_NET_WM_ALLOWED_ACTIONS"],
+                         env=display.env, capture_output=True, text=True).stdout
+    hints = re.search(r"_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = (.*)", out)
+    actions = re.search(r"_NET_WM_ALLOWED_ACTIONS\(ATOM\) = (.*)", out)
+    if not hints or not actions:
+        return None
+    return [int(v, 16) for v in hints.group(1).split(",")], [a.strip() for a in actions.group(1).split(",")]
+
+
+def scenario_border(display, program, source_dir, screenshot_file):
+    """Under openbox the window and its message box ask for a title with only a close button,
+    no resize handles, neither resizing, minimising nor maximising (Motif hints), and the
+    window manager allows neither resizing nor maximising."""
+    if not shutil.which("openbox") or not shutil.which("xprop"):
+        raise Skip("needs openbox and xprop")
+    manager = subprocess.Popen(["openbox"], env=display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    calendar = None
+    try:
+        display.wait_for("openbox", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=display.env, capture_output=True, text=True).stdout)
+        calendar = Calendar(display, program, source_dir, "2026-11-20 12:00:00")
+        for what in ("window", "message box"):
+            window = calendar.window if what == "window" else calendar.wait_for_box()
+            hints, actions = display.wait_for("the %s's hints and allowed actions" % what,
+                                              lambda: motif_hints(display, window))
+            flags, functions, decorations = hints[:3]
+            check(flags & 3 == 3, "the %s's Motif hints give no functions or decorations: %r" % (what, hints))
+            check(functions == 0x24, "the %s asks for functions 0x%x, not move and close (0x24)" % (what, functions))
+            check(decorations & ~0x1a == 0 and decorations & 0x8,
+                  "the %s asks for decorations 0x%x, not border, title and menu" % (what, decorations))
+            check("_NET_WM_ACTION_CLOSE" in actions, "the %s cannot be closed: %s" % (what, actions))
+            refused = {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"}
+            check(not refused & set(actions), "openbox allows the %s %s" % (what, sorted(refused & set(actions))))
+            if what == "window":
+                # Door 1 by the keyboard: the frame moves the client area from where it was found.
+                display.xdotool("windowactivate", "--sync", calendar.window)
+                display.xdotool("key", "--window", calendar.window, "Tab", "Return")
+        calendar.close_box_with("Return")
+        check(calendar.alive(), "the program ended")
+    finally:
+        if calendar:
+            calendar.close()
+        manager.terminate()
+        manager.wait(timeout=10)
 
 
 def find_client(shot, background):
@@ -1312,6 +1494,9 @@ SCENARIOS = {
     "offscreen": scenario_offscreen,
     "english": scenario_english,
     "wayland": scenario_wayland,
+    "dense_2": scenario_dense_2,
+    "dense_1_5": scenario_dense_1_5,
+    "border": scenario_border,
 }
 
 
@@ -1324,7 +1509,7 @@ def main(argv):
     if name in ("no_display", "wayland"):
         display = None
     else:
-        display = Display((1280, 800) if name == "offscreen" else SCREEN)
+        display = Display({"offscreen": (1280, 800), "dense_2": (2000, 1300), "dense_1_5": (1600, 1000)}.get(name, SCREEN))
     try:
         SCENARIOS[name](display, program, source_dir, screenshot_file)
     except Failure as failure:
