@@ -81,6 +81,10 @@ public:
 
 class CalendarTest : public TCalendarFixture {
 protected:
+    // The form keeps a borrowed pointer to its memory until TearDown frees the form, so
+    // the memory lives as long as the fixture, not as a test's local.
+    TMemoryForTests memory;
+
     // As the program does: the window, then the remembered doors.
     void Start(IDoorMemory* memory, IAutostart* autostart = nullptr) {
         form.reset();
@@ -175,7 +179,6 @@ TEST_F(CalendarTest, NumbersShowAPointingHandAndAreButtonsForAccessibilityTools)
 
 TEST_F(CalendarTest, WithRememberingOffNothingIsStored) {
     TScriptedDateSource clock({2026, 12, 24});
-    TMemoryForTests memory;
     Start(&memory);
     form->MouseDown(TMouseButton::Left, CentreOf(5));
     EXPECT_EQ(OpenDoors(), (std::vector<int>{5}));
@@ -184,7 +187,6 @@ TEST_F(CalendarTest, WithRememberingOffNothingIsStored) {
 }
 
 TEST_F(CalendarTest, RememberedDoorsOpenSilentlyAtTheNextStartAsFarAsTheDateAllows) {
-    TMemoryForTests memory;
     {
         TScriptedDateSource clock({2026, 12, 24});
         Start(&memory);
@@ -242,7 +244,6 @@ TEST_F(CalendarTest, RememberedDoorsOpenSilentlyAtTheNextStartAsFarAsTheDateAllo
 // menu as the file really stands, quiet retries at the next doors until one works.
 TEST_F(CalendarTest, AFailedStoreIsShownOnceAndRetriedAtTheNextDoor) {
     TScriptedDateSource clock({2026, 12, 24});
-    TMemoryForTests memory;
     memory.FailWith = EROFS;
     Start(&memory);
     ChooseMenuItem(1);
@@ -274,7 +275,6 @@ TEST_F(CalendarTest, AFailedStoreIsShownOnceAndRetriedAtTheNextDoor) {
 
 TEST_F(CalendarTest, AFailedRemovalKeepsTheMenuTickedAndIsRetriedAtTheNextDoor) {
     TScriptedDateSource clock({2026, 12, 24});
-    TMemoryForTests memory;
     memory.Enabled = true;
     memory.Years[2026] = {4};
     Start(&memory);
@@ -299,7 +299,6 @@ TEST_F(CalendarTest, AFailedRemovalKeepsTheMenuTickedAndIsRetriedAtTheNextDoor) 
 TEST_F(CalendarTest, AnUnreadableFileIsToldOnceTheWindowIsUp) {
     SetLanguage(TLanguage::English);
     TScriptedDateSource clock({2026, 12, 24});
-    TMemoryForTests memory;
     memory.LoadFailsWith = EACCES;
     form = CreateForm1(&memory);
     EXPECT_TRUE(desktop.CallsOf(TDesktopCallKind::Message).empty()) << "not before the window shows";
