@@ -216,7 +216,8 @@ TEST(ColorUsage, SortingRandomPicturesKeepsEveryPixel) {
             Bytes indices(static_cast<std::size_t>(width * height));
             for (auto& index : indices) {
                 const double r = std::uniform_real_distribution<double>(0, 1)(random);
-                index = static_cast<std::uint8_t>(strays && below(50) == 0 ? below(256) : static_cast<int>(count * r * r * r));
+                index = static_cast<std::uint8_t>(strays && below(50) == 0 ? below(256)
+                                                                           : static_cast<int>(count * r * r * r));
             }
             TGIFSubImage* frame = AddFrame(picture, width, height, indices, local);
             if (below(2) == 0) AddTransparency(*frame, static_cast<std::uint8_t>(below(count + 2)));
