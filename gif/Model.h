@@ -211,6 +211,9 @@ public:
     void ReplacePalette(HPALETTE palette) override;
     void LoadFromStream(TStream& stream) override;
     void SaveToStream(TStream& stream) override;
+    // Stored with a control: with OptimizeOnStreaming the colour maps are first ordered
+    // by use, then the picture is written as a GIF stream.
+    void WriteData(TStream& stream) override;
 
     virtual void ReportWarning(TPersistent* sender, std::uint8_t severity, const std::string& message);
 
