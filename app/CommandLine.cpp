@@ -43,6 +43,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
                    "Der Adventskalender mit bewegten Bildern.\n"
                    "\n"
                    "  --date JJJJ-MM-TT  den Kalender an diesem Tag zeigen statt heute\n"
+                   "  --autostart        beim Anmelden gestartet: außerhalb vom 1. bis 24. Dezember gleich enden\n"
                    "  --help             diese Hilfe zeigen und beenden\n"
                    "  --version          die Version zeigen und beenden\n"
                    "\n"
@@ -54,6 +55,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             result.Output = std::string("wintrelor ") + ProgramVersion + "\n";
             return result;
         }
+        if (arg == "--autostart") {
+            result.Autostart = true;
+            continue;
+        }
         if (arg == "--date" || arg.rfind("--date=", 0) == 0) {
             std::string value;
             if (arg == "--date") {
@@ -64,11 +69,13 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             }
             result.Date = ParseIsoDate(value);
             if (!result.Date)
-                return Refuse(TrFormat("wintrelor: ungültiges Datum '%s' (erwartet JJJJ-MM-TT)", {value}));
+                return Refuse(
+                    TrFormat("wintrelor: ungültiges Datum '%s' (erwartet JJJJ-MM-TT)", {CutForMessage(value)}));
             continue;
         }
-        if (arg.size() > 1 && arg[0] == '-') return Refuse(TrFormat("wintrelor: unbekannte Option '%s'", {arg}));
-        return Refuse(TrFormat("wintrelor: unerwartetes Argument '%s'", {arg}));
+        if (arg.size() > 1 && arg[0] == '-')
+            return Refuse(TrFormat("wintrelor: unbekannte Option '%s'", {CutForMessage(arg)}));
+        return Refuse(TrFormat("wintrelor: unerwartetes Argument '%s'", {CutForMessage(arg)}));
     }
     return result;
 }

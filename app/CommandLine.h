@@ -1,4 +1,4 @@
-// The program's command line: --date, --help and --version. Qt's own settings go
+// The program's command line: --date, --autostart, --help and --version. Qt's own settings go
 // through its environment variables, so every other option is refused.
 #pragma once
 
@@ -12,6 +12,7 @@ struct TCommandLine {
     enum class TAction { Run, Help, Version, Refuse };
     TAction Action = TAction::Run;
     std::optional<TLocalDate> Date;  // --date
+    bool Autostart = false;          // --autostart: started by the login entry
     std::string Output;              // what to print: help, version, or why it was refused
 };
 

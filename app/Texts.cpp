@@ -1,5 +1,6 @@
 #include "app/Texts.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -11,10 +12,32 @@ constexpr TTextForms TextTable[] = {
     // Door messages: door 1 names the calendar, the others only their day.
     {"Es ist noch zu früh! Leider beginnt der Wintrelor erst am 1. Dezember.",
      "It is too early! Wintrelor only begins on 1 December."},
-    {"Das Fenster öffnet sich erst am %d. Dezember!", "This window only opens on %d December!"},
+    {"Das Fenster öffnet sich erst am %d. Dezember!", "This door only opens on %d December!"},
     // Window caption and popup menu.
     {"        Wintrelor von %s", "        Wintrelor by %s"},
     {"Geöffnete Türchen merken", "Remember opened doors"},
+    {"Im Advent beim Anmelden öffnen", "Open at login during Advent"},
+    // Settings files that could not be read, written or removed, and why.
+    {"Die geöffneten Türchen konnten nicht in %s gespeichert werden: %s.",
+     "The opened doors could not be saved in %s: %s."},
+    {"Die gemerkten Türchen konnten nicht aus %s gelöscht werden: %s.",
+     "The remembered doors could not be deleted from %s: %s."},
+    {"Die gemerkten Türchen konnten nicht aus %s gelesen werden: %s.",
+     "The remembered doors could not be read from %s: %s."},
+    {"Der Autostart-Eintrag %s konnte nicht angelegt werden: %s.", "The autostart entry %s could not be written: %s."},
+    {"Der Autostart-Eintrag %s konnte nicht gelöscht werden: %s.", "The autostart entry %s could not be deleted: %s."},
+    {"keine Berechtigung", "permission denied"},
+    {"das Dateisystem ist schreibgeschützt", "the file system is read-only"},
+    {"ein Teil des Pfades ist kein Ordner", "a part of the path is not a folder"},
+    {"an ihrer Stelle steht ein Ordner", "a folder stands in its place"},
+    {"kein Platz mehr auf dem Datenträger", "no space left on the device"},
+    {"Ein-/Ausgabefehler", "input/output error"},
+    {"wintrelor: %s ist keine Einstellungsdatei des Kalenders (%s) und liegt jetzt unter %s",
+     "wintrelor: %s is not the calendar's settings file (%s); set aside as %s"},
+    {"größer als 64 KiB", "larger than 64 KiB"},
+    {"kein lesbarer Inhalt", "no readable settings"},
+    {"Die Startseite %s kann nicht geöffnet werden: Es ist kein Webbrowser eingerichtet.",
+     "The home page %s cannot be opened: no web browser is set up."},
     // Doors as accessibility tools name them.
     {"Türchen %d", "Door %d"},
     {"geschlossen", "closed"},
@@ -27,7 +50,8 @@ constexpr TTextForms TextTable[] = {
     {"Aufruf: wintrelor [OPTION]...\n"
      "Der Adventskalender mit bewegten Bildern.\n"
      "\n"
-     "  --date JJJJ-MM-TT  den Kalender an diesem Tag zeigen statt heute\n"
+"  --date JJJJ-MM-TT  den Kalender an diesem Tag zeigen statt heute\n"
+     "  --autostart        beim Anmelden gestartet: außerhalb vom 1. bis 24. Dezember gleich enden\n"
      "  --help             diese Hilfe zeigen und beenden\n"
      "  --version          die Version zeigen und beenden\n"
      "\n"
@@ -36,6 +60,7 @@ constexpr TTextForms TextTable[] = {
      "The advent calendar with animated pictures.\n"
      "\n"
      "  --date YYYY-MM-DD  show the calendar on that day instead of today\n"
+     "  --autostart        started at login: end at once outside 1 to 24 December\n"
      "  --help             show this help and exit\n"
      "  --version          show the version and exit\n"
      "\n"
@@ -143,4 +168,36 @@ std::string TrMessage(const std::string& message) {
         return result;
     }
     return message;
+}
+
+std::string StorageErrorText(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return Tr("keine Berechtigung");
+        case EROFS:
+            return Tr("das Dateisystem ist schreibgeschützt");
+        case ENOTDIR:
+            return Tr("ein Teil des Pfades ist kein Ordner");
+        case EISDIR:
+            return Tr("an ihrer Stelle steht ein Ordner");
+        case ENOSPC:
+        case EDQUOT:
+            return Tr("kein Platz mehr auf dem Datenträger");
+        case EIO:
+            return Tr("Ein-/Ausgabefehler");
+        default:
+            return std::strerror(error);
+    }
+}
+
+std::string CutForMessage(const std::string& text) {
+    constexpr std::size_t kKept = 40;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // A character starts at every byte that is not a UTF-8 continuation byte.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (characters++ == kKept) return text.substr(0, i) + "…";
+    }
+    return text;
 }

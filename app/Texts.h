@@ -27,6 +27,13 @@ std::string TooEarlyMessage(const TDoorInfo& door);
 // current language, recognised by its German pattern; other messages as they are.
 std::string TrMessage(const std::string& message);
 
+// Why a settings file could not be read, written or removed (an errno value), in the
+// current language.
+std::string StorageErrorText(int error);
+// An option or value as a message quotes it: at most its first 40 characters, and "…"
+// when it goes on.
+std::string CutForMessage(const std::string& text);
+
 struct TTextForms {
     const char* German;
     const char* English;

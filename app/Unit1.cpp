@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/Application.h"
 #include "app/BuildInfo.h"
@@ -119,12 +120,18 @@ TForm1::TForm1() : TForm(FormWidth, FormHeight) {
     Color = clBtnFace;
 }
 
+TForm1::~TForm1() {
+    // The memory outlives the window; its late outcomes must not reach a form that is gone.
+    if (memory_ != nullptr) memory_->OnOutcome = nullptr;
+}
+
 void TForm1::LoadLayout() {
     const TFormLayout layout = ReadFormLayout(FindResource("TFORM1", "RCDATA"));
     IconIco = layout.Icon;
 
     Image1 = AddImage(*this, "Image1", 0, 0, FormWidth, FormHeight);
     Image1->Center = Image1->Proportional = Image1->Stretch = true;
+    Image1->Smooth = true;  // a photograph
     Image1->Picture.SetGraphicOwned(MakeBackground(layout));
     Image2 = AddImage(*this, "Image2", 528, 24, 49, 49);
 
@@ -158,6 +165,13 @@ void TForm1::LoadLayout() {
     remember->OnClick = [this] { RememberDoorsItem1Click(); };
     RememberDoorsItem1 = remember.get();
     popupMenu_->Items.push_back(std::move(remember));
+    auto autostart = std::make_unique<TMenuItem>();
+    autostart->Name = "AutostartItem1";
+    autostart->Caption = Tr("Im Advent beim Anmelden öffnen");
+    autostart->Checkable = true;
+    autostart->OnClick = [this] { AutostartItem1Click(); };
+    AutostartItem1 = autostart.get();
+    popupMenu_->Items.push_back(std::move(autostart));
     PopupMenu1 = popupMenu_.get();
     PopupMenu = PopupMenu1;
 }
@@ -269,34 +283,106 @@ void TForm1::OpenDoor(const TDoorInfo& door, bool reopened) {
 
 void TForm1::RememberDoorsItem1Click() {
     if (memory_ == nullptr) return;
-    if (RememberDoorsItem1->Checked) {
+    // The user asked: whatever happens gets its answer, even after an earlier failure.
+    failureShown_ = false;
+    rememberWanted_ = RememberDoorsItem1->Checked;
+    clearPending_ = !rememberWanted_;
+    if (rememberWanted_) {
         RememberOpenedDoors();
     } else {
         memory_->Clear();
     }
 }
 
+void TForm1::AutostartItem1Click() {
+    if (autostart_ == nullptr) return;
+    const bool wanted = AutostartItem1->Checked;
+    TStorageFailure failure;
+    if (autostart_->SetOn(wanted, failure)) return;
+    AutostartItem1->Checked = autostart_->IsOn();
+    ReportFailure(wanted ? "Der Autostart-Eintrag %s konnte nicht angelegt werden: %s."
+                         : "Der Autostart-Eintrag %s konnte nicht gelöscht werden: %s.",
+                  failure);
+}
+
 void TForm1::RememberOpenedDoors() {
-    if (memory_ == nullptr || !RememberDoorsItem1->Checked) return;
-    // Doors remembered from this year that the date kept closed (a preview of a later
-    // day) stay remembered beside those open now.
-    const TRememberedDoors before = memory_->Load();
-    TRememberedDoors doors{true, DateSource().CurrentYear(), {}};
-    for (int n = 1; n <= 24; ++n) {
-        const bool kept =
-            before.Year == doors.Year && std::find(before.Doors.begin(), before.Doors.end(), n) != before.Doors.end();
-        if (!LabelOf(n)->Visible || kept) doors.Doors.push_back(n);
+    if (memory_ == nullptr) return;
+    if (!rememberWanted_) {
+        // An earlier attempt to turn remembering off failed; the file still says on.
+        if (clearPending_) memory_->Clear();
+        return;
     }
-    memory_->Store(doors);
+    // Doors remembered from this year that the date kept closed (a preview of a later
+    // day) stay remembered beside those open now; the memory adds what another
+    // calendar running beside this one stored.
+    const int year = DateSource().CurrentYear();
+    if (remembered_.Year != year) remembered_ = TRememberedDoors{true, year, {}};
+    for (int n = 1; n <= 24; ++n) {
+        auto& doors = remembered_.Doors;
+        if (!LabelOf(n)->Visible && std::find(doors.begin(), doors.end(), n) == doors.end()) {
+            doors.insert(std::upper_bound(doors.begin(), doors.end(), n), n);
+        }
+    }
+    remembered_.Enabled = true;
+    memory_->Store(remembered_);
+}
+
+// Outcomes arrive after the fact: one that no longer matches what the user wants (a
+// store overtaken by turning remembering off) changes nothing.
+void TForm1::MemoryOutcome(const TMemoryOutcome& outcome) {
+    if (!outcome.SetAsideTo.empty()) {
+        const std::string line =
+            TrFormat("wintrelor: %s ist keine Einstellungsdatei des Kalenders (%s) und liegt jetzt unter %s",
+                     {outcome.SetAsideFrom, Tr(outcome.SetAsideTooLarge ? "größer als 64 KiB" : "kein lesbarer Inhalt"),
+                      outcome.SetAsideTo});
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    const bool storing = outcome.Task == TMemoryTask::Store;
+    if (outcome.Task == TMemoryTask::Load || storing != rememberWanted_) return;
+    if (outcome.Ok) {
+        failureShown_ = false;
+        if (!storing) clearPending_ = false;
+        RememberDoorsItem1->Checked = storing;
+        return;
+    }
+    // A failed store leaves remembering off in the file; a failed removal leaves it on.
+    RememberDoorsItem1->Checked = !storing;
+    ReportFailure(storing ? "Die geöffneten Türchen konnten nicht in %s gespeichert werden: %s."
+                          : "Die gemerkten Türchen konnten nicht aus %s gelöscht werden: %s.",
+                  outcome.Failure);
+}
+
+void TForm1::ReportFailure(const std::string& what, const TStorageFailure& failure) {
+    if (failureShown_) return;
+    failureShown_ = true;
+    const std::string text = TrFormat(what, {failure.File, StorageErrorText(failure.Error)});
+    std::fprintf(stderr, "wintrelor: %s\n", text.c_str());
+    Desktop().ShowMessage(Application.Title, text);
+}
+
+void TForm1::LoadMemory() {
+    if (autostart_ != nullptr) AutostartItem1->Checked = autostart_->IsOn();
+    if (memory_ == nullptr) return;
+    memory_->OnOutcome = [this](const TMemoryOutcome& outcome) { MemoryOutcome(outcome); };
+    const int year = DateSource().CurrentYear();
+    loadOutcome_ = OutcomeOf(TMemoryTask::Load);
+    remembered_ = memory_->Load(year, loadOutcome_);
+    MemoryOutcome(loadOutcome_);
+    remembered_.Year = year;
+    rememberWanted_ = remembered_.Enabled;
+    RememberDoorsItem1->Checked = remembered_.Enabled;
 }
 
 // Doors of another year stay closed: a new December starts afresh. Doors the date
 // does not allow stay closed and stay remembered.
 void TForm1::ReopenRememberedDoors() {
-    const TRememberedDoors remembered = memory_->Load();
-    RememberDoorsItem1->Checked = remembered.Enabled;
-    if (!remembered.Enabled || remembered.Year != DateSource().CurrentYear()) return;
-    for (int n : remembered.Doors) {
+    if (memory_ == nullptr) return;
+    if (!loadOutcome_.Ok) {
+        loadOutcome_.Ok = true;
+        ReportFailure("Die gemerkten Türchen konnten nicht aus %s gelesen werden: %s.", loadOutcome_.Failure);
+    }
+    if (!remembered_.Enabled) return;
+    for (int n : remembered_.Doors) {
         if (n < 1 || n > 24 || !LabelOf(n)->Visible) continue;
         Application.Guard([&] {
             if (CheckDoorGate(n) == dgOpen) OpenDoor(DoorByNumber(n), true);
@@ -305,15 +391,21 @@ void TForm1::ReopenRememberedDoors() {
 }
 
 void TForm1::WebLinkItem1Click() {
-    Desktop().OpenURL(HomepageURL);
+    // Without a browser the click would otherwise do nothing at all.
+    if (!Desktop().OpenURL(HomepageURL)) {
+        Desktop().ShowMessage(Application.Title, TrFormat("Die Startseite %s kann nicht geöffnet werden: "
+                                                          "Es ist kein Webbrowser eingerichtet.",
+                                                          {HomepageURL}));
+    }
 }
 
-std::unique_ptr<TForm1> CreateForm1(IDoorMemory* memory) {
+std::unique_ptr<TForm1> CreateForm1(IDoorMemory* memory, IAutostart* autostart) {
     auto form = std::make_unique<TForm1>();
     form->memory_ = memory;
+    form->autostart_ = autostart;
     form->LoadLayout();
     Application.Guard([&] { form->FormCreate(); });
-    if (memory != nullptr) Application.Guard([&] { form->ReopenRememberedDoors(); });
+    form->LoadMemory();
     form->PaintAll();
     return form;
 }

@@ -13,6 +13,7 @@
 class TForm1 : public TForm {
 public:
     TForm1();
+    ~TForm1();
 
     // Controls, bottom to top: Image1, Image2, then each door's slot and label.
     // The form owns them; these are its names for them.
@@ -72,6 +73,8 @@ public:
     TMenuItem* WebLinkItem1 = nullptr;
     // Checked: opened doors are remembered and open again at the next start.
     TMenuItem* RememberDoorsItem1 = nullptr;
+    // Checked: the calendar opens by itself at login from 1 to 24 December.
+    TMenuItem* AutostartItem1 = nullptr;
 
     void FormCreate();
     void Label1Click();
@@ -100,19 +103,36 @@ public:
     void Label24Click();
     void WebLinkItem1Click();
     void RememberDoorsItem1Click();
+    void AutostartItem1Click();
+
+    // Opens the remembered doors of this year, silently, as far as the date allows, and
+    // tells of a settings file that could not be read. Called once the window has shown
+    // itself, so that a full December does not hold up the first paint.
+    void ReopenRememberedDoors();
 
     TImage* SlotOf(int door) const { return slots_.at(static_cast<std::size_t>(door - 1)); }
     TLabel* LabelOf(int door) const { return labels_.at(static_cast<std::size_t>(door - 1)); }
 
 private:
-    friend std::unique_ptr<TForm1> CreateForm1(IDoorMemory* memory);
+    friend std::unique_ptr<TForm1> CreateForm1(IDoorMemory* memory, IAutostart* autostart);
     void LoadLayout();
+    void LoadMemory();
     void DoorClick(int door);
     void OpenDoor(const TDoorInfo& door, bool reopened = false);
-    void ReopenRememberedDoors();
     void RememberOpenedDoors();
+    void MemoryOutcome(const TMemoryOutcome& outcome);
+    void ReportFailure(const std::string& what, const TStorageFailure& failure);
 
     IDoorMemory* memory_ = nullptr;
+    IAutostart* autostart_ = nullptr;
+    // What the user chose; the menu shows what the settings file really says.
+    bool rememberWanted_ = false;
+    // Turning remembering off failed: tried again at the next door.
+    bool clearPending_ = false;
+    // A failure has been shown and nothing has worked since: retries stay quiet.
+    bool failureShown_ = false;
+    TRememberedDoors remembered_;
+    TMemoryOutcome loadOutcome_;
 
     std::unique_ptr<TPopupMenu> popupMenu_;
     std::array<TImage*, 24> slots_{};
@@ -121,9 +141,9 @@ private:
 
 // Builds the window from its stored layout and the control tables, then runs
 // FormCreate, whose errors have reached the error box before this returns. A damaged
-// layout raises its error here: there is no window to show then. With a memory whose
-// remembering is on, the doors it holds open again (silently) as far as the date allows.
-std::unique_ptr<TForm1> CreateForm1(IDoorMemory* memory = nullptr);
+// layout raises its error here: there is no window to show then. The memory's and the
+// autostart's state set the menu; the doors themselves open in ReopenRememberedDoors.
+std::unique_ptr<TForm1> CreateForm1(IDoorMemory* memory = nullptr, IAutostart* autostart = nullptr);
 
 // "      " + the home page's host name: the popup item's caption.
 std::string WebLinkCaption();

@@ -4,11 +4,13 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
-  qt6-base-dev qt6-multimedia-dev libjpeg62-turbo-dev libpng-dev
+  qt6-base-dev qt6-multimedia-dev libjpeg-dev libjpeg62-turbo-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev
   xvfb xauth xdotool imagemagick faketime pulseaudio pulseaudio-utils sox fonts-dejavu-core
   desktop-file-utils python3
-  weston qt6-wayland openbox x11-utils
+  weston qt6-wayland openbox x11-utils libxcb1-dev
+  at-spi2-core python3-pyatspi dbus
+  debhelper dpkg-dev lintian appstream man-db git
 )
 
 missing=()

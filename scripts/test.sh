@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: unit and GUI tests, then the
 # unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then a short
-# fuzz smoke run.
+# fuzz smoke run, then the Debian package built, checked, installed, run and purged.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -27,3 +27,6 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
   cmake --build build-fuzz -j "$jobs" --target gif_fuzzer
   ctest --test-dir build-fuzz --output-on-failure -L fuzz
 fi
+
+echo "== Debian package"
+scripts/package.sh

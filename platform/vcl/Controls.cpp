@@ -198,6 +198,7 @@ void TLabel::Paint(TForm& form) {
                         BackgroundColor);
         }
     }
+    if (form.Layered()) return;
     Desktop().DrawText(store, clip, TPoint{Left, Top}, Font, Color, Caption);
 }
 
@@ -237,6 +238,22 @@ TSurface TForm::BackingStore() {
     return TSurface{store_.data(), ClientWidth, ClientHeight};
 }
 
+void TForm::SetLayered(bool layered) {
+    if (layered == layered_) return;
+    layered_ = layered;
+    if (layered_) {
+        underlay_.assign(store_.size(), Color);
+    } else {
+        underlay_ = {};
+    }
+    PaintAll();
+}
+
+TSurface TForm::Underlay() {
+    if (!layered_) return TSurface{};
+    return TSurface{underlay_.data(), ClientWidth, ClientHeight};
+}
+
 void TForm::PaintAll() {
     PaintRect(ClientRect());
 }
@@ -251,11 +268,23 @@ void TForm::PaintRect(const TRect& r) {
         std::fill_n(store_.data() + static_cast<std::size_t>(y) * ClientWidth + area.Left, area.Width(), Color);
     }
     paintClip_ = area;
+    // The smooth pictures come first; the underlay takes the area as they leave it.
+    bool underlayTaken = !layered_;
+    auto takeUnderlay = [&] {
+        underlayTaken = true;
+        for (int y = area.Top; y < area.Bottom; ++y) {
+            const std::size_t row = static_cast<std::size_t>(y) * ClientWidth;
+            std::copy_n(store_.data() + row + area.Left, area.Width(), underlay_.data() + row + area.Left);
+        }
+    };
     for (const auto& control : controls_) {
+        const auto* image = dynamic_cast<const TImage*>(control.get());
+        if (!underlayTaken && (image == nullptr || !image->Smooth)) takeUnderlay();
         if (!control->Visible || IntersectRects(control->BoundsRect(), area).IsEmpty()) continue;
         RunGuarded([&] { control->Paint(*this); });
     }
-    PaintFocus();
+    if (!underlayTaken) takeUnderlay();
+    if (!layered_) PaintFocus();
     paintClip_ = TRect{};
     Desktop().Invalidate(area);
 }

@@ -83,6 +83,9 @@ public:
     bool Center = false;
     bool Proportional = false;
     bool Stretch = false;
+    // A photograph rather than pixel art: on a denser screen it is scaled smoothly, where
+    // pixel art keeps its pixels sharp. Only slots below every pixel-art slot may be smooth.
+    bool Smooth = false;
     TPicture Picture;
 
     // The placement rule, in the slot's own coordinates (those of Canvas()).
@@ -164,6 +167,15 @@ public:
 
     TRect ClientRect() const { return TRect{0, 0, ClientWidth, ClientHeight}; }
     TSurface BackingStore();  // 0x00BBGGRR pixels, ClientWidth x ClientHeight
+
+    // For a desktop that shows the form at its screen's own density. The store then
+    // leaves out the labels' text and the focus frame, which the desktop draws itself at
+    // its resolution, and Underlay() keeps what the smooth pictures at the bottom paint,
+    // so that the desktop can tell them from the pixel art above: the store differs from
+    // the underlay exactly where pixel art was drawn. Turning it on or off repaints all.
+    void SetLayered(bool layered);
+    bool Layered() const { return layered_; }
+    TSurface Underlay();  // like BackingStore(); empty unless layered
     // Repaints every control bottom to top, then shows the whole client area.
     void PaintAll();
     // Repaints the controls meeting r, clipped to r, then shows r.
@@ -201,6 +213,8 @@ private:
     void PaintFocus();
 
     std::vector<std::unique_ptr<TControl>> controls_;
+    bool layered_ = false;
+    std::vector<std::uint32_t> underlay_;
     TRect paintClip_{};
     TControl* pressed_ = nullptr;
     TControl* focused_ = nullptr;

@@ -36,8 +36,9 @@ public:
     // Plays the named WAVE resource asynchronously; stops a sound still playing.
     // Failure is silent.
     virtual void PlaySoundResource(const std::string& name) = 0;
-    // Hands the address to the system's default handler; failure is silent.
-    virtual void OpenURL(const std::string& url) = 0;
+    // Hands the address to the system's default handler; answers whether there was one
+    // to take it (what the handler then does is not known here).
+    virtual bool OpenURL(const std::string& url) = 0;
     // The backing store changed inside rect (client coordinates): show it.
     virtual void Invalidate(const TRect& rect) = 0;
 

@@ -101,7 +101,7 @@ TEST_F(Form1Test, LayoutHasEveryControlInItsPlaceAndOrder) {
     }
 
     ASSERT_EQ(form->PopupMenu, form->PopupMenu1);
-    ASSERT_EQ(form->PopupMenu1->Items.size(), 2u);
+    ASSERT_EQ(form->PopupMenu1->Items.size(), 3u);
     EXPECT_EQ(form->PopupMenu1->Items[0].get(), form->WebLinkItem1);
     EXPECT_EQ(form->WebLinkItem1->Name, "WebLinkItem1");
     EXPECT_EQ(form->WebLinkItem1->Caption, "      " + HostOfURL(HomepageURL));
@@ -111,6 +111,8 @@ TEST_F(Form1Test, LayoutHasEveryControlInItsPlaceAndOrder) {
     EXPECT_EQ(form->RememberDoorsItem1->Caption, "Geöffnete Türchen merken");
     EXPECT_TRUE(form->RememberDoorsItem1->Checkable);
     EXPECT_FALSE(form->RememberDoorsItem1->Checked);
+    EXPECT_EQ(form->PopupMenu1->Items[2].get(), form->AutostartItem1);
+    EXPECT_FALSE(form->AutostartItem1->Checked);
 }
 
 TEST(HostOfURLTest, TakesTheHostName) {
@@ -235,6 +237,18 @@ TEST_F(Form1Test, RightClickOnANumberOpensTheMenuWhoseItemOpensTheHomePage) {
     EXPECT_EQ(calls[2].Kind, TDesktopCallKind::URL);
     EXPECT_EQ(calls[2].Text, HomepageURL);
     EXPECT_TRUE(form->Label12->Visible);
+}
+
+TEST_F(Form1Test, TheHomePageWithoutABrowserSaysSo) {
+    Create({"Bild1"});
+    desktop.HasBrowser = false;
+    desktop.PopupChoice = 0;
+    form->ContextMenuKey();
+    const auto messages = desktop.CallsOf(TDesktopCallKind::Message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].Title, "Wintrelor");
+    EXPECT_EQ(messages[0].Text, "Die Startseite " + std::string(HomepageURL) +
+                                    " kann nicht geöffnet werden: Es ist kein Webbrowser eingerichtet.");
 }
 
 TEST_F(Form1Test, ClicksBesideTheNumbersDoNothing) {

@@ -2,6 +2,9 @@
 // keyboard and the button-like click, and the English texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,29 +15,83 @@
 
 namespace {
 
-// Remembers in memory; counts what it was asked to do.
+// Remembers in memory, one list of doors per year, and answers at once; counts what it
+// was asked to do. FailWith makes stores and removals fail with that errno value.
 class TMemoryForTests : public IDoorMemory {
 public:
-    TRememberedDoors Stored;
+    bool Enabled = false;
+    std::map<int, std::vector<int>> Years;
     int Stores = 0;
     int Clears = 0;
-    TRememberedDoors Load() override { return Stored; }
+    int FailWith = 0;
+    int LoadFailsWith = 0;
+    TRememberedDoors Load(int year, TMemoryOutcome& outcome) override {
+        outcome = OutcomeOf(TMemoryTask::Load);
+        if (LoadFailsWith != 0) {
+            outcome.Ok = false;
+            outcome.Failure = {"/home/a/.config/wintrelor/wintrelor.conf", LoadFailsWith};
+            return {};
+        }
+        return {Enabled, year, Years[year]};
+    }
     void Store(const TRememberedDoors& doors) override {
-        Stored = doors;
         ++Stores;
+        if (!Fail(TMemoryTask::Store)) {
+            Enabled = true;
+            std::vector<int>& stored = Years[doors.Year];
+            stored.insert(stored.end(), doors.Doors.begin(), doors.Doors.end());
+            std::sort(stored.begin(), stored.end());
+            stored.erase(std::unique(stored.begin(), stored.end()), stored.end());
+        }
     }
     void Clear() override {
-        Stored = {};
         ++Clears;
+        if (!Fail(TMemoryTask::Clear)) {
+            Enabled = false;
+            Years.clear();
+        }
+    }
+
+private:
+    bool Fail(TMemoryTask task) {
+        TMemoryOutcome outcome = OutcomeOf(task);
+        if (FailWith != 0) {
+            outcome.Ok = false;
+            outcome.Failure = {"/home/a/.config/wintrelor/wintrelor.conf", FailWith};
+        }
+        if (OnOutcome) OnOutcome(outcome);
+        return !outcome.Ok;
+    }
+};
+
+class TAutostartForTests : public IAutostart {
+public:
+    bool On = false;
+    int FailWith = 0;
+    bool IsOn() override { return On; }
+    bool SetOn(bool on, TStorageFailure& failure) override {
+        if (FailWith != 0) {
+            failure = {"/home/a/.config/autostart/wintrelor.desktop", FailWith};
+            return false;
+        }
+        On = on;
+        return true;
     }
 };
 
 class CalendarTest : public TCalendarFixture {
 protected:
-    void Start(IDoorMemory* memory) {
+    // As the program does: the window, then the remembered doors.
+    void Start(IDoorMemory* memory, IAutostart* autostart = nullptr) {
         form.reset();
-        form = CreateForm1(memory);
+        form = CreateForm1(memory, autostart);
+        form->ReopenRememberedDoors();
         desktop.Calls.clear();
+    }
+    std::vector<std::string> Messages() {
+        std::vector<std::string> texts;
+        for (const auto& call : desktop.CallsOf(TDesktopCallKind::Message)) texts.push_back(call.Text);
+        return texts;
     }
     void ChooseMenuItem(int index) {
         desktop.PopupChoice = index;
@@ -134,12 +191,11 @@ TEST_F(CalendarTest, RememberedDoorsOpenSilentlyAtTheNextStartAsFarAsTheDateAllo
         form->MouseDown(TMouseButton::Left, CentreOf(20));
         ChooseMenuItem(1);  // on: what is open now is stored at once
         EXPECT_TRUE(form->RememberDoorsItem1->Checked);
-        EXPECT_EQ(memory.Stored.Doors, (std::vector<int>{20}));
+        EXPECT_EQ(memory.Years[2026], (std::vector<int>{20}));
         form->MouseDown(TMouseButton::Left, CentreOf(3));
         form->MouseDown(TMouseButton::Left, CentreOf(7));
-        EXPECT_TRUE(memory.Stored.Enabled);
-        EXPECT_EQ(memory.Stored.Year, 2026);
-        EXPECT_EQ(memory.Stored.Doors, (std::vector<int>{3, 7, 20}));
+        EXPECT_TRUE(memory.Enabled);
+        EXPECT_EQ(memory.Years[2026], (std::vector<int>{3, 7, 20}));
     }
     {
         // On 7 December doors 3 and 7 open again, without a sound; door 20 waits, and
@@ -154,13 +210,17 @@ TEST_F(CalendarTest, RememberedDoorsOpenSilentlyAtTheNextStartAsFarAsTheDateAllo
         EXPECT_NE(form->SlotOf(3)->Picture.Graphic(), nullptr);
         form->MouseDown(TMouseButton::Left, CentreOf(1));
         EXPECT_EQ(desktop.CallsOf(TDesktopCallKind::Sound).size(), 1u) << "only the door opened by hand rings";
-        EXPECT_EQ(memory.Stored.Doors, (std::vector<int>{1, 3, 7, 20}));
+        EXPECT_EQ(memory.Years[2026], (std::vector<int>{1, 3, 7, 20}));
     }
     {
-        // A new year starts afresh.
+        // A new year starts afresh, and keeps its doors apart: a look at next December
+        // leaves this one's as they were.
         TScriptedDateSource clock({2027, 12, 24});
         Start(&memory);
         EXPECT_TRUE(OpenDoors().empty());
+        form->MouseDown(TMouseButton::Left, CentreOf(2));
+        EXPECT_EQ(memory.Years[2027], (std::vector<int>{2}));
+        EXPECT_EQ(memory.Years[2026], (std::vector<int>{1, 3, 7, 20}));
     }
     {
         // Turned off: everything is forgotten, and nothing more is stored.
@@ -173,8 +233,108 @@ TEST_F(CalendarTest, RememberedDoorsOpenSilentlyAtTheNextStartAsFarAsTheDateAllo
         const int stores = memory.Stores;
         form->MouseDown(TMouseButton::Left, CentreOf(9));
         EXPECT_EQ(memory.Stores, stores);
-        EXPECT_FALSE(memory.Stored.Enabled);
+        EXPECT_FALSE(memory.Enabled);
+        EXPECT_TRUE(Messages().empty());
     }
+}
+
+// A settings file that cannot be written: one box naming the file and the reason, the
+// menu as the file really stands, quiet retries at the next doors until one works.
+TEST_F(CalendarTest, AFailedStoreIsShownOnceAndRetriedAtTheNextDoor) {
+    TScriptedDateSource clock({2026, 12, 24});
+    TMemoryForTests memory;
+    memory.FailWith = EROFS;
+    Start(&memory);
+    ChooseMenuItem(1);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{
+                              "Die geöffneten Türchen konnten nicht in /home/a/.config/wintrelor/wintrelor.conf "
+                              "gespeichert werden: das Dateisystem ist schreibgeschützt."}));
+    EXPECT_FALSE(form->RememberDoorsItem1->Checked) << "nothing is remembered";
+    form->MouseDown(TMouseButton::Left, CentreOf(5));
+    form->MouseDown(TMouseButton::Left, CentreOf(6));
+    EXPECT_EQ(memory.Stores, 3) << "each door tries again";
+    EXPECT_EQ(Messages().size(), 1u) << "but says nothing new";
+    EXPECT_EQ(OpenDoors(), (std::vector<int>{5, 6}));
+
+    memory.FailWith = 0;
+    form->MouseDown(TMouseButton::Left, CentreOf(7));
+    EXPECT_TRUE(form->RememberDoorsItem1->Checked);
+    EXPECT_EQ(memory.Years[2026], (std::vector<int>{5, 6, 7}));
+    // After a success a new failure is news again.
+    memory.FailWith = EACCES;
+    form->MouseDown(TMouseButton::Left, CentreOf(8));
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_NE(Messages()[1].find("keine Berechtigung"), std::string::npos);
+    EXPECT_FALSE(form->RememberDoorsItem1->Checked);
+    // Choosing the entry again is the user asking: the answer comes even so.
+    ChooseMenuItem(1);
+    EXPECT_EQ(Messages().size(), 3u);
+    EXPECT_FALSE(form->RememberDoorsItem1->Checked);
+}
+
+TEST_F(CalendarTest, AFailedRemovalKeepsTheMenuTickedAndIsRetriedAtTheNextDoor) {
+    TScriptedDateSource clock({2026, 12, 24});
+    TMemoryForTests memory;
+    memory.Enabled = true;
+    memory.Years[2026] = {4};
+    Start(&memory);
+    memory.FailWith = EACCES;
+    ChooseMenuItem(1);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Die gemerkten Türchen konnten nicht aus "
+                                                    "/home/a/.config/wintrelor/wintrelor.conf gelöscht werden: "
+                                                    "keine Berechtigung."}));
+    EXPECT_TRUE(form->RememberDoorsItem1->Checked) << "the file still says on";
+    form->MouseDown(TMouseButton::Left, CentreOf(9));
+    EXPECT_EQ(memory.Clears, 2);
+    EXPECT_EQ(memory.Stores, 0) << "remembering stays off for this run";
+    EXPECT_EQ(Messages().size(), 1u);
+    memory.FailWith = 0;
+    form->MouseDown(TMouseButton::Left, CentreOf(10));
+    EXPECT_FALSE(form->RememberDoorsItem1->Checked);
+    EXPECT_FALSE(memory.Enabled);
+    form->MouseDown(TMouseButton::Left, CentreOf(11));
+    EXPECT_EQ(memory.Clears, 3) << "once removed, nothing more to do";
+}
+
+TEST_F(CalendarTest, AnUnreadableFileIsToldOnceTheWindowIsUp) {
+    SetLanguage(TLanguage::English);
+    TScriptedDateSource clock({2026, 12, 24});
+    TMemoryForTests memory;
+    memory.LoadFailsWith = EACCES;
+    form = CreateForm1(&memory);
+    EXPECT_TRUE(desktop.CallsOf(TDesktopCallKind::Message).empty()) << "not before the window shows";
+    form->ReopenRememberedDoors();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"The remembered doors could not be read from "
+                                                    "/home/a/.config/wintrelor/wintrelor.conf: permission denied."}));
+    EXPECT_FALSE(form->RememberDoorsItem1->Checked);
+}
+
+TEST_F(CalendarTest, TheLoginEntryIsTurnedOnAndOffFromTheMenu) {
+    TScriptedDateSource clock({2026, 12, 24});
+    TAutostartForTests autostart;
+    Start(nullptr, &autostart);
+    ASSERT_EQ(form->PopupMenu1->Items.size(), 3u);
+    EXPECT_EQ(form->PopupMenu1->Items[2].get(), form->AutostartItem1);
+    EXPECT_EQ(form->AutostartItem1->Caption, "Im Advent beim Anmelden öffnen");
+    EXPECT_TRUE(form->AutostartItem1->Checkable);
+    EXPECT_FALSE(form->AutostartItem1->Checked);
+    ChooseMenuItem(2);
+    EXPECT_TRUE(autostart.On);
+    EXPECT_TRUE(form->AutostartItem1->Checked);
+    Start(nullptr, &autostart);
+    EXPECT_TRUE(form->AutostartItem1->Checked) << "the menu shows the entry that is there";
+    autostart.FailWith = EROFS;
+    ChooseMenuItem(2);
+    EXPECT_TRUE(form->AutostartItem1->Checked);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Der Autostart-Eintrag /home/a/.config/autostart/wintrelor.desktop "
+                                                    "konnte nicht gelöscht werden: das Dateisystem ist "
+                                                    "schreibgeschützt."}));
+    autostart.FailWith = 0;
+    ChooseMenuItem(2);
+    EXPECT_FALSE(autostart.On);
+    EXPECT_FALSE(form->AutostartItem1->Checked);
+    SetLanguage(TLanguage::English);
+    EXPECT_EQ(Tr("Im Advent beim Anmelden öffnen"), "Open at login during Advent");
 }
 
 TEST_F(CalendarTest, EnglishTextsInCaptionMenuMessagesAndErrors) {
@@ -190,7 +350,7 @@ TEST_F(CalendarTest, EnglishTextsInCaptionMenuMessagesAndErrors) {
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].Title, "Wintrelor");
     EXPECT_EQ(messages[0].Text, "It is too early! Wintrelor only begins on 1 December.");
-    EXPECT_EQ(messages[1].Text, "This window only opens on 12 December!");
+    EXPECT_EQ(messages[1].Text, "This door only opens on 12 December!");
     EXPECT_EQ(TrMessage("Ressource Bild2 wurde nicht gefunden"), "Resource Bild2 not found");
     EXPECT_EQ(TrMessage("Invalid GIF signature"), "Invalid GIF signature");
 }

@@ -29,7 +29,7 @@ TEST(TextsTest, GermanIsTheSourceAndEveryTextHasItsEnglishForm) {
     SetLanguage(TLanguage::German);
     for (const TDoorInfo& door : DoorTable) EXPECT_EQ(TooEarlyMessage(door), door.TooEarlyText);
     SetLanguage(TLanguage::English);
-    EXPECT_EQ(TooEarlyMessage(DoorByNumber(24)), "This window only opens on 24 December!");
+    EXPECT_EQ(TooEarlyMessage(DoorByNumber(24)), "This door only opens on 24 December!");
     EXPECT_EQ(Tr("kein Eintrag"), "kein Eintrag");
     SetLanguage(TLanguage::German);
 }
@@ -78,10 +78,15 @@ TEST(CommandLineTest, DateHelpVersionAndRefusals) {
     EXPECT_EQ(ParseCommandLine({"--help"}).Action, A::Help);
     EXPECT_NE(ParseCommandLine({"--help"}).Output.find("--date"), std::string::npos);
     EXPECT_EQ(ParseCommandLine({"--version"}).Output, "wintrelor 1.0.0.1\n");
+    EXPECT_FALSE(ParseCommandLine({}).Autostart);
+    const TCommandLine login = ParseCommandLine({"--autostart", "--date", "2026-11-30"});
+    EXPECT_EQ(login.Action, A::Run);
+    EXPECT_TRUE(login.Autostart);
+    EXPECT_EQ(*login.Date, (TLocalDate{2026, 11, 30}));
 
     struct Refusal {
         std::vector<std::string> args;
-        const char* firstLine;
+        std::string firstLine;
     };
     const Refusal refusals[] = {
         {{"--bogus"}, "wintrelor: unbekannte Option '--bogus'"},
@@ -91,6 +96,15 @@ TEST(CommandLineTest, DateHelpVersionAndRefusals) {
         {{"--date", "2026-02-29"}, "wintrelor: ungültiges Datum '2026-02-29' (erwartet JJJJ-MM-TT)"},
         {{"--date", "24.12.2026"}, "wintrelor: ungültiges Datum '24.12.2026' (erwartet JJJJ-MM-TT)"},
         {{"--date=2026-13-01"}, "wintrelor: ungültiges Datum '2026-13-01' (erwartet JJJJ-MM-TT)"},
+        // Over-long values are quoted by their first 40 characters only, cut between
+        // characters, never inside one.
+        {{"--date", std::string(100000, '9')},
+         "wintrelor: ungültiges Datum '" + std::string(40, '9') + "…' (erwartet JJJJ-MM-TT)"},
+        {{"--date=" + std::string(39, 'x') + "äöü"},
+         "wintrelor: ungültiges Datum '" + std::string(39, 'x') + "ä…' (erwartet JJJJ-MM-TT)"},
+        {{"--" + std::string(38, 'o')}, "wintrelor: unbekannte Option '--" + std::string(38, 'o') + "'"},
+        {{"--" + std::string(39, 'o')}, "wintrelor: unbekannte Option '--" + std::string(38, 'o') + "…'"},
+        {{std::string(50, 'a')}, "wintrelor: unerwartetes Argument '" + std::string(40, 'a') + "…'"},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.firstLine);

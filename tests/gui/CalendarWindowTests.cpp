@@ -207,6 +207,9 @@ TEST_F(DoorsWindowTest, EachDoorIsAnAccessibleButtonThatCanBePressed) {
     QAccessibleActionInterface* actions = door2->actionInterface();
     ASSERT_NE(actions, nullptr);
     actions->doAction(QAccessibleActionInterface::pressAction());
+    // The assistive client's call returns first; the door answers from the event loop.
+    EXPECT_TRUE(clicks_.empty());
+    QCoreApplication::processEvents();
     EXPECT_EQ(clicks_, std::vector<int>{2});
     labels_[1]->SetVisible(false);  // opened: nothing left to press
     EXPECT_TRUE(door2->state().disabled);

@@ -8,6 +8,7 @@ screenshots region by region.
 usage: gui_test.py PROGRAM SOURCE_DIR SCENARIO [--screenshot FILE]
 """
 import datetime
+import math
 import os
 import re
 import shutil
@@ -228,8 +229,13 @@ def yellow_count(pixels):
 class Calendar:
     """The program on its display, started on a given local date."""
 
-    def __init__(self, display, program, source_dir, date, sound_server=None, args=(), extra_env=None):
+    def __init__(self, display, program, source_dir, date, sound_server=None, args=(), extra_env=None,
+                 command=None, stderr=None, boxes_at_start=False, scale=1):
+        """command: what to run instead of the program alone (a wrapper and its arguments, the
+        program and args appended); stderr: an open file for its standard error;
+        boxes_at_start: a box may come up once the window shows (the caller sees to it)."""
         self.display = display
+        self.scale = scale  # device pixels per client pixel (QT_SCALE_FACTOR)
         self.own_runtime = sound_server is None
         self.runtime = tempfile.mkdtemp(prefix="wintrelor-gui-") if self.own_runtime else sound_server.runtime
         # The date is fake, the clocks that time the animations are not.
@@ -239,13 +245,15 @@ class Calendar:
             # No sound server: the door sound stays silent, as it must without a device.
             env["PULSE_SERVER"] = "unix:" + os.path.join(self.runtime, "no-pulse")
         # A session of its own: closing ends whatever the program may have started.
-        self.process = subprocess.Popen([program, *args], env=env, start_new_session=True,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.errors_path = os.path.join(self.runtime, "stderr-%d.txt" % id(self))
+        with open(self.errors_path, "wb") as errors:
+            self.process = subprocess.Popen([*(command or []), program, *args], env=env, start_new_session=True,
+                                            stdout=subprocess.DEVNULL, stderr=stderr or errors)
         # Start-up errors are boxed before the window shows. The only one expected is the
         # decorative picture missing from a tree that has no pictures yet.
         display.wait_for("the calendar window or a box",
                          lambda: display.windows("Wintrelor (von|by)") or display.windows("^Wintrelor$"))
-        if display.windows("^Wintrelor$"):
+        if display.windows("^Wintrelor$") and not boxes_at_start:
             check(not has_pictures(source_dir), "start-up reported an error")
             self.close_box_with("Return")
         windows = display.wait_for("the calendar window", lambda: display.windows("Wintrelor (von|by)"))
@@ -254,7 +262,8 @@ class Calendar:
         title = display.xdotool("getwindowname", self.window).rstrip("\n")
         check(CAPTION.match(title), "unexpected caption %r" % title)
         self.x, self.y, width, height = display.geometry(self.window)
-        check((width, height) == (800, 500), "client area is %dx%d, not 800x500" % (width, height))
+        want = (round(800 * scale), round(500 * scale))
+        check((width, height) == want, "client area is %dx%d, not %dx%d" % (width, height, *want))
         time.sleep(1.0)  # first paint and the start-up animation
 
     def close(self):
@@ -272,6 +281,10 @@ class Calendar:
 
     def alive(self):
         return self.process.poll() is None
+
+    def error_lines(self):
+        with open(self.errors_path, encoding="utf-8", errors="replace") as errors:
+            return errors.read().splitlines()
 
     def label_region(self, shot, door, margin=1):
         left, top, w, h = LABELS[door - 1]
@@ -327,7 +340,8 @@ class Calendar:
 
     def click_door(self, door, button=1):
         left, top, w, h = LABELS[door - 1]
-        self.display.click(self.x + left + w // 2, self.y + top + h // 2, button)
+        self.display.click(self.x + round((left + w / 2) * self.scale), self.y + round((top + h / 2) * self.scale),
+                           button)
 
     def wait_for_box(self):
         return self.display.wait_for("a box titled Wintrelor", lambda: self.display.windows("^Wintrelor$"))[0]
@@ -440,6 +454,17 @@ def scenario_door_too_early(display, program, source_dir, screenshot_file):
         check(abs(centre[0] - SCREEN[0] // 2) <= 2 and abs(centre[1] - SCREEN[1] // 2) <= 2,
               "the box is not centred on the screen: %r" % (geometry,))
         calendar.close_box_with("Return")
+        # Door 1's text is the longest and sets the box's width: it has the same margin on
+        # the left as on the right (no room kept for an icon).
+        before = display.screenshot()
+        calendar.click_door(1)
+        x, y, w, h = wait_until_drawn(display, before, calendar.wait_for_box(), "door 1's box")
+        shot = display.screenshot()
+        ink = [i for j in range(y, y + h // 2) for i in range(x, x + w) if sum(shot.pixel(i, j)) < 200]
+        check(ink, "the box shows no text")
+        left, right = min(ink) - x, x + w - 1 - max(ink)
+        check(abs(left - right) <= 4, "the text's margins are %d px on the left and %d on the right" % (left, right))
+        calendar.close_box_with("Return")
         # The door stays closed; a second click opens the box again, which Esc closes.
         wait_for_number(display, calendar, 5)
         calendar.click_door(5)
@@ -484,6 +509,10 @@ def scenario_doors_december(display, program, source_dir, screenshot_file):
         for door in range(1, 8):
             calendar.open_door(before, door)
         check(not display.windows("^Wintrelor$"), "opening doors 1 to 7 showed a box")
+        # Seven door sounds without a sound server: silence, and at most one line of ours.
+        about_sound = [line for line in calendar.error_lines() if re.search("sound|audio|pulse", line, re.I)]
+        check(len(about_sound) <= 1 and all(line.startswith("wintrelor: ") for line in about_sound),
+              "without a sound server the program said %r" % about_sound)
         opened = [SLOTS[door - 1] for door in range(1, 8)] + [IMAGE2]
 
         def outside_opened(points):
@@ -790,12 +819,316 @@ def scenario_remember(display, program, source_dir, screenshot_file):
         # The next start, on 10 December: door 3 opens by itself, door 14 waits.
         calendar = Calendar(display, program, source_dir, "2026-12-10 12:00:00", extra_env=env)
         try:
-            shot = display.screenshot()
-            check(calendar.number_gone(before, shot, 3), "door 3 did not open again")
+            # The remembered doors open once the window has shown itself.
+            shot = display.wait_for("door 3 to open again", lambda: (lambda s: s if calendar.number_gone(
+                before, s, 3) else None)(display.screenshot()))
             check(not calendar.number_gone(before, shot, 14), "door 14 opened before its day")
             check(not calendar.number_gone(before, shot, 4), "door 4 opened without being remembered")
             check(calendar.moves(calendar.watch(1.5), SLOTS[2]), "door 3's picture does not play")
             check(not display.windows("^Wintrelor$"), "the start showed a box")
+        finally:
+            calendar.close()
+    finally:
+        shutil.rmtree(config, ignore_errors=True)
+
+
+def menu_open(display, calendar):
+    """Opens the popup menu from the keyboard, the pointer resting in a corner of the window
+    that the menu does not cover; answers its window and its steady picture."""
+    display.xdotool("mousemove", calendar.x + 795, calendar.y + 495)
+    existing = display.visible_windows()
+    display.xdotool("key", "Menu")
+    popup = display.wait_for("the popup menu", lambda: display.visible_windows() - existing).pop()
+    geometry = display.geometry(popup)
+
+    def steady():
+        first = display.screenshot().region(*geometry)
+        time.sleep(0.2)
+        return first if first == display.screenshot().region(*geometry) else None
+
+    return popup, display.wait_for("the menu to be drawn", steady)
+
+
+def menu_picture(display, calendar):
+    """The popup menu as it shows now: its ticks tell the state of its options."""
+    popup, picture = menu_open(display, calendar)
+    display.xdotool("key", "Escape")
+    display.wait_for("the menu to close", lambda: popup not in display.visible_windows())
+    return picture
+
+
+def choose_menu_item(display, calendar, index):
+    """Chooses the menu's item at index (0 is the home page) from the keyboard."""
+    popup, _ = menu_open(display, calendar)
+    display.xdotool("key", *(["Down"] * (index + 1)), "Return")
+    display.wait_for("the menu to close", lambda: popup not in display.visible_windows())
+
+
+def read_text(path):
+    with open(path, errors="replace") as f:
+        return f.read()
+
+
+def scenario_remember_failures(display, program, source_dir, screenshot_file):
+    """A settings file that cannot be written or removed: one box, a line on stderr naming the
+    file and the reason, the menu as the file really stands, and quiet retries at the next
+    doors. Read-only folder (a read-only bind mount in a mount namespace of its own), the
+    configuration folder under a regular file, a folder in the file's place, and, run as
+    nobody so that permissions hold, an unreadable file and an unwritable folder."""
+    if not has_pictures(source_dir):
+        raise Skip("no pictures in the tree, so no door opens")
+    can_unshare = subprocess.run(["unshare", "-m", "--", "true"], capture_output=True).returncode == 0
+    as_nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"]
+    read_only = ["unshare", "-m", "--", "sh", "-c", 'mount --bind -o ro "$0" "$0" && exec "$@"']
+    on_file = "[General]\nRememberOpenedDoors=true\n\n[OpenedDoors]\n2026=3\n"
+
+    def stored_on(root):
+        os.makedirs(os.path.join(root, "config", "wintrelor"))
+        with open(os.path.join(root, "config", "wintrelor", "wintrelor.conf"), "w") as f:
+            f.write(on_file)
+        return os.path.join(root, "config"), read_only + [os.path.join(root, "config", "wintrelor")]
+
+    def under_a_file(root):
+        open(os.path.join(root, "plain"), "w").close()
+        return os.path.join(root, "plain", "config"), []
+
+    def folder_in_place(root):
+        os.makedirs(os.path.join(root, "config", "wintrelor", "wintrelor.conf", "inside"))
+        return os.path.join(root, "config"), []
+
+    def unreadable(root):
+        stored_on(root)
+        os.chmod(root, 0o755)
+        os.chown(os.path.join(root, "config"), 65534, 65534)
+        os.chown(os.path.join(root, "config", "wintrelor"), 65534, 65534)
+        os.chmod(os.path.join(root, "config", "wintrelor", "wintrelor.conf"), 0o600)  # root's
+        return os.path.join(root, "config"), as_nobody
+
+    def unwritable_folder(root):
+        os.makedirs(os.path.join(root, "config", "wintrelor"), mode=0o755)  # root's
+        os.chmod(root, 0o755)
+        os.chown(os.path.join(root, "config"), 65534, 65534)
+        return os.path.join(root, "config"), as_nobody
+
+    # name, set-up, how the run starts (remembering on?), the first action, the words of
+    # the failure line, whether a load failure is told first.
+    cases = [
+        ("read-only folder, a door", stored_on, True, "door", "gespeichert werden: das Dateisystem ist schreibgeschützt"),
+        ("read-only folder, turned off", stored_on, True, "menu", "gelöscht werden: das Dateisystem ist schreibgeschützt"),
+        ("configuration folder under a file", under_a_file, False, "menu",
+         "gespeichert werden: ein Teil des Pfades ist kein Ordner"),
+        ("folder in the file's place", folder_in_place, False, "menu",
+         "gespeichert werden: an ihrer Stelle steht ein Ordner"),
+        ("unreadable file", unreadable, False, "menu", "gespeichert werden: keine Berechtigung"),
+        ("unwritable folder", unwritable_folder, False, "menu", "gespeichert werden: keine Berechtigung"),
+    ]
+    for name, prepare, starts_on, action, words in cases:
+        if prepare is stored_on and not can_unshare:
+            print("note: %s not tried: no mount namespace here" % name)
+            continue
+        root = tempfile.mkdtemp(prefix="wintrelor-config-")
+        errors = os.path.join(root, "stderr.txt")
+        print("case: " + name)
+        try:
+            config, command = prepare(root)
+            settings = os.path.join(config, "wintrelor", "wintrelor.conf")
+            load_fails = prepare is unreadable
+            env = {"XDG_CONFIG_HOME": config, "WINTRELOR_REPORT_STORE": "1"}
+            if command is as_nobody:
+                # A home of nobody's own: fontconfig and Qt want to write there.
+                home = os.path.join(root, "home")
+                os.mkdir(home, 0o700)
+                os.chown(home, 65534, 65534)
+                # libfaketime's shared memory, made by setpriv while still root, is not
+                # nobody's: the program's own --date gives the day instead.
+                env.update(HOME=home, XDG_RUNTIME_DIR=home, LD_PRELOAD="", FAKETIME="")
+            with open(errors, "w") as err:
+                calendar = Calendar(display, program, source_dir, "2026-12-24 12:00:00", command=command, stderr=err,
+                                    args=["--date", "2026-12-24"], extra_env=env, boxes_at_start=load_fails)
+            try:
+                def failures():
+                    return [line for line in read_text(errors).splitlines() if "konnten nicht" in line]
+
+                def writes():
+                    return read_text(errors).count("store written")
+
+                if load_fails:
+                    calendar.wait_for_box()
+                    calendar.close_box_with("Return")
+                    check(len(failures()) == 1 and "gelesen werden: keine Berechtigung" in failures()[0],
+                          "%s: the unreadable file was not told: %r" % (name, failures()))
+                before = menu_picture(display, calendar)
+                told = len(failures())
+                shot = display.screenshot()
+                if action == "door":
+                    calendar.click_door(5)
+                else:
+                    choose_menu_item(display, calendar, 1)
+                calendar.wait_for_box()
+                calendar.close_box_with("Return")
+                check(len(failures()) == told + 1, "%s: expected one failure line, got %r" % (name, failures()))
+                line = failures()[-1]
+                check(settings in line and words in line, "%s: the failure line %r lacks %r or %r"
+                      % (name, line, settings, words))
+                # The menu as the file stands: a failed store leaves remembering off, a failed
+                # removal leaves it on; either way, as it was when the run began unless a door
+                # failed to be added to a file that says on.
+                after = menu_picture(display, calendar)
+                if action == "menu":
+                    check(after == before, "%s: the menu changed although the file did not" % name)
+                else:
+                    check(after != before, "%s: the menu still shows remembering on" % name)
+                # The next door tries again, and says nothing new.
+                written = writes()
+                calendar.open_door(shot, 6)
+                display.wait_for("the retry", lambda: writes() > written)
+                menu_picture(display, calendar)  # the window has served everything before it
+                check(not display.windows("^Wintrelor$"), "%s: the retry showed a box" % name)
+                check(len(failures()) == told + 1, "%s: the retry was told again: %r" % (name, failures()))
+                check(calendar.alive(), "%s: the program ended" % name)
+            finally:
+                calendar.close()
+            if prepare is stored_on:
+                check(read_text(settings) == on_file, "%s: the read-only file changed" % name)
+        finally:
+            subprocess.run(["rm", "-rf", root])
+
+
+def scenario_preview_year(display, program, source_dir, screenshot_file):
+    """A look at another year (--date) keeps its doors apart: this December's survive it."""
+    if not has_pictures(source_dir):
+        raise Skip("no pictures in the tree, so no door opens")
+    config = tempfile.mkdtemp(prefix="wintrelor-config-")
+    env = {"XDG_CONFIG_HOME": config}
+    os.makedirs(os.path.join(config, "wintrelor"))
+    stored = os.path.join(config, "wintrelor", "wintrelor.conf")
+    # Written by the earlier version: still loads.
+    with open(stored, "w") as f:
+        f.write("[General]\nRememberOpenedDoors=true\nYear=2026\nOpenedDoors=\"3,5,7,9\"\n")
+    try:
+        calendar = Calendar(display, program, source_dir, "2026-12-10 12:00:00", args=["--date", "2027-12-01"],
+                            extra_env=env)
+        try:
+            before = display.screenshot()
+            calendar.open_door(before, 1)
+            display.wait_for("2027's door to be stored", lambda: "2027=1" in read_text(stored))
+        finally:
+            calendar.close()
+        calendar = Calendar(display, program, source_dir, "2026-12-10 12:00:00", extra_env=env)
+        try:
+            def reopened():
+                shot = display.screenshot()
+                return all(calendar.number_gone(before, shot, door) for door in (3, 5, 7, 9))
+            display.wait_for("doors 3, 5, 7 and 9 of 2026 to open again", reopened)
+            check(not calendar.number_gone(before, display.screenshot(), 1), "2027's door 1 opened in 2026")
+        finally:
+            calendar.close()
+    finally:
+        shutil.rmtree(config, ignore_errors=True)
+
+
+def scenario_autostart(display, program, source_dir, screenshot_file):
+    """The menu's "Im Advent beim Anmelden öffnen" writes the login entry and removes it again;
+    started by the entry, the calendar shows from 1 to 24 December and ends at once, without
+    a window, on any other day."""
+    config = tempfile.mkdtemp(prefix="wintrelor-config-")
+    entry = os.path.join(config, "autostart", "wintrelor.desktop")
+    try:
+        calendar = Calendar(display, program, source_dir, "2026-12-05 12:00:00", extra_env={"XDG_CONFIG_HOME": config})
+        try:
+            check(not os.path.exists(entry), "the login entry exists before it was asked for")
+            choose_menu_item(display, calendar, 2)
+            display.wait_for("the login entry", lambda: os.path.exists(entry))
+            text = read_text(entry)
+            exec_line = re.search(r"^Exec=(.*)$", text, re.M)
+            check(text.startswith("[Desktop Entry]\n") and exec_line, "not a desktop entry: %r" % text)
+            import shlex
+            exec_args = shlex.split(exec_line.group(1))
+            check(os.path.samefile(exec_args[0], program) and exec_args[1:] == ["--autostart"],
+                  "the entry starts %r" % exec_args)
+            # Both kinds of start, as the session would make them, on the days --date gives.
+            runtime = tempfile.mkdtemp(prefix="wintrelor-gui-")
+            env = dict(display.env, XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=runtime, HOME=runtime,
+                       PULSE_SERVER="unix:" + os.path.join(runtime, "no-pulse"))
+            try:
+                for day in ("2026-11-30", "2026-12-25", "2027-01-10"):
+                    result = subprocess.run(exec_args + ["--date", day], env=env, capture_output=True, text=True,
+                                            timeout=TIMEOUT)
+                    check(result.returncode == 0 and not result.stderr,
+                          "on %s the login start ended with %d: %r" % (day, result.returncode, result.stderr))
+                    check(len(display.windows("Wintrelor (von|by)", only_visible=False)) == 1,
+                          "on %s the login start made a window" % day)
+                advent = subprocess.Popen(exec_args + ["--date", "2026-12-24"], env=env, start_new_session=True,
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                try:
+                    display.wait_for("the calendar started at login on 24 December",
+                                     lambda: len(display.windows("Wintrelor (von|by)")) == 2)
+                finally:
+                    os.killpg(advent.pid, signal.SIGTERM)
+                    advent.wait(timeout=10)
+            finally:
+                shutil.rmtree(runtime, ignore_errors=True)
+            choose_menu_item(display, calendar, 2)
+            display.wait_for("the login entry to go", lambda: not os.path.exists(entry))
+            check(calendar.alive(), "the program ended")
+        finally:
+            calendar.close()
+    finally:
+        shutil.rmtree(config, ignore_errors=True)
+
+
+def scenario_settings_files(display, program, source_dir, screenshot_file):
+    """A file that is not ours is set aside once with a line on stderr, a small one takes its
+    place; turned off, nothing of ours stays behind, and a killed calendar leaves no lock
+    file. An over-long option is quoted by its first 40 characters."""
+    result = subprocess.run([program, "--date", "9" * 100000], capture_output=True, text=True, timeout=TIMEOUT)
+    check(result.returncode == 2 and result.stderr.startswith("wintrelor: ungültiges Datum '" + "9" * 40 + "…'")
+          and len(result.stderr) < 200, "the long date came back as %d characters" % len(result.stderr))
+    if not has_pictures(source_dir):
+        raise Skip("no pictures in the tree, so no door opens")
+    config = tempfile.mkdtemp(prefix="wintrelor-config-")
+    folder = os.path.join(config, "wintrelor")
+    stored = os.path.join(folder, "wintrelor.conf")
+    errors = os.path.join(config, "stderr.txt")
+    os.makedirs(folder)
+    with open(stored, "wb") as f:
+        f.write(os.urandom(10 * 1024 * 1024))
+    try:
+        for run in range(2):
+            with open(errors, "w") as err:
+                calendar = Calendar(display, program, source_dir, "2026-12-24 12:00:00", stderr=err,
+                                    extra_env={"XDG_CONFIG_HOME": config})
+            try:
+                before = display.screenshot()
+                if run == 0:
+                    choose_menu_item(display, calendar, 1)
+                calendar.open_door(before, 4 + run)
+                door = "%d" % (4 + run)
+                display.wait_for("the door to be stored", lambda: os.path.exists(stored) and door in re.split(
+                    "[=,\n]", read_text(stored)))
+                check(os.path.getsize(stored) < 200, "the settings file has %d bytes" % os.path.getsize(stored))
+                if run == 1:
+                    # Killed in the middle of things: the file stays whole, no lock is left.
+                    os.killpg(calendar.process.pid, signal.SIGKILL)
+                    calendar.process.wait()
+            finally:
+                calendar.close()
+            lines = [line for line in read_text(errors).splitlines() if "keine Einstellungsdatei" in line]
+            if run == 0:
+                check(len(lines) == 1 and stored + ".set-aside" in lines[0] and "größer als 64 KiB" in lines[0],
+                      "set aside with %r" % lines)
+            else:
+                check(not lines, "set aside again: %r" % lines)
+        check(sorted(os.listdir(folder)) == ["wintrelor.conf", "wintrelor.conf.set-aside"],
+              "the folder holds %r" % sorted(os.listdir(folder)))
+        check(os.path.getsize(stored + ".set-aside") == 10 * 1024 * 1024, "the set-aside file changed")
+        check("2026=4,5" in read_text(stored), "stored %r" % read_text(stored))
+        os.remove(stored + ".set-aside")
+        # Turned off: the file goes, and the folder it leaves empty.
+        calendar = Calendar(display, program, source_dir, "2026-12-24 12:00:00", extra_env={"XDG_CONFIG_HOME": config})
+        try:
+            choose_menu_item(display, calendar, 1)
+            display.wait_for("the settings folder to go", lambda: not os.path.exists(folder))
         finally:
             calendar.close()
     finally:
@@ -864,7 +1197,7 @@ def scenario_offscreen(display, program, source_dir, screenshot_file):
 def scenario_english(display, program, source_dir, screenshot_file):
     """With an English locale the caption and the boxes read in English. A box's text
     cannot be read back from the screen; its width tells the shorter English message
-    ("This window only opens on 5 December!") from the German one."""
+    ("This door only opens on 5 December!") from the German one."""
     widths = {}
     for language in ("de_DE.UTF-8", "en_GB.UTF-8"):
         calendar = Calendar(display, program, source_dir, "2026-11-20 12:00:00",
@@ -883,6 +1216,163 @@ def scenario_english(display, program, source_dir, screenshot_file):
             calendar.close()
     check(widths["en_GB.UTF-8"] < widths["de_DE.UTF-8"] - 10,
           "the English box is not narrower than the German one: %r" % widths)
+
+
+def device_rect(calendar, rect):
+    """A rectangle of client coordinates as the screen's pixels cover it: (x, y, w, h)."""
+    x, y, w, h = rect
+    s = calendar.scale
+    left, top = math.floor(x * s), math.floor(y * s)
+    return calendar.x + left, calendar.y + top, math.ceil((x + w) * s) - left, math.ceil((y + h) * s) - top
+
+
+def duplicated_pairs(shot, calendar, rect, period):
+    """Of the neighbouring rows and columns inside rect (client coordinates) that showing a
+    client pixel twice would make equal (the first of each period of device pixels), and
+    that carry some of a yellow number, the share that are equal."""
+    x, y, w, h = device_rect(calendar, rect)
+    yellow = lambda p: p[0] > 200 and p[1] > 200 and p[2] < 80
+    equal = total = 0
+    for j in range(y, y + h - 1):
+        if (j - calendar.y) % period == 0:
+            a, b = shot.region(x, j, w, 1), shot.region(x, j + 1, w, 1)
+            if any(map(yellow, a + b)):
+                total += 1
+                equal += a == b
+    for i in range(x, x + w - 1):
+        if (i - calendar.x) % period == 0:
+            a, b = shot.region(i, y, 1, h), shot.region(i + 1, y, 1, h)
+            if any(map(yellow, a + b)):
+                total += 1
+                equal += a == b
+    return equal / max(total, 1), total
+
+
+def dense_scenario(display, program, source_dir, scale):
+    """At a scale factor of 2 or 1.5: the numbers are drawn at the screen's resolution (no row
+    or column of a number is a copy of its neighbour, as doubling the 800 x 500 image makes
+    them), the background is smooth (not the image's pixels doubled), and a picture's pixels
+    all have the same width: at 2 each is a 2 x 2 square, at 1.5 each has a core of one
+    device pixel with a half-and-half blend between neighbours. Layout and clicks stay."""
+    calendar = Calendar(display, program, source_dir, "2026-12-24 12:00:00", scale=scale,
+                        extra_env={"QT_SCALE_FACTOR": str(scale)})
+    try:
+        s = scale
+        shot = display.wait_for("all 24 numbers", lambda: (lambda shot: shot if all(
+            yellow_count(shot.region(*device_rect(calendar, LABELS[d]))) >= 8 * s * s for d in range(24))
+            else None)(display.screenshot()))
+        period = 2 if scale == 2 else 3
+        for door in range(1, 25):
+            share, pairs = duplicated_pairs(shot, calendar, LABELS[door - 1], period)
+            check(pairs >= 4 and share < 0.5,
+                  "door %d's number looks scaled up: %d of %d pairs of rows and columns are copies"
+                  % (door, round(share * pairs), pairs))
+        if scale == 2:
+            # Doubling the image makes every 2 x 2 block of the client area one colour.
+            x, y, w, h = device_rect(calendar, (0, 0, 800, 500))
+            blocks = uniform = 0
+            for j in range(y, y + h, 14):
+                row, below = shot.row(x, j, w), shot.row(x, j + 1, w)
+                for i in range(0, w, 2):
+                    blocks += 1
+                    uniform += row[3 * i:3 * i + 6] == below[3 * i:3 * i + 6] and row[3 * i:3 * i + 3] == row[
+                        3 * i + 3:3 * i + 6]
+            check(uniform < blocks * 0.6, "%d of %d 2x2 blocks are one colour: the image is doubled" % (uniform, blocks))
+        if not has_pictures(source_dir):
+            return
+        # Door 18's first frame covers its whole slot and stays for three seconds.
+        before = display.screenshot()
+        calendar.click_door(18)
+        label = device_rect(calendar, LABELS[17])
+        display.wait_for("door 18's number to go", lambda: yellow_count(
+            display.screenshot().region(*label)) < yellow_count(before.region(*label)) // 4)
+        shot = display.screenshot()
+        sx, sy, sw, sh = SLOTS[17]
+        x, y, w, h = device_rect(calendar, (sx + 1, sy + 1, sw - 2, sh - 2))
+        if scale == 2:
+            blocks = uniform = 0
+            for j in range(y - (y - calendar.y) % 2, y + h - 1, 2):
+                for i in range(x - (x - calendar.x) % 2, x + w - 1, 2):
+                    block = shot.region(i, j, 2, 2)
+                    blocks += 1
+                    uniform += len(set(block)) == 1
+            check(uniform == blocks, "only %d of the picture's %d pixels are 2x2 squares" % (uniform, blocks))
+        else:
+            # Every third column and row is the blend of its neighbours, which are the pixels' cores.
+            seams = blended = 0
+            for j in range(y, y + h):
+                for i in range(x + 1, x + w - 1):
+                    horizontal = (i - calendar.x) % 3 == 1
+                    vertical = (j - calendar.y) % 3 == 1
+                    if horizontal == vertical:
+                        continue
+                    a, m, b = ((shot.pixel(i - 1, j), shot.pixel(i, j), shot.pixel(i + 1, j)) if horizontal else
+                               (shot.pixel(i, j - 1), shot.pixel(i, j), shot.pixel(i, j + 1)))
+                    if max(abs(p - q) for p, q in zip(a, b)) < 40:
+                        continue
+                    seams += 1
+                    blended += all(abs(2 * c - p - q) <= 6 for c, p, q in zip(m, a, b))
+            check(seams >= 20, "door 18's picture shows only %d edges" % seams)
+            check(blended >= seams * 0.95,
+                  "only %d of %d edges between the picture's pixels are half-and-half blends" % (blended, seams))
+        check(calendar.alive(), "the program ended")
+    finally:
+        calendar.close()
+
+
+def scenario_dense_2(display, program, source_dir, screenshot_file):
+    dense_scenario(display, program, source_dir, 2)
+
+
+def scenario_dense_1_5(display, program, source_dir, screenshot_file):
+    dense_scenario(display, program, source_dir, 1.5)
+
+
+def motif_hints(display, window):
+    out = subprocess.run(["xprop", "-id", str(window), "_MOTIF_WM_HINTS", "_NET_WM_ALLOWED_ACTIONS"],
+                         env=display.env, capture_output=True, text=True).stdout
+    hints = re.search(r"_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = (.*)", out)
+    actions = re.search(r"_NET_WM_ALLOWED_ACTIONS\(ATOM\) = (.*)", out)
+    if not hints or not actions:
+        return None
+    return [int(v, 16) for v in hints.group(1).split(",")], [a.strip() for a in actions.group(1).split(",")]
+
+
+def scenario_border(display, program, source_dir, screenshot_file):
+    """Under openbox the window and its message box ask for a title with only a close button,
+    no resize handles, neither resizing, minimising nor maximising (Motif hints), and the
+    window manager allows neither resizing nor maximising."""
+    if not shutil.which("openbox") or not shutil.which("xprop"):
+        raise Skip("needs openbox and xprop")
+    manager = subprocess.Popen(["openbox"], env=display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    calendar = None
+    try:
+        display.wait_for("openbox", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=display.env, capture_output=True, text=True).stdout)
+        calendar = Calendar(display, program, source_dir, "2026-11-20 12:00:00")
+        for what in ("window", "message box"):
+            window = calendar.window if what == "window" else calendar.wait_for_box()
+            hints, actions = display.wait_for("the %s's hints and allowed actions" % what,
+                                              lambda: motif_hints(display, window))
+            flags, functions, decorations = hints[:3]
+            check(flags & 3 == 3, "the %s's Motif hints give no functions or decorations: %r" % (what, hints))
+            check(functions == 0x24, "the %s asks for functions 0x%x, not move and close (0x24)" % (what, functions))
+            check(decorations & ~0x1a == 0 and decorations & 0x8,
+                  "the %s asks for decorations 0x%x, not border, title and menu" % (what, decorations))
+            check("_NET_WM_ACTION_CLOSE" in actions, "the %s cannot be closed: %s" % (what, actions))
+            refused = {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"}
+            check(not refused & set(actions), "openbox allows the %s %s" % (what, sorted(refused & set(actions))))
+            if what == "window":
+                # Door 1 by the keyboard: the frame moves the client area from where it was found.
+                display.xdotool("windowactivate", "--sync", calendar.window)
+                display.xdotool("key", "--window", calendar.window, "Tab", "Return")
+        calendar.close_box_with("Return")
+        check(calendar.alive(), "the program ended")
+    finally:
+        if calendar:
+            calendar.close()
+        manager.terminate()
+        manager.wait(timeout=10)
 
 
 def find_client(shot, background):
@@ -997,9 +1487,16 @@ SCENARIOS = {
     "click_release": scenario_click_release,
     "keyboard": scenario_keyboard,
     "remember": scenario_remember,
+    "remember_failures": scenario_remember_failures,
+    "preview_year": scenario_preview_year,
+    "autostart": scenario_autostart,
+    "settings_files": scenario_settings_files,
     "offscreen": scenario_offscreen,
     "english": scenario_english,
     "wayland": scenario_wayland,
+    "dense_2": scenario_dense_2,
+    "dense_1_5": scenario_dense_1_5,
+    "border": scenario_border,
 }
 
 
@@ -1012,7 +1509,7 @@ def main(argv):
     if name in ("no_display", "wayland"):
         display = None
     else:
-        display = Display((1280, 800) if name == "offscreen" else SCREEN)
+        display = Display({"offscreen": (1280, 800), "dense_2": (2000, 1300), "dense_1_5": (1600, 1000)}.get(name, SCREEN))
     try:
         SCENARIOS[name](display, program, source_dir, screenshot_file)
     except Failure as failure:

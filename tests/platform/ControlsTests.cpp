@@ -178,6 +178,34 @@ TEST_F(ControlsTest, SlotRepaintChangesNothingOutsideTheRepaintedArea) {
     EXPECT_EQ(CountPixels(label->BoundsRect(), clYellow), digits);
 }
 
+TEST_F(ControlsTest, ALayeredFormKeepsTheSmoothPicturesApartAndLeavesOutLabelsAndFocus) {
+    TImage* photo = AddImage("Photo", 0, 0, 200, 100);
+    photo->Stretch = photo->Smooth = true;
+    photo->Picture.SetGraphicOwned(std::make_unique<TFlatPicture>(10, 10, RGBColor(0, 0, 255)));
+    TImage* art = AddImage("Art", 20, 20, 10, 10);
+    art->Picture.SetGraphicOwned(std::make_unique<TFlatPicture>(10, 10, RGBColor(255, 0, 0)));
+    TLabel* label = AddLabel("Door", 60, 10, "3");
+    label->TabStop = true;
+    form.KeyDown(TKey::Tab);  // the focus frame shows
+    form.SetLayered(true);
+    ASSERT_TRUE(form.Layered());
+    const TSurface under = form.Underlay();
+    ASSERT_NE(under.Pixels, nullptr);
+    // The underlay holds the photograph alone, the store the pixel art over it as well.
+    auto underAt = [&](int x, int y) { return under.Pixels[y * under.Width + x] & 0xFFFFFF; };
+    EXPECT_EQ(underAt(25, 25), RGBColor(0, 0, 255));
+    EXPECT_EQ(Pixel(25, 25), RGBColor(255, 0, 0));
+    // No text and no focus frame in the store: the desktop draws them at its resolution.
+    EXPECT_EQ(CountPixels(label->BoundsRect(), RGBColor(0, 0, 255)), label->Width * label->Height);
+    // Repainting a part keeps the two in step; turned off, the labels are back in the store.
+    form.PaintRect(TRect{0, 0, 100, 50});
+    EXPECT_EQ(underAt(25, 25), RGBColor(0, 0, 255));
+    EXPECT_EQ(Pixel(25, 25), RGBColor(255, 0, 0));
+    form.SetLayered(false);
+    EXPECT_EQ(form.Underlay().Pixels, nullptr);
+    EXPECT_GT(CountPixels(label->BoundsRect(), clYellow), 0);
+}
+
 TEST_F(ControlsTest, DrawingIntoTheSlotCanvasBetweenRepaintsIsShown) {
     TImage* slot = AddImage("Slot", 190, 90, 20, 20);  // reaches past the client area
     form.PaintAll();

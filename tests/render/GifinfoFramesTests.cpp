@@ -44,8 +44,9 @@ protected:
     int Run(TGIFImage& picture, const std::string& options = "") {
         const fs::path file = dir_ / "in.gif";
         picture.SaveToNamedFile(file.string());
-        const std::string command = std::string(GIFINFO_PATH) + " " + options + " --frames " + (dir_ / "out").string() +
-                                    " " + file.string() + " > /dev/null 2> " + (dir_ / "errors").string();
+        const std::string command = std::string("LC_ALL=C ") + GIFINFO_PATH + " " + options + " --frames " +
+                                    (dir_ / "out").string() + " " + file.string() + " > /dev/null 2> " +
+                                    (dir_ / "errors").string();
         const int status = std::system(command.c_str());
         std::ifstream in(dir_ / "errors");
         errors_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -136,7 +137,7 @@ TEST_F(GifinfoFrames, AFailureIsToldAndEndsWithAnExitCode) {
     EXPECT_NE(errors_.find("6 frames of 500 x 500 pixels would make 4 MiB of pictures"), std::string::npos) << errors_;
     EXPECT_EQ(Run(*many, "--max-memory 0"), 0) << "no limit: " << errors_;
     EXPECT_EQ(Run(*picture, "--max-memory x"), 2);
-    EXPECT_NE(errors_.find("usage"), std::string::npos) << errors_;
+    EXPECT_NE(errors_.find("not a whole number of MiB"), std::string::npos) << errors_;
 }
 
 }  // namespace

@@ -72,8 +72,9 @@ void TScriptedDesktop::PlaySoundResource(const std::string& name) {
     Record(Calls, TDesktopCallKind::Sound, {}, name);
 }
 
-void TScriptedDesktop::OpenURL(const std::string& url) {
+bool TScriptedDesktop::OpenURL(const std::string& url) {
     Record(Calls, TDesktopCallKind::URL, {}, url);
+    return HasBrowser;
 }
 
 void TScriptedDesktop::Invalidate(const TRect& rect) {

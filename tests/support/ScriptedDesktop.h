@@ -27,6 +27,8 @@ public:
     std::vector<TDesktopCall> Calls;
     // Index of the popup item to choose; -1 dismisses the popup.
     int PopupChoice = -1;
+    // Whether a web browser takes the addresses handed to OpenURL.
+    bool HasBrowser = true;
     // Runs while a message box is open (the nested event loop of a real desktop).
     std::function<void()> WhileMessageShown;
 
@@ -38,7 +40,7 @@ public:
     void ShowError(const std::string& title, const std::string& text) override;
     void ShowPopup(TForm& form, TPopupMenu& menu, TPoint clientPos) override;
     void PlaySoundResource(const std::string& name) override;
-    void OpenURL(const std::string& url) override;
+    bool OpenURL(const std::string& url) override;
     void Invalidate(const TRect& rect) override;
     TPoint MeasureText(const TFontSpec& font, const std::string& text) override;
     void DrawText(const TSurface& surface, const TRect& clip, TPoint at, const TFontSpec& font, COLORREF color,

@@ -11,6 +11,7 @@
 #include "platform/core/MainThread.h"
 #include "render/Painter.h"
 #include "render/Render.h"
+#include "tools/ToolLanguage.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ int WriteComposedFrames(TGIFImage& picture, const std::string& dir, std::string&
     const int width = picture.PictureWidth();
     const int height = picture.PictureHeight();
     if (width <= 0 || height <= 0 || picture.FrameCount() == 0) {
-        error = "the picture has nothing to show";
+        error = Say("the picture has nothing to show", "das Bild zeigt nichts");
         return -1;
     }
     BindMainThread();
@@ -79,15 +80,17 @@ int WriteComposedFrames(TGIFImage& picture, const std::string& dir, std::string&
                                      static_cast<std::uint64_t>(height) *
                                      static_cast<std::uint64_t>(picture.FrameCount());
         if (picture.Memory().Limit() != 0 && output / 4 > picture.Memory().Limit()) {
-            error = std::to_string(picture.FrameCount()) + " frames of " + std::to_string(width) + " x " +
-                    std::to_string(height) + " pixels would make " + std::to_string(output >> 20) +
-                    " MiB of pictures, over four times the memory limit";
+            error = std::to_string(picture.FrameCount()) + Say(" frames of ", " Bilder zu ") + std::to_string(width) +
+                    " x " + std::to_string(height) + Say(" pixels would make ", " Pixeln ergäben ") +
+                    std::to_string(output >> 20) +
+                    Say(" MiB of pictures, over four times the memory limit",
+                        " MiB Bilder, über das Vierfache der Speichergrenze");
             return -1;
         }
         // Built here, where a failure can be told: the painter keeps its errors to itself.
         for (int i = 0; i < picture.FrameCount(); ++i) FrameRender(*picture.FrameAt(i)).ObtainBitmap();
     } catch (const std::bad_alloc&) {
-        error = "out of memory";
+        error = Say("out of memory", "Speicher erschöpft");
         return -1;
     } catch (const std::exception& e) {
         error = e.what();
@@ -102,7 +105,7 @@ int WriteComposedFrames(TGIFImage& picture, const std::string& dir, std::string&
         char name[32];
         std::snprintf(name, sizeof name, "/frame%03d.png", written);
         if (!WritePng(dir + name, pixels, width, height)) {
-            throw std::runtime_error("cannot write " + dir + name);
+            throw std::runtime_error(Say("cannot write ", "kann nicht schreiben: ") + dir + name);
         }
         ++written;
     };
@@ -141,10 +144,12 @@ int WriteComposedFrames(TGIFImage& picture, const std::string& dir, std::string&
             }
         } else if (!passEnded && stepError.empty()) {
             // The painter ends its pass with the end notice unless an error stopped it.
-            stepError = "the animation stopped after " + std::to_string(written) + " frame steps with an error";
+            stepError = Say("the animation stopped with an error after frame step ",
+                            "die Animation endete mit einem Fehler nach Bildschritt ") +
+                        std::to_string(written);
         }
     } catch (const std::bad_alloc&) {
-        stepError = "out of memory";
+        stepError = Say("out of memory", "Speicher erschöpft");
     } catch (const std::exception& e) {
         stepError = e.what();
     }

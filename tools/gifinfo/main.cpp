@@ -1,5 +1,4 @@
-// gifinfo: what a GIF file holds, as the engine reads it.
-//   gifinfo [--json] [--max-memory MIB] [--indices DIR] [--frames DIR] FILE
+// gifinfo: what a GIF file holds, as the engine reads it (--help says how to call it).
 // Exit 0 when loaded (warnings allowed), 1 on a GIF error (the memory limit and running
 // out of memory included), 2 on usage or file errors. Every failure prints a message.
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "render/Render.h"
+#include "tools/ToolLanguage.h"
 
 namespace {
 
@@ -72,30 +72,36 @@ FrameInfo Describe(const TGIFSubImage& frame) {
 
 void PrintText(const TGIFImage& picture, const std::vector<FrameInfo>& frames, const std::vector<Warning>& warnings,
                const std::string& error) {
-    std::cout << "Logical screen: " << picture.PictureWidth() << " x " << picture.PictureHeight() << "\n";
-    std::cout << "Global color table: " << picture.GlobalColors()->Count() << " entries\n";
-    std::cout << "Frames: " << frames.size() << "\n";
+    std::cout << Say("Logical screen: ", "Logischer Bildschirm: ") << picture.PictureWidth() << " x "
+              << picture.PictureHeight() << "\n";
+    std::cout << Say("Global color table: ", "Globale Farbtabelle: ") << picture.GlobalColors()->Count()
+              << Say(" entries\n", " Einträge\n");
+    std::cout << Say("Frames: ", "Bilder: ") << frames.size() << "\n";
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const FrameInfo& f = frames[i];
-        std::cout << "Frame " << i << ": ";
+        std::cout << Say("Frame ", "Bild ") << i << ": ";
         if (f.HasImage)
-            std::cout << "rect " << f.Rect.Left << "," << f.Rect.Top << " " << f.Rect.Width() << "x" << f.Rect.Height();
+            std::cout << Say("rect ", "Rechteck ") << f.Rect.Left << "," << f.Rect.Top << " " << f.Rect.Width() << "x"
+                      << f.Rect.Height();
         else
-            std::cout << "no image";
-        std::cout << ", interlaced " << (f.Interlaced ? "yes" : "no") << ", local colors " << f.LocalColors;
-        std::cout << ", transparency ";
+            std::cout << Say("no image", "kein Bild");
+        std::cout << Say(", interlaced ", ", Zeilensprung ") << (f.Interlaced ? Say("yes", "ja") : Say("no", "nein"))
+                  << Say(", local colors ", ", lokale Farben ") << f.LocalColors;
+        std::cout << Say(", transparency ", ", Transparenz ");
         if (f.Transparent)
-            std::cout << "index " << f.TransparentIndex;
+            std::cout << Say("index ", "Index ") << f.TransparentIndex;
         else
-            std::cout << "none";
-        std::cout << ", delay " << (f.Delay < 0 ? std::string("none") : std::to_string(f.Delay));
-        std::cout << ", disposal " << (f.Disposal < 0 ? std::string("none") : std::to_string(f.Disposal));
-        if (f.LoopCount >= 0) std::cout << ", loop count " << f.LoopCount;
+            std::cout << Say("none", "keine");
+        std::cout << Say(", delay ", ", Verzögerung ")
+                  << (f.Delay < 0 ? Say("none", "keine") : std::to_string(f.Delay));
+        std::cout << Say(", disposal ", ", Entsorgung ")
+                  << (f.Disposal < 0 ? Say("none", "keine") : std::to_string(f.Disposal));
+        if (f.LoopCount >= 0) std::cout << Say(", loop count ", ", Wiederholungen ") << f.LoopCount;
         std::cout << "\n";
-        for (const auto& c : f.Comments) std::cout << "  comment: " << c << "\n";
+        for (const auto& c : f.Comments) std::cout << Say("  comment: ", "  Kommentar: ") << c << "\n";
     }
-    for (const auto& w : warnings) std::cout << "Warning (" << w.Sender << "): " << w.Message << "\n";
-    if (!error.empty()) std::cout << "Error: " << error << "\n";
+    for (const auto& w : warnings) std::cout << Say("Warning (", "Warnung (") << w.Sender << "): " << w.Message << "\n";
+    if (!error.empty()) std::cout << Say("Error: ", "Fehler: ") << error << "\n";
 }
 
 void PrintJson(const TGIFImage& picture, const std::vector<FrameInfo>& frames, const std::vector<Warning>& warnings,
@@ -145,10 +151,12 @@ bool WriteIndices(const TGIFImage& picture, const std::string& dir) {
     for (int i = 0; i < picture.FrameCount(); ++i) {
         const TGIFSubImage& frame = *picture.FrameAt(i);
         if (frame.IsEmptyFrame()) continue;
-        const std::string path = dir + "/frame" + std::to_string(i) + ".pgm";
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame%03d.pgm", i);
+        const std::string path = dir + name;
         std::ofstream out(path, std::ios::binary);
         if (!out) {
-            std::cerr << "gifinfo: cannot write " << path << "\n";
+            std::cerr << "gifinfo: " << Say("cannot write ", "kann nicht schreiben: ") << path << "\n";
             return false;
         }
         out << "P5\n" << frame.FrameWidth() << " " << frame.FrameHeight() << "\n255\n";
@@ -157,8 +165,39 @@ bool WriteIndices(const TGIFImage& picture, const std::string& dir) {
     return true;
 }
 
-int Usage() {
-    std::cerr << "usage: gifinfo [--json] [--max-memory MIB] [--indices DIR] [--frames DIR] FILE\n";
+void PrintHelp() {
+    std::cout << Say(
+        "Usage: gifinfo [OPTION]... FILE\n"
+        "Prints what a GIF file holds: its logical screen, colour tables and per frame its\n"
+        "rectangle, interlace, transparency, delay, disposal, loop count and comments, then any\n"
+        "warnings and errors.\n"
+        "\n"
+        "  --json             print the same as JSON\n"
+        "  --indices DIR      write each frame's colour indices to DIR/frame000.pgm, frame001.pgm, ...\n"
+        "  --frames DIR       write each frame step as a viewer shows it to DIR/frame000.png, ...\n"
+        "  --max-memory MIB   the picture's memory limit in MiB (256 by default, 0 for none)\n"
+        "  --help             show this help and exit\n"
+        "\n"
+        "Exit status: 0 when the file was read (warnings allowed), 1 on an error in the GIF,\n"
+        "2 on a wrong call or a file that cannot be read or written.\n",
+        "Aufruf: gifinfo [OPTION]... DATEI\n"
+        "Zeigt, was eine GIF-Datei enthält: den logischen Bildschirm, die Farbtabellen und je Bild\n"
+        "Rechteck, Zeilensprung, Transparenz, Verzögerung, Entsorgung, Wiederholungen und\n"
+        "Kommentare, danach Warnungen und Fehler.\n"
+        "\n"
+        "  --json             dasselbe als JSON ausgeben\n"
+        "  --indices ORDNER   die Farbindizes jedes Bildes nach ORDNER/frame000.pgm, frame001.pgm, ...\n"
+        "  --frames ORDNER    jeden Bildschritt, wie ein Betrachter ihn zeigt, nach ORDNER/frame000.png, ...\n"
+        "  --max-memory MIB   Speichergrenze des Bildes in MiB (256 ohne Angabe, 0 für keine)\n"
+        "  --help             diese Hilfe zeigen und beenden\n"
+        "\n"
+        "Rückgabewert: 0, wenn die Datei gelesen wurde (auch mit Warnungen), 1 bei einem Fehler im GIF,\n"
+        "2 bei falschem Aufruf oder einer Datei, die nicht gelesen oder geschrieben werden kann.\n");
+}
+
+int Refuse(const std::string& why) {
+    std::cerr << "gifinfo: " << why << "\n"
+              << Say("Try 'gifinfo --help' for more information.", "Mehr mit 'gifinfo --help'.") << "\n";
     return 2;
 }
 
@@ -197,28 +236,40 @@ int Run(int argc, char** argv) {
     std::string indicesDir, framesDir, file;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--json")
+        const bool takesValue = arg == "--indices" || arg == "--frames" || arg == "--max-memory";
+        if (takesValue && i + 1 >= argc)
+            return Refuse(std::string(Say("option '", "Option '")) + arg +
+                          Say("' needs a value", "' braucht einen Wert"));
+        if (arg == "--help") {
+            PrintHelp();
+            return 0;
+        } else if (arg == "--json") {
             json = true;
-        else if (arg == "--indices" && i + 1 < argc)
+        } else if (arg == "--indices") {
             indicesDir = argv[++i];
-        else if (arg == "--frames" && i + 1 < argc)
+        } else if (arg == "--frames") {
             framesDir = argv[++i];
-        else if (arg == "--max-memory" && i + 1 < argc) {
-            if (!ParseMiB(argv[++i], memoryLimit)) return Usage();
-        } else if (!arg.empty() && arg[0] == '-')
-            return Usage();
-        else if (file.empty())
+        } else if (arg == "--max-memory") {
+            const std::string value = argv[++i];
+            if (!ParseMiB(value, memoryLimit))
+                return Refuse(std::string(Say("not a whole number of MiB: '", "keine ganze Zahl von MiB: '")) + value +
+                              "'");
+        } else if (!arg.empty() && arg[0] == '-') {
+            return Refuse(std::string(Say("unknown option '", "unbekannte Option '")) + arg + "'");
+        } else if (file.empty()) {
             file = arg;
-        else
-            return Usage();
+        } else {
+            return Refuse(std::string(Say("unexpected argument '", "unerwartetes Argument '")) + arg + "'");
+        }
     }
-    if (file.empty()) return Usage();
+    if (file.empty()) return Refuse(Say("missing the GIF file", "die GIF-Datei fehlt"));
 
     std::unique_ptr<TFileStream> stream;
     try {
         stream = std::make_unique<TFileStream>(file, TFileMode::OpenRead);
-    } catch (const Exception& e) {
-        std::cerr << "gifinfo: " << e.what() << "\n";
+    } catch (const Exception&) {
+        // The platform's own message is German; say it in the run's language.
+        std::cerr << "gifinfo: " << Say("cannot open ", "kann nicht geöffnet werden: ") << file << "\n";
         return 2;
     }
     // The handler's list outlives the picture, which may still warn while it goes.

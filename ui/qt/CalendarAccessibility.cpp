@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
+#include <QTimer>
 #include <QWindow>
 #include <vector>
 
@@ -63,8 +64,13 @@ public:
     QStringList actionNames() const override { return control_->Visible ? QStringList{pressAction()} : QStringList{}; }
     void doAction(const QString& name) override {
         if (name != pressAction() || !control_->Visible || !control_->OnClick) return;
-        const std::function<void()> action = control_->OnClick;
-        RunGuarded(action);
+        // The assistive client waits for this call to return: the door answers from the
+        // event loop, as a click's does, since its answer may be a modal box.
+        QTimer::singleShot(0, window_, [control = control_] {
+            if (!control->Visible || !control->OnClick) return;
+            const std::function<void()> action = control->OnClick;
+            RunGuarded(action);
+        });
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 

@@ -24,7 +24,9 @@
 #include "platform/vcl/Controls.h"
 #include "ui/qt/BmpIcoToQImage.h"
 #include "ui/qt/CalendarAccessibility.h"
+#include "ui/qt/DenseFrame.h"
 #include "ui/qt/Diagnostics.h"
+#include "ui/qt/ToolWindowBorder.h"
 #include "ui/qt/WindowPlacement.h"
 
 namespace {
@@ -110,6 +112,7 @@ CalendarWindow::CalendarWindow(TForm& form, ErrorHandler onError)
     // watching the native window is the only way to hear of it.
     create();
     if (QWindow* native = windowHandle()) native->installEventFilter(this);
+    RequestToolWindowBorder(this);
 }
 
 CalendarWindow::~CalendarWindow() {
@@ -135,6 +138,18 @@ void CalendarWindow::Place(const QMargins& frame) {
         update();
     }
     setGeometry(placement.Client);
+    UpdateLayering();
+}
+
+QSize CalendarWindow::DeviceSize() const {
+    const qreal ratio = devicePixelRatioF();
+    return QSize(static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio)));
+}
+
+void CalendarWindow::UpdateLayering() {
+    // At one device pixel per form pixel the store is the window as it is.
+    const bool dense = DeviceSize() != QSize(form_.ClientWidth, form_.ClientHeight);
+    if (dense != form_.Layered()) Guarded([&] { form_.SetLayered(dense); });
 }
 
 QRegion CalendarWindow::WidgetAreaOf(const QRegion& formArea) const {
@@ -220,15 +235,20 @@ void CalendarWindow::RepaintExposed(const QRegion& region) {
 void CalendarWindow::paintEvent(QPaintEvent* event) {
     painted_ = true;
     NoteWindowPaint();
+    UpdateLayering();
     const TSurface store = form_.BackingStore();
     QPainter painter(this);
     if (store.Pixels == nullptr) {
         painter.fillRect(event->rect(), palette().button());
         return;
     }
+    if (form_.Layered()) {
+        PaintDense(painter, event->region());
+        return;
+    }
     // The changed areas go from the form's store into Qt's in one pass, converted on the
-    // way: no image of our own in between, no second copy. Only at the store's own size.
-    QImage* target = scale_ == 1.0 ? DirectTarget(*this, painter) : nullptr;
+    // way: no image of our own in between, no second copy.
+    QImage* target = DirectTarget(*this, painter);
     if (target != nullptr) {
         painter.end();
         const QRect bounds(0, 0, store.Width, store.Height);
@@ -240,10 +260,6 @@ void CalendarWindow::paintEvent(QPaintEvent* event) {
     }
     if (screen_.size() != QSize(store.Width, store.Height))
         screen_ = QImage(store.Width, store.Height, QImage::Format_RGB32);
-    if (scale_ != 1.0) {
-        PaintScaled(painter, event->region());
-        return;
-    }
     const QRect bounds(0, 0, store.Width, store.Height);
     for (const QRect& area : event->region()) {
         const QRect rect = area & bounds;
@@ -258,17 +274,21 @@ void CalendarWindow::paintEvent(QPaintEvent* event) {
     }
 }
 
-void CalendarWindow::PaintScaled(QPainter& painter, const QRegion& region) {
-    const TSurface store = form_.BackingStore();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+void CalendarWindow::PaintDense(QPainter& painter, const QRegion& region) {
+    const QSize device = DeviceSize();
+    if (dense_.size() != device) dense_ = QImage(device, QImage::Format_RGB32);
+    dense_.setDevicePixelRatio(1.0);
+    const qreal ratio = devicePixelRatioF();
+    DenseFrame frame(form_, dense_);
     for (const QRect& area : region) {
         const QRect source = FormRectOf(area);
-        if (source.isEmpty()) continue;
-        CopyToScreenFormat(store, source, screen_);
-        painter.setClipRect(area);
-        const QRectF target(source.x() * scale_, source.y() * scale_, source.width() * scale_,
-                            source.height() * scale_);
-        painter.drawImage(target, screen_, source);
+        if (!source.isEmpty()) frame.Compose(source);
+    }
+    // One device pixel per pixel of the composed frame: no scaling on the way out.
+    dense_.setDevicePixelRatio(ratio);
+    for (const QRect& area : region) {
+        painter.drawImage(QRectF(area), dense_,
+                          QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
     }
 }
 

@@ -49,12 +49,17 @@ private:
     void Place(const QMargins& frame);
     TPoint FormPointOf(const QPointF& widgetPoint) const;
     QRect FormRectOf(const QRect& widgetRect) const;
-    void PaintScaled(QPainter& painter, const QRegion& region);
+    // On a denser screen than the form's, or a window shrunk to fit: the window's pixels
+    // are composed at the device's own resolution (DenseFrame).
+    QSize DeviceSize() const;
+    void UpdateLayering();
+    void PaintDense(QPainter& painter, const QRegion& region);
 
     TForm& form_;
     ErrorHandler onError_;
     bool painted_ = false;
     QImage screen_;  // the store in the screen's pixel format, refreshed where painted
+    QImage dense_;   // the window at device resolution, composed where painted
     double scale_ = 1.0;
     bool placedWithFrame_ = false;
 };

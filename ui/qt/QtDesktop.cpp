@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -23,6 +24,7 @@
 #include "ui/qt/BmpIcoToQImage.h"
 #include "ui/qt/CalendarWindow.h"
 #include "ui/qt/SoundPlayer.h"
+#include "ui/qt/ToolWindowBorder.h"
 
 namespace {
 
@@ -39,6 +41,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
+        RequestToolWindowBorder(this);
         QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
         if (screen == nullptr) return;
         const QRect area = screen->availableGeometry();
@@ -97,10 +100,21 @@ void QtDesktop::SetWindow(QWidget* window) {
 
 void QtDesktop::ShowBox(const std::string& title, const std::string& text, bool error) {
     ScreenCentredMessageBox box(window_.data());
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     box.setWindowTitle(FromUtf8(title));
     box.setTextFormat(Qt::PlainText);
     box.setText(FromUtf8(text));
     box.setIcon(error ? QMessageBox::Critical : QMessageBox::NoIcon);
+    // Without an icon Qt still indents the text by a fixed spacer where the icon would be:
+    // closed up, the text has the same margin on both sides.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()); grid != nullptr && !error) {
+        for (int i = 0; i < grid->count(); ++i) {
+            if (QSpacerItem* spacer = grid->itemAt(i)->spacerItem())
+                spacer->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        }
+        grid->setHorizontalSpacing(0);
+        grid->invalidate();
+    }
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);  // Enter
     box.setEscapeButton(ok);   // Esc
@@ -122,7 +136,9 @@ void QtDesktop::ShowPopup(TForm& /*form*/, TPopupMenu& menu, TPoint clientPos) {
     QMenu qmenu(window_.data());
     std::vector<std::pair<QAction*, TMenuItem*>> actions;
     for (const auto& item : menu.Items) {
-        QAction* action = qmenu.addAction(FromUtf8(item->Caption));
+        // The caption's leading spaces make room for the glyph where a menu draws it in
+        // the text's place; Qt gives every item a column for its glyph or check mark.
+        QAction* action = qmenu.addAction(FromUtf8(item->Caption).trimmed());
         const QImage glyph = WithBottomLeftColourTransparent(DecodeBmpFile(item->GlyphBmp));
         if (!glyph.isNull()) action->setIcon(QIcon(QPixmap::fromImage(glyph)));
         action->setCheckable(item->Checkable);
@@ -151,9 +167,9 @@ void QtDesktop::PlaySoundResource(const std::string& name) {
     }
 }
 
-void QtDesktop::OpenURL(const std::string& url) {
-    // The result is not looked at: a missing browser must not bother the user.
-    QDesktopServices::openUrl(QUrl(FromUtf8(url)));
+bool QtDesktop::OpenURL(const std::string& url) {
+    // False when no browser (nor xdg-open) is there to ask.
+    return QDesktopServices::openUrl(QUrl(FromUtf8(url)));
 }
 
 void QtDesktop::Invalidate(const TRect& rect) {

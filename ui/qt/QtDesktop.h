@@ -30,7 +30,7 @@ public:
     void ShowError(const std::string& title, const std::string& text) override;
     void ShowPopup(TForm& form, TPopupMenu& menu, TPoint clientPos) override;
     void PlaySoundResource(const std::string& name) override;
-    void OpenURL(const std::string& url) override;
+    bool OpenURL(const std::string& url) override;
     void Invalidate(const TRect& rect) override;
     TPoint MeasureText(const TFontSpec& font, const std::string& text) override;
     void DrawText(const TSurface& surface, const TRect& clip, TPoint at, const TFontSpec& font, COLORREF color,

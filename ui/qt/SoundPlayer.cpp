@@ -6,12 +6,26 @@
 
 namespace {
 
+// The module sits next to the program in the build tree; installed, it is a private
+// library in WINTRELOR_SOUND_MODULE_DIR, given relative to the program's folder so that
+// the installed tree can move as a whole.
+QLibrary* OpenModule() {
+    const QString programDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    const QString name = QStringLiteral("/libwintrelor_sound.so");
+    auto* library = new QLibrary(programDir + name);
+    if (library->load()) return library;
+#ifdef WINTRELOR_SOUND_MODULE_DIR
+    library->setFileName(programDir + QStringLiteral("/" WINTRELOR_SOUND_MODULE_DIR) + name);
+    if (library->load()) return library;
+#endif
+    return library;
+}
+
 // The module is never unloaded: the audio libraries keep threads of their own until exit.
 WintrelorSoundFactory LoadFactory() {
-    const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     static QLibrary* library = nullptr;
-    if (library == nullptr) library = new QLibrary(dir + QStringLiteral("/libwintrelor_sound.so"));
-    if (!library->isLoaded() && !library->load()) return nullptr;
+    if (library == nullptr) library = OpenModule();
+    if (!library->isLoaded()) return nullptr;
     return reinterpret_cast<WintrelorSoundFactory>(library->resolve(WINTRELOR_SOUND_FACTORY));
 }
 

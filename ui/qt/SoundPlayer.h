@@ -3,7 +3,7 @@
 // stays silent: a door sound is never worth an error box.
 //
 // The audio libraries are big and only a door's chime needs them, so the output
-// lives in a module of its own (libwintrelor_sound.so, next to the program) that is
+// lives in a module of its own (libwintrelor_sound.so, a private library) that is
 // loaded when the first sound plays, not at start.
 #pragma once
 

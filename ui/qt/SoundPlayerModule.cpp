@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QMediaDevices>
+#include <cstdio>
 #include <memory>
 
 #include "platform/core/LittleEndian.h"
@@ -32,6 +33,35 @@ QByteArray WidenToInt16(const QByteArray& unsigned8) {
     return wide;
 }
 
+// The default output, asked for quietly: without a sound server Qt's audio backend
+// reports its failed connection in words of its own on every first use. The program says
+// once, in one line, that the doors open silently.
+QtMessageHandler otherMessages = nullptr;
+bool serverRefused = false;
+
+void QuietAboutTheServer(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QStringLiteral("PulseAudioService:"))) {
+        serverRefused = true;
+    } else if (otherMessages != nullptr) {
+        otherMessages(type, context, message);
+    }
+}
+
+QAudioDevice DefaultOutputQuietly() {
+    static bool told = false;
+    serverRefused = false;
+    otherMessages = qInstallMessageHandler(QuietAboutTheServer);
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    qInstallMessageHandler(otherMessages);
+    if (device.isNull() && !told) {
+        told = true;
+        std::fputs(serverRefused ? "wintrelor: no sound server; the doors open silently\n"
+                                 : "wintrelor: no sound output; the doors open silently\n",
+                   stderr);
+    }
+    return device;
+}
+
 class QtSoundOutput final : public ISoundOutput {
 public:
     ~QtSoundOutput() override { Stop(); }
@@ -46,7 +76,7 @@ public:
 
     void Play(const std::uint8_t* samples, std::size_t size, int sampleRate, int channels, int bitsPerSample) override {
         Stop();
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        const QAudioDevice device = DefaultOutputQuietly();
         if (device.isNull()) return;
 
         QAudioFormat format = FormatOf(sampleRate, channels, bitsPerSample);

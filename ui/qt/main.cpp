@@ -17,10 +17,12 @@
 #include "platform/core/MainThread.h"
 #include "render/Painter.h"
 #include "render/Render.h"
+#include "ui/qt/AfterFirstPaint.h"
 #include "ui/qt/CalendarWindow.h"
 #include "ui/qt/Diagnostics.h"
 #include "ui/qt/DisplayCheck.h"
 #include "ui/qt/EventLoopWakeup.h"
+#include "ui/qt/QtAutostart.h"
 #include "ui/qt/QtDesktop.h"
 #include "ui/qt/QtDoorMemory.h"
 #include "ui/qt/TerminationSignal.h"
@@ -44,6 +46,11 @@ int main(int argc, char** argv) {
     if (options.Date) {
         previewDate.emplace(*options.Date);
         SetDateSource(&*previewDate);
+    }
+    // Started by the login entry: the calendar belongs to Advent, not to every login.
+    if (options.Autostart) {
+        const TLocalDate today = DateSource().Today();
+        if (today.Month != 12 || today.Day > 24) return 0;
     }
     // Two dozen painter threads each render a frame now and then: without a cap each
     // would get a malloc arena of its own, most of it idle resident memory.
@@ -74,13 +81,19 @@ int main(int argc, char** argv) {
     Application.Initialize();
     Application.Title = "Wintrelor";
     QApplication::setApplicationName(QString::fromStdString(Application.Title));
+    // Under Wayland the window names its desktop entry, which gives it its icon in the shell.
+    QGuiApplication::setDesktopFileName(QStringLiteral(WINTRELOR_APP_ID));
     QtDoorMemory memory;
-    std::unique_ptr<TForm1> form = CreateForm1(&memory);
+    QtAutostart autostart;
+    std::unique_ptr<TForm1> form = CreateForm1(&memory, &autostart);
     auto window =
         std::make_unique<CalendarWindow>(*form, [](const std::exception& e) { Application.HandleException(e); });
     desktop.SetWindow(window.get());
     CloseOnTerminationSignal(window.get());
     window->ShowCentred();
+    // The window first, the remembered doors after: decoding two dozen pictures must not
+    // keep an empty frame on the screen.
+    RunAfterFirstPaint(window.get(), [&form] { Application.Guard([&] { form->ReopenRememberedDoors(); }); });
     StartGdiStatsReport(window.get());
     const int exitCode = QApplication::exec();
 

@@ -119,16 +119,13 @@ Picture DrawBild15() {
     const std::uint8_t rLit = pal.Add(0xFF6A50);
     const std::uint8_t rShade = pal.Add(0xC0202A);
     const std::uint8_t core = pal.Add(0xFFFFF0);
-    const std::uint8_t halo = pal.Add(0x1E2650);
-    const std::uint8_t haloIn = pal.Add(0x2E3058);
     pal.PadTo(64);
 
     Picture p{"Bild15", 40, 40, 1000, {}, {}};
     const double cx = 20;
     const double cy = 21;
+    // The star hangs in the open sky: the sky's own stars show around its points.
     Canvas c(p.Width, p.Height);
-    c.Disc(cx, cy, 17.5, halo);
-    c.Disc(cx, cy, 12.5, haloIn);
     Canvas star(p.Width, p.Height);
     // Long points on the eight main directions, short ones between them.
     for (int k = 0; k < 16; ++k) {
@@ -152,17 +149,17 @@ Picture DrawBild15() {
     c.Line(cx - 0.5, 0, cx - 0.5, cy - 17, cord);
 
     // The candle inside flickers: frames 1 to 4 repaint the star with tables of their own
-    // in which the lit paper and the glow are a little brighter or dimmer.
+    // in which the lit paper is a little brighter or dimmer.
     const double levels[5] = {1.0, 0.86, 0.74, 0.9, 1.08};
     for (int i = 0; i < 5; ++i) {
         Frame f = MakeFrame(c, 6, 0);
         if (i > 0) {
             f.Repaint = true;
             f.LocalColors = pal.Colors;
-            for (std::uint8_t idx : {yLit, yShade, rLit, rShade, core, haloIn, halo}) {
+            for (std::uint8_t idx : {yLit, yShade, rLit, rShade, core}) {
                 Rgb& col = f.LocalColors[idx];
                 // Dimmer light turns warmer, as a candle's does.
-                const double k = (idx == halo || idx == haloIn) ? 1 + (levels[i] - 1) * 0.5 : levels[i];
+                const double k = levels[i];
                 const Rgb warm{static_cast<std::uint8_t>(col.R * 0.95), static_cast<std::uint8_t>(col.G * 0.7),
                                static_cast<std::uint8_t>(col.B * 0.45)};
                 const double w = std::clamp((1 - k) * 2.5, 0.0, 1.0);

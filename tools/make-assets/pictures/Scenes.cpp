@@ -209,21 +209,16 @@ Picture DrawBild12() {
     pal.PadTo(16);
 
     Picture p{"Bild12", 85, 104, 10000, {}, {}};
-    // The slope runs from the upper left to the flat ground at the bottom.
+    // The slope runs from the upper left to the flat ground at the bottom, as the
+    // calendar's background draws it under the slot.
     auto ground = [](double x) { return x < 62 ? 34 + 60 * std::pow(x / 62, 1.3) * (1 - 0.25 * (x / 62)) : 79.0; };
     const double along[8] = {6, 16, 28, 42, 55, 66, 66, 66};
     const int delays[8] = {100, 15, 15, 15, 15, 100, 15, 15};
     for (int i = 0; i < 8; ++i) {
         Canvas c(p.Width, p.Height);
+        // The slope itself is the calendar's (its sledge run follows this curve): drawn
+        // here as well, it would end in a seam at the slot's right edge.
         DrawFir(c, TreeShape{6, 34, 66, 8, 3}, needles, snow.Light, Ramp{line, trunk, trunk, trunk, Clear});
-        Canvas hill(p.Width, p.Height);
-        // The hill reaches the lower edge: below it the calendar's own snow goes on.
-        hill.Paint([&](int x, int y) {
-            if (y + 0.5 < ground(x + 0.5)) return -1;
-            return int(y + 0.5 < ground(x + 0.5) + 2 ? snow.Light : (x + y) % 9 == 0 ? snow.Dark : snow.Mid);
-        });
-        hill.Outline(line);
-        c.Blit(hill, 0, 0);
         const double x = along[i];
         const double y = ground(x + 6);
         const double slope = std::atan2(ground(x + 12) - ground(x), 12);
