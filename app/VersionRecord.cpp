@@ -33,8 +33,8 @@ TVersionRecord ParseVersionRecord(std::span<const std::uint8_t> bytes) {
         if (line == kFixedSection) {
             section = &record.Fixed;
         } else if (line.starts_with(kStringSection) && line.back() == ']') {
-            record.Translation = line.substr(std::string(kStringSection).size(),
-                                             line.size() - std::string(kStringSection).size() - 1);
+            record.Translation =
+                line.substr(std::string(kStringSection).size(), line.size() - std::string(kStringSection).size() - 1);
             section = &record.Strings;
         } else if (const auto equals = line.find('='); section != nullptr && equals != std::string::npos) {
             section->emplace_back(line.substr(0, equals), line.substr(equals + 1));

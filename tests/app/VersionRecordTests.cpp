@@ -26,12 +26,12 @@ TEST(VersionRecordTest, ReadsBackThroughTheResourceLookup) {
     EXPECT_THAT(record.Fixed, ElementsAre(Pair("FileVersion", version), Pair("ProductVersion", version),
                                           Pair("FileType", "Application"), Pair("FileFlags", "0")));
     EXPECT_EQ(record.Translation, "040704E4");
-    EXPECT_THAT(record.Strings,
-                ElementsAre(Pair("CompanyName", MakerDomain), Pair("FileDescription", "Wintrelor"),
-                            Pair("FileVersion", version), Pair("InternalName", ""),
-                            Pair("LegalCopyright", WINTRELOR_AUTHOR), Pair("LegalTrademarks", ""),
-                            Pair("OriginalFilename", "Wintrelor.exe"), Pair("ProductName", ""),
-                            Pair("ProductVersion", version), Pair("Comments", "Wintrelor mit bewegten Bildern")));
+    EXPECT_THAT(
+        record.Strings,
+        ElementsAre(Pair("CompanyName", MakerDomain), Pair("FileDescription", "Wintrelor"),
+                    Pair("FileVersion", version), Pair("InternalName", ""), Pair("LegalCopyright", WINTRELOR_AUTHOR),
+                    Pair("LegalTrademarks", ""), Pair("OriginalFilename", "Wintrelor.exe"), Pair("ProductName", ""),
+                    Pair("ProductVersion", version), Pair("Comments", "Wintrelor mit bewegten Bildern")));
     EXPECT_EQ(ParseCommandLine({"--version"}).Output, "wintrelor " + record.StringValue("ProductVersion") + "\n");
 }
 
