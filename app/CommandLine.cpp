@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 
-#include "app/BuildInfo.h"
 #include "app/Texts.h"
+#include "app/VersionRecord.h"
 
 namespace {
 bool IsLeapYear(int year) {
@@ -52,7 +52,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         }
         if (arg == "--version") {
             result.Action = TCommandLine::TAction::Version;
-            result.Output = std::string("wintrelor ") + ProgramVersion + "\n";
+            result.Output = "wintrelor " + ProgramVersionRecord().StringValue("ProductVersion") + "\n";
             return result;
         }
         if (arg == "--autostart") {

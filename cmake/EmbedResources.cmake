@@ -7,9 +7,13 @@
 
 set(_WL_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
+# Files the build writes itself are given as EXTRA <dir>/<TYPE>/<NAME>.<ext> and join the
+# table the same way.
 function(wl_embed_resources target assetsDir)
+  cmake_parse_arguments(PARSE_ARGV 2 _embed "" "" "EXTRA")
   file(GLOB _assets LIST_DIRECTORIES false CONFIGURE_DEPENDS "${assetsDir}/*/*")
   list(SORT _assets)
+  list(APPEND _assets ${_embed_EXTRA})
   set(_out ${CMAKE_BINARY_DIR}/generated/EmbeddedResources.cpp)
   set(_list ${CMAKE_BINARY_DIR}/generated/EmbeddedResources.list)
   string(REPLACE ";" "\n" _listText "${_assets}")

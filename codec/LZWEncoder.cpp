@@ -7,52 +7,40 @@
 #include <vector>
 
 #include "codec/GIFError.h"
+#include "codec/GIFStream.h"
 
 namespace {
 
 constexpr int kMaxCode = 4096;
 constexpr int kHashSize = 8192;  // power of two, at most half full
 
+// Packs codes into bytes, least significant bit first, and hands them to the
+// sub-block writer.
 class TCodeWriter {
 public:
-    explicit TCodeWriter(TStream& stream) : stream_(stream) {}
+    explicit TCodeWriter(TStream& stream) : blocks_(stream) {}
 
     void Put(int code, int width) {
         bits_ |= static_cast<std::uint32_t>(code) << bitCount_;
         bitCount_ += width;
         while (bitCount_ >= 8) {
-            PutByte(static_cast<std::uint8_t>(bits_));
+            blocks_.PutByte(static_cast<std::uint8_t>(bits_));
             bits_ >>= 8;
             bitCount_ -= 8;
         }
     }
 
     void Finish() {
-        if (bitCount_ > 0) PutByte(static_cast<std::uint8_t>(bits_));
+        if (bitCount_ > 0) blocks_.PutByte(static_cast<std::uint8_t>(bits_));
         bits_ = 0;
         bitCount_ = 0;
-        FlushBlock();
-        const std::uint8_t terminator = 0;
-        stream_.Write(&terminator, 1);
+        blocks_.Finish();
     }
 
 private:
-    void PutByte(std::uint8_t byte) {
-        block_[1 + blockFill_++] = byte;
-        if (blockFill_ == 255) FlushBlock();
-    }
-    void FlushBlock() {
-        if (blockFill_ == 0) return;
-        block_[0] = static_cast<std::uint8_t>(blockFill_);
-        stream_.Write(block_, blockFill_ + 1);
-        blockFill_ = 0;
-    }
-
-    TStream& stream_;
+    TGIFSubBlockWriter blocks_;
     std::uint32_t bits_ = 0;
     int bitCount_ = 0;
-    std::uint8_t block_[256];
-    int blockFill_ = 0;
 };
 
 struct THashSlot {

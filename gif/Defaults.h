@@ -38,7 +38,7 @@ constexpr int DefaultFrameDelay = 10;
 constexpr int MinimumFrameDelay = 3;
 constexpr int MaximumFrameDelay = 1000;
 extern bool CreateBitmapsOnLoad;  // false
-extern bool OptimizeOnStreaming;  // false; kept, never switched on and read by nothing here
+extern bool OptimizeOnStreaming;  // false; never switched on here; TGIFImage::WriteData reads it
 // What a new picture may allocate for its frames' buffers, bitmaps and masks and for
 // the painters' off-screen buffers, in bytes; 0 for no limit. 256 MiB.
 extern std::uint64_t DefaultMemoryLimit;

@@ -27,7 +27,7 @@ TGIFSubImage::~TGIFSubImage() {
 }
 
 int TGIFSubImage::ItemVersion() const {
-    return (LocalMap->SortedByUse || ExtensionItems->EntryCount() > 0) ? 2 : 1;
+    return (LocalMap->IsSortedByUse() || ExtensionItems->EntryCount() > 0) ? 2 : 1;
 }
 
 TRect TGIFSubImage::FrameRect() const {
@@ -155,7 +155,7 @@ void TGIFSubImage::RecomputeDescriptorFlags() {
     const int bits = LocalMap->TableBits();
     if (bits > 0) {
         flags |= static_cast<std::uint8_t>(0x80 | (bits - 1));
-        if (LocalMap->SortedByUse) flags |= 0x20;
+        if (LocalMap->IsSortedByUse()) flags |= 0x20;
     }
     DescriptorRecord.DescriptorFlags = flags;
 }

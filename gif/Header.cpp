@@ -15,7 +15,7 @@ void TGIFHeader::ClearHeader() {
 }
 
 int TGIFHeader::ItemVersion() const {
-    return (GlobalMap->SortedByUse || ScreenDescriptor.AspectByte != 0) ? 2 : 1;
+    return (GlobalMap->IsSortedByUse() || ScreenDescriptor.AspectByte != 0) ? 2 : 1;
 }
 
 void TGIFHeader::CopyFrom(const TPersistent* source) {
@@ -42,7 +42,7 @@ void TGIFHeader::RecomputeScreenFlags() {
     const int bits = GlobalMap->TableBits();
     if (bits > 0) {
         flags = static_cast<std::uint8_t>(0x80 | ((bits - 1) << 4) | (bits - 1));
-        if (GlobalMap->SortedByUse) flags |= 0x08;
+        if (GlobalMap->IsSortedByUse()) flags |= 0x08;
     }
     ScreenDescriptor.ScreenFlags = flags;
 }

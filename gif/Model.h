@@ -142,6 +142,9 @@ public:
     std::uint8_t PixelAt(int x, int y);
     std::uint8_t* IndexRow(int y);
     void DecodeImageData(TStream& stream);
+    // Rewrites every index, and the transparent index of each graphic control block
+    // that declares one, through translation.
+    void RemapIndices(const TGIFColorTranslation& translation);
     // A frame read from a stream charges its own record too, so that a file of many
     // tiny frames meets the limit as one of few big ones does.
     void ChargeRecord();
@@ -208,6 +211,9 @@ public:
     void ReplacePalette(HPALETTE palette) override;
     void LoadFromStream(TStream& stream) override;
     void SaveToStream(TStream& stream) override;
+    // Stored with a control: with OptimizeOnStreaming the colour maps are first ordered
+    // by use, then the picture is written as a GIF stream.
+    void WriteData(TStream& stream) override;
 
     virtual void ReportWarning(TPersistent* sender, std::uint8_t severity, const std::string& message);
 

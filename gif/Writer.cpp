@@ -5,6 +5,15 @@
 #include "codec/StreamPrimitives.h"
 #include "gif/GIFImage.h"
 
+void TGIFImage::WriteData(TStream& stream) {
+    if (OptimizeOnStreaming) {
+        GlobalColors()->SortByUsage();
+        for (int i = 0; i < FrameCount(); ++i)
+            if (FrameAt(i)->LocalColors()->Count() > 0) FrameAt(i)->LocalColors()->SortByUsage();
+    }
+    SaveToStream(stream);
+}
+
 void TGIFImage::SaveToStream(TStream& stream) {
     ReportProgress(this, TProgressStage::psStarting, 0, false, TRect{}, "Saving...");
     try {

@@ -5,6 +5,10 @@ EResNotFound::EResNotFound(const std::string& name) : Exception("Ressource " + n
 EFOpenError::EFOpenError(const std::string& fileName)
     : EStreamError("Datei " + fileName + " kann nicht geöffnet werden") {}
 
+EPropertyError::EPropertyError(const std::string& name) : EStreamError("Eigenschaft " + name + " existiert nicht") {}
+
+EClassNotFound::EClassNotFound(const std::string& name) : EStreamError("Klasse " + name + " nicht gefunden") {}
+
 EListError::EListError(int index)
     : Exception("Listenindex überschreitet das Maximum (" + std::to_string(index) + ")") {}
 

@@ -36,6 +36,16 @@ class EFOpenError : public EStreamError {
 public:
     explicit EFOpenError(const std::string& fileName);
 };
+// Stored data names a property the object does not declare: "Eigenschaft %s existiert nicht".
+class EPropertyError : public EStreamError {
+public:
+    explicit EPropertyError(const std::string& name);
+};
+// Stored data names a class nobody registered: "Klasse %s nicht gefunden".
+class EClassNotFound : public EStreamError {
+public:
+    explicit EClassNotFound(const std::string& name);
+};
 
 // "Listenindex überschreitet das Maximum (%d)"
 class EListError : public Exception {

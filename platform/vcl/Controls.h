@@ -31,9 +31,10 @@ void SetControlErrorHandler(TControlErrorHandler handler);
 // Runs f and hands any error leaving it to the installed handler.
 void RunGuarded(const std::function<void()>& f);
 
-class TControl {
+class TControl : public TPersistent {
 public:
-    virtual ~TControl();
+    ~TControl() override;
+    const char* ClassName() const override { return "TControl"; }
 
     std::string Name;
     int Left = 0;
@@ -75,6 +76,9 @@ private:
 public:
     TImage();
     ~TImage() override;
+    const char* ClassName() const override { return "TImage"; }
+    // The picture is stored with the control as "Picture.Data".
+    void DefineProperties(TFiler& filer) override { Picture.DefineProperties(filer, "Picture."); }
 
     bool Center = false;
     bool Proportional = false;

@@ -3,6 +3,7 @@
 #include "platform/vcl/Graphics.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/core/Exceptions.h"
 
@@ -27,6 +28,12 @@ void TGraphic::LoadFromNamedFile(const std::string& fileName) {
 void TGraphic::SaveToNamedFile(const std::string& fileName) {
     TFileStream stream(fileName, TFileMode::Create);
     SaveToStream(stream);
+}
+
+void TGraphic::DefineProperties(TFiler& filer) {
+    filer.DefineBinaryProperty(
+        "Data", [this](TStream& stream) { ReadData(stream); }, [this](TStream& stream) { WriteData(stream); },
+        !IsEmptyPicture());
 }
 
 void TGraphic::SignalChange(TPersistent*) {
@@ -104,4 +111,32 @@ void TPicture::SetGraphicOwned(std::unique_ptr<TGraphic> graphic) {
     }
     graphic_ = std::move(graphic);
     if (OnChange) OnChange();
+}
+
+void TPicture::DefineProperties(TFiler& filer, const std::string& prefix) {
+    filer.DefineBinaryProperty(
+        prefix + "Data", [this](TStream& stream) { ReadData(stream); }, [this](TStream& stream) { WriteData(stream); },
+        graphic_ != nullptr);
+}
+
+void TPicture::ReadData(TStream& stream) {
+    std::uint8_t length = 0;
+    stream.ReadBuffer(&length, 1);
+    std::string className(length, '\0');
+    stream.ReadBuffer(className.data(), length);
+    std::unique_ptr<TGraphic> graphic;
+    if (!className.empty()) {
+        graphic = CreateGraphicForClassName(className);
+        if (!graphic) throw EClassNotFound(className);
+        graphic->ReadData(stream);
+    }
+    SetGraphicOwned(std::move(graphic));
+}
+
+void TPicture::WriteData(TStream& stream) const {
+    const std::string className = graphic_ ? graphic_->ClassName() : "";
+    const auto length = static_cast<std::uint8_t>(className.size());
+    stream.WriteBuffer(&length, 1);
+    stream.WriteBuffer(className.data(), length);
+    if (graphic_) graphic_->WriteData(stream);
 }

@@ -15,6 +15,17 @@
 class TCanvas;
 class TGraphic;
 
+// What an object stores beyond plain values is declared to a filer as binary
+// properties: the writer calls writeData for each that has data, the reader calls
+// readData with a stream over exactly the bytes stored under the name.
+class TFiler {
+public:
+    using TStreamProc = std::function<void(TStream&)>;
+    virtual ~TFiler() = default;
+    virtual void DefineBinaryProperty(const std::string& name, TStreamProc readData, TStreamProc writeData,
+                                      bool hasData) = 0;
+};
+
 // Root of copyable objects. CopyFrom(source) asks the source to CopyTo this one;
 // both fail with the platform's assignment error when neither knows how.
 class TPersistent {
@@ -22,6 +33,8 @@ public:
     virtual ~TPersistent() = default;
     virtual const char* ClassName() const { return "TPersistent"; }
     virtual void CopyTo(TPersistent& dest) const;
+    // The stored-property declaration; the base stores nothing.
+    virtual void DefineProperties(TFiler&) {}
     virtual void CopyFrom(const TPersistent* source);
 };
 
@@ -51,6 +64,12 @@ public:
     virtual void SaveToStream(TStream& stream) = 0;
     void LoadFromNamedFile(const std::string& fileName);
     void SaveToNamedFile(const std::string& fileName);
+
+    // A picture stores itself as the binary property "Data", read by ReadData and
+    // written by WriteData; the base reads and writes the picture's own stream form.
+    void DefineProperties(TFiler& filer) override;
+    virtual void ReadData(TStream& stream) { LoadFromStream(stream); }
+    virtual void WriteData(TStream& stream) { SaveToStream(stream); }
 
     // Sets Modified, then calls OnChange with this picture.
     virtual void SignalChange(TPersistent* sender);
@@ -160,6 +179,13 @@ public:
     void SetGraphicOwned(std::unique_ptr<TGraphic> graphic);  // takes the picture as it is
     std::function<void()> OnChange;
 
+    // Stored as "Data": the picture's class name (a length byte, then the name; empty
+    // for none), then the picture's own data. Reading makes a picture of the named
+    // registered class (EClassNotFound otherwise) and lets it read the rest.
+    void DefineProperties(TFiler& filer, const std::string& prefix = {});
+    void ReadData(TStream& stream);
+    void WriteData(TStream& stream) const;
+
 private:
     std::unique_ptr<TGraphic> graphic_;
 };
@@ -174,4 +200,7 @@ std::uint16_t RegisterClipboardFormatA(const std::string& name);
 // Creates a picture for a file extension ("gif", any case), or nullptr.
 std::unique_ptr<TGraphic> CreateGraphicForExtension(const std::string& extension);
 std::unique_ptr<TGraphic> CreateGraphicForClipboardFormat(std::uint16_t format);
+// Creates a picture of a registered class (by file format, clipboard format or as
+// one of the platform's own: TBitmap, TJPEGImage), or nullptr.
+std::unique_ptr<TGraphic> CreateGraphicForClassName(const std::string& className);
 std::string FileFormatDescription(const std::string& extension);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/JPEGImage.h"
 
 namespace {
 
@@ -32,8 +33,18 @@ std::string ExtensionKey(const std::string& extension) {
     return Lower(!extension.empty() && extension[0] == '.' ? extension.substr(1) : extension);
 }
 
+struct GraphicClass {
+    std::string ClassName;
+    TGraphicFactory Factory;
+};
+
 struct Registry {
     std::mutex Lock;
+    // The platform's own picture classes, which stored pictures may name.
+    std::vector<GraphicClass> BuiltInClasses{
+        {"TBitmap", [] { return std::make_unique<TBitmap>(); }},
+        {"TJPEGImage", [] { return std::make_unique<TJPEGImage>(); }},
+    };
     std::vector<FileFormat> FileFormats;  // newest first
     std::vector<ClipboardFormat> ClipboardFormats;
     std::vector<std::string> ClipboardNames;  // index + 0xC000 is the format number
@@ -71,6 +82,7 @@ void UnregisterGraphicClass(const std::string& className) {
     std::lock_guard lock(registry.Lock);
     std::erase_if(registry.FileFormats, [&](const FileFormat& f) { return f.ClassName == className; });
     std::erase_if(registry.ClipboardFormats, [&](const ClipboardFormat& f) { return f.ClassName == className; });
+    std::erase_if(registry.BuiltInClasses, [&](const GraphicClass& c) { return c.ClassName == className; });
 }
 
 std::uint16_t RegisterClipboardFormatA(const std::string& name) {
@@ -114,6 +126,21 @@ std::unique_ptr<TGraphic> CreateGraphicForClipboardFormat(std::uint16_t format) 
                 break;
             }
         }
+    }
+    return factory ? factory() : nullptr;
+}
+
+std::unique_ptr<TGraphic> CreateGraphicForClassName(const std::string& className) {
+    TGraphicFactory factory;
+    {
+        Registry& registry = TheRegistry();
+        std::lock_guard lock(registry.Lock);
+        for (const auto& f : registry.FileFormats)
+            if (!factory && f.ClassName == className) factory = f.Factory;
+        for (const auto& f : registry.ClipboardFormats)
+            if (!factory && f.ClassName == className) factory = f.Factory;
+        for (const auto& c : registry.BuiltInClasses)
+            if (!factory && c.ClassName == className) factory = c.Factory;
     }
     return factory ? factory() : nullptr;
 }

@@ -8,6 +8,7 @@
 #include <jpeglib.h>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/LittleEndian.h"
 #include "platform/gdi/GdiBits.h"
 
 namespace {
@@ -156,6 +157,23 @@ void TJPEGImage::LoadFromBytes(const std::uint8_t* data, std::size_t size) {
 
 void TJPEGImage::SaveToStream(TStream& stream) {
     stream.WriteBuffer(jpegBytes_.data(), static_cast<std::int64_t>(jpegBytes_.size()));
+}
+
+void TJPEGImage::ReadData(TStream& stream) {
+    std::uint8_t count[4];
+    stream.ReadBuffer(count, 4);
+    // A damaged count must not ask for gigabytes the stream does not hold.
+    if (LoadU32(count) > stream.Size() - stream.Position()) throw EReadError();
+    std::vector<std::uint8_t> bytes(LoadU32(count));
+    stream.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    LoadFromBytes(bytes.data(), bytes.size());
+}
+
+void TJPEGImage::WriteData(TStream& stream) {
+    std::uint8_t count[4];
+    StoreU32(count, static_cast<std::uint32_t>(jpegBytes_.size()));
+    stream.WriteBuffer(count, 4);
+    SaveToStream(stream);
 }
 
 void TJPEGImage::DrawPicture(TCanvas& canvas, const TRect& rect) {

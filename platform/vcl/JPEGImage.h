@@ -22,6 +22,9 @@ public:
     // Writes the JPEG bytes as they were loaded.
     void SaveToStream(TStream& stream) override;
     void LoadFromBytes(const std::uint8_t* data, std::size_t size);
+    // Stored with a control as the byte count (32-bit little endian), then the JPEG.
+    void ReadData(TStream& stream) override;
+    void WriteData(TStream& stream) override;
 
     void DrawPicture(TCanvas& canvas, const TRect& rect) override;
     bool IsEmptyPicture() const override { return jpegBytes_.empty(); }

@@ -77,7 +77,7 @@ TEST(CommandLineTest, DateHelpVersionAndRefusals) {
     }
     EXPECT_EQ(ParseCommandLine({"--help"}).Action, A::Help);
     EXPECT_NE(ParseCommandLine({"--help"}).Output.find("--date"), std::string::npos);
-    EXPECT_EQ(ParseCommandLine({"--version"}).Output, "wintrelor 1.0.0.1\n");
+    EXPECT_EQ(ParseCommandLine({"--version"}).Output, std::string("wintrelor ") + WINTRELOR_VERSION + "\n");
     EXPECT_FALSE(ParseCommandLine({}).Autostart);
     const TCommandLine login = ParseCommandLine({"--autostart", "--date", "2026-11-30"});
     EXPECT_EQ(login.Action, A::Run);

@@ -24,11 +24,11 @@ struct MapFixture : ::testing::Test {
 TEST_F(MapFixture, ReadTableSizesTheStorage) {
     TMemoryStream two(Bytes(6, 1));
     Map().ReadTable(two, 2);
-    EXPECT_EQ(Map().TripleCapacity, 16);
+    EXPECT_EQ(Map().Capacity(), 16);
     EXPECT_EQ(Map().Count(), 2);
     TMemoryStream full(Bytes(768, 1));
     Map().ReadTable(full, 256);
-    EXPECT_EQ(Map().TripleCapacity, 256);
+    EXPECT_EQ(Map().Capacity(), 256);
     TMemoryStream short5(Bytes(5, 1));
     EXPECT_THROW(Map().ReadTable(short5, 2), GIFException);
     EXPECT_EQ(Map().Count(), 0);
@@ -51,9 +51,9 @@ TEST_F(MapFixture, WriteTablePadsToAPowerOfTwo) {
 
 TEST_F(MapFixture, AppendGrowsAndOverflows) {
     for (int i = 0; i < 16; ++i) Map().AppendColor(static_cast<COLORREF>(i));
-    EXPECT_EQ(Map().TripleCapacity, 16);
+    EXPECT_EQ(Map().Capacity(), 16);
     EXPECT_EQ(Map().AppendColor(99), 16);
-    EXPECT_EQ(Map().TripleCapacity, 32);
+    EXPECT_EQ(Map().Capacity(), 32);
     while (Map().Count() < 256) Map().AppendColor(7);
     EXPECT_THROW(Map().AppendColor(1), GIFException);
     EXPECT_EQ(Map().Count(), 256);
@@ -63,12 +63,14 @@ TEST_F(MapFixture, AppendGrowsAndOverflows) {
 TEST_F(MapFixture, LookupAndDelete) {
     for (COLORREF c : {10u, 20u, 30u, 40u, 50u, 60u, 70u, 30u}) Map().AppendColor(c);
     EXPECT_EQ(Map().IndexOfColor(30), 7);
-    Map().SortedByUse = true;
+    // A frame without pixels uses no entry, so sorting keeps the order.
+    picture.AddFrame(new TGIFSubImage(&picture));
+    ASSERT_TRUE(Map().SortByUsage());
     EXPECT_EQ(Map().IndexOfColor(30), 2);
     EXPECT_EQ(Map().IndexOfColor(31), -1);
     Map().DeleteColor(0);
     EXPECT_EQ(Map().ColorAt(0), 20u);
-    EXPECT_FALSE(Map().SortedByUse);
+    EXPECT_FALSE(Map().IsSortedByUse());
     EXPECT_THROW(Map().DeleteColor(7), GIFException);
     EXPECT_EQ(Map().ColorAt(300), 20u);
     EXPECT_THAT(warnings, ElementsAre("TGIFGlobalColorMap: Invalid color index"));
@@ -82,12 +84,13 @@ TEST_F(MapFixture, TriplesAndCopies) {
     EXPECT_EQ(t.Blue, 0x33);
     EXPECT_EQ(TripleToColor(t), 0x00332211u);
     for (int i = 0; i < 20; ++i) Map().AppendColor(static_cast<COLORREF>(i * 3));
-    Map().SortedByUse = true;
+    picture.AddFrame(new TGIFSubImage(&picture));
+    ASSERT_TRUE(Map().SortByUsage());
     TGIFSubImage frame(&picture);
     frame.LocalColors()->CopyFrom(&Map());
     EXPECT_EQ(frame.LocalColors()->Count(), 20);
-    EXPECT_EQ(frame.LocalColors()->TripleCapacity, 32);
-    EXPECT_TRUE(frame.LocalColors()->SortedByUse);
+    EXPECT_EQ(frame.LocalColors()->Capacity(), 32);
+    EXPECT_TRUE(frame.LocalColors()->IsSortedByUse());
     EXPECT_EQ(frame.LocalColors()->ColorAt(19), 57u);
 }
 
