@@ -23,6 +23,7 @@ Graveyard& Yard() {
 }
 
 std::atomic<std::size_t> unjoined{0};
+std::atomic<std::size_t> startedCount{0};
 // Self-freeing threads past their last hand-over and not yet in the graveyard. Counted on
 // the main thread (inside that hand-over), so that JoinFinishedThreads can wait for them.
 std::atomic<std::size_t> leaving{0};
@@ -55,6 +56,7 @@ void TThread::Resume() {
     if (started_ || killed_.load()) return;
     started_ = true;
     unjoined.fetch_add(1);
+    startedCount.fetch_add(1);
     thread_ = std::thread(&TThread::Run, this);
 }
 
@@ -159,4 +161,8 @@ void JoinFinishedThreads() {
 
 std::size_t UnjoinedThreads() {
     return unjoined.load();
+}
+
+std::size_t StartedThreads() {
+    return startedCount.load();
 }
