@@ -381,6 +381,7 @@ bool TLZWDecoder::Refill() {
         const std::int64_t left = stream_.Size() - stream_.Position();
         if (length > left) {
             warn_(LeniencyWarning(TLeniency::SubBlockBeyondStream));
+            cutShort_ = true;
             length = static_cast<std::uint8_t>(left);
         }
         if (length != 0) ReadExact(stream_, byteWindow_ + keep, length);
@@ -398,8 +399,14 @@ int TLZWDecoder::TakeCode(int width) {
     // Leniency ShortSubBlocks: as many sub-blocks as the code needs.
     while (bitPos_ + width > bitEnd_) {
         if (Refill()) continue;
-        // Leniency DataEndsEarly (and SubBlocksEndWithStream, without a warning).
-        if (terminatorRead_ && !underRun_) warn_(LeniencyWarning(TLeniency::DataEndsEarly));
+        if (terminatorRead_) {
+            // Leniency DataEndsEarly.
+            if (!underRun_) warn_(LeniencyWarning(TLeniency::DataEndsEarly));
+        } else if (!cutShort_) {
+            // Leniency StreamEndsInImageData: the stream ended where a length byte was due.
+            warn_(LeniencyWarning(TLeniency::StreamEndsInImageData));
+            cutShort_ = true;
+        }
         underRun_ = true;
         return -1;
     }
@@ -849,6 +856,8 @@ void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height
     std::uint8_t minCodeSize = 0;
     if (!TryReadByte(stream, minCodeSize)) {
         fillAll();
+        // Leniency StreamEndsInImageData, before the data's first byte.
+        if (width > 0 && height > 0) warn(LeniencyWarning(TLeniency::StreamEndsInImageData));
         return;
     }
     if (RefusesCodeSize(minCodeSize)) {

@@ -116,6 +116,7 @@ private:
     int bitEnd_ = 0;
     bool terminatorRead_ = false;
     bool underRun_ = false;  // warned that the data ended inside a code or early
+    bool cutShort_ = false;  // warned that the stream ended inside the data
     bool damaged_ = false;
     bool clearPending_ = true;
     // Set when an entry names a prefix at or above its own slot (damaged data only);

@@ -34,6 +34,7 @@ enum class TLeniency {
     MinCodeSizeBelow2,
     ShortSubBlocks,
     SubBlockBeyondStream,
+    StreamEndsInImageData,
     DataEndsEarly,
     CodeBeyondNextFree,
     FullTableWithoutClear,
@@ -115,10 +116,10 @@ inline constexpr std::array kLeniencies{
                    "In a looping extension only the low three bits of a sub-block's identifier count, and "
                    "sub-blocks of other kinds are passed over. Browsers look for identifier 1 alone."},
     TLeniencyEntry{TLeniency::SubBlocksEndWithStream, "SubBlocksEndWithStream", "",
-                   "A chain of data sub-blocks (an extension's data or a frame's image data) that the stream ends "
-                   "where a length byte is due ends there, as a terminator would; a stream that ends before a "
-                   "frame's minimum code size leaves the frame at its fill value. No warning. Peers treat both as "
-                   "a truncated file and keep what they have."},
+                   "A chain of data sub-blocks that the stream ends where a length byte is due ends there, as a "
+                   "terminator would, without a warning, when nothing is missing for it: an extension's data, or a "
+                   "frame's image data once every pixel is written. (Image data cut before that is "
+                   "StreamEndsInImageData.) Peers treat it as a truncated file and keep what they have."},
     TLeniencyEntry{TLeniency::MinCodeSizeAbove11, "MinCodeSizeAbove11", "Invalid LZW minimum code size",
                    "A minimum code size above 11 would need codes wider than 12 bits: the frame's data is passed "
                    "over up to its terminator and the frame is dropped with a warning; the frames after it are "
@@ -134,6 +135,12 @@ inline constexpr std::array kLeniencies{
                    "An image data sub-block announcing more bytes than the stream holds is cut to what is there, "
                    "with a warning, and decoded, so that a truncated file shows what it carries. Browsers decode "
                    "truncated data as far as it goes too; giflib fails the frame."},
+    TLeniencyEntry{TLeniency::StreamEndsInImageData, "StreamEndsInImageData", "Premature end of data",
+                   "A stream that ends inside a frame's image data before its last pixel, on whatever byte (where "
+                   "a sub-block's length is due, or before the minimum code size), ends the data there with a "
+                   "warning, once per frame; the pixels not reached keep the fill value and the frame is kept, so "
+                   "that a truncated file shows what it carries and never passes as whole. Browsers show such a "
+                   "frame as far as it goes; giflib fails it."},
     TLeniencyEntry{TLeniency::DataEndsEarly, "DataEndsEarly", "Decoder bit buffer under-run",
                    "Image data that reaches its terminator without an end code, or inside a code, before the frame "
                    "is full leaves the remaining pixels at the fill value (the transparent index when there is "

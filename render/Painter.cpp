@@ -8,6 +8,10 @@
 
 int PainterWakeGridMs = 0;
 
+int WakeGridForRefreshRate(double hz) {
+    return hz >= 20 && hz <= 250 ? static_cast<int>(1000.0 / hz + 0.5) : 16;
+}
+
 namespace {
 
 // The wait that ends on the grid point nearest to now + waitMs (never before now).

@@ -25,9 +25,17 @@ bool MeasureDisplayNeedsDither() {
     return GetDeviceCaps(screen.Handle(), BITSPIXEL) * GetDeviceCaps(screen.Handle(), PLANES) <= 8;
 }
 
-// A platform thread is created suspended; this one is never resumed, so its body
-// never runs.
+// Created suspended at set-up and never resumed while the program runs. Freeing it tells
+// it to stop and lets it start, so its empty body runs once and ends at once; the wait
+// happens here, while the object is still whole.
 class TDummyThread final : public TThread {
+public:
+    ~TDummyThread() override {
+        Terminate();
+        Resume();
+        WaitFor();
+    }
+
 protected:
     void Execute() override {}
 };

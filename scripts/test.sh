@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: unit and GUI tests, then the
-# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then a short
-# fuzz smoke run, then the Debian package built, checked, installed, run and purged.
+# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the calendar
+# under ThreadSanitizer, a short fuzz smoke run, then the Debian package built, checked,
+# installed, run and purged.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -19,6 +20,11 @@ cmake -S . -B build-asan -G Ninja -DWINTRELOR_GUI=OFF -DWINTRELOR_SANITIZE=addre
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
+
+echo "== the calendar under ThreadSanitizer"
+cmake -S . -B build-tsan -G Ninja -DWINTRELOR_GUI=ON -DWINTRELOR_TESTS=ON -DWINTRELOR_SANITIZE=thread >/dev/null
+cmake --build build-tsan -j "$jobs" --target wintrelor
+ctest --test-dir build-tsan --output-on-failure -L tsan
 
 if [ -f tests/fuzz/CMakeLists.txt ]; then
   echo "== fuzz smoke"

@@ -8,13 +8,36 @@
 
 namespace {
 
+std::atomic<std::size_t> unjoined{0};
+std::atomic<std::size_t> startedCount{0};
+// Self-freeing threads past their last hand-over and not yet in the graveyard. Counted on
+// the main thread (inside that hand-over), so that the graveyard can wait for them.
+std::atomic<std::size_t> leaving{0};
+
+void Join(std::thread& t) {
+    t.join();
+    unjoined.fetch_sub(1);
+}
+
 // Threads that freed themselves hand their std::thread here; the main thread joins them.
 struct Graveyard {
     std::mutex Mutex;
     std::vector<std::thread> Threads;
-    ~Graveyard() {
-        for (std::thread& t : Threads) t.join();
+
+    // Waits for those on their way in, then joins everyone buried so far. The list is
+    // taken under the mutex: a thread may be adding itself at this very moment, also
+    // when the program exits.
+    void JoinAll() {
+        // Those still on their way out are a few instructions from the graveyard.
+        while (leaving.load() != 0) std::this_thread::yield();
+        std::vector<std::thread> done;
+        {
+            std::lock_guard<std::mutex> lock(Mutex);
+            done.swap(Threads);
+        }
+        for (std::thread& t : done) Join(t);
     }
+    ~Graveyard() { JoinAll(); }
 };
 
 Graveyard& Yard() {
@@ -22,21 +45,11 @@ Graveyard& Yard() {
     return yard;
 }
 
-std::atomic<std::size_t> unjoined{0};
-// Self-freeing threads past their last hand-over and not yet in the graveyard. Counted on
-// the main thread (inside that hand-over), so that JoinFinishedThreads can wait for them.
-std::atomic<std::size_t> leaving{0};
-
 // Nice values for the seven steps. Raising a priority needs privileges we usually lack;
 // the step is still recorded.
 int NiceFor(std::uint8_t priority) {
     static constexpr int table[] = {19, 10, 5, 0, -5, -10, -20};
     return table[priority < 7 ? priority : static_cast<std::uint8_t>(tpNormal)];
-}
-
-void Join(std::thread& t) {
-    t.join();
-    unjoined.fetch_sub(1);
 }
 
 }  // namespace
@@ -55,6 +68,7 @@ void TThread::Resume() {
     if (started_ || killed_.load()) return;
     started_ = true;
     unjoined.fetch_add(1);
+    startedCount.fetch_add(1);
     thread_ = std::thread(&TThread::Run, this);
 }
 
@@ -147,16 +161,13 @@ bool TThread::Kill() {
 }
 
 void JoinFinishedThreads() {
-    // Those still on their way out are a few instructions from the graveyard.
-    while (leaving.load() != 0) std::this_thread::yield();
-    std::vector<std::thread> done;
-    {
-        std::lock_guard<std::mutex> lock(Yard().Mutex);
-        done.swap(Yard().Threads);
-    }
-    for (std::thread& t : done) Join(t);
+    Yard().JoinAll();
 }
 
 std::size_t UnjoinedThreads() {
     return unjoined.load();
+}
+
+std::size_t StartedThreads() {
+    return startedCount.load();
 }

@@ -110,3 +110,5 @@ private:
 void JoinFinishedThreads();
 // Threads started and not yet joined (tests: back to 0 once everything has ended).
 std::size_t UnjoinedThreads();
+// Threads started since the program began.
+std::size_t StartedThreads();

@@ -197,12 +197,14 @@ TEST(LZWDecoder, StopsAfterTheTerminatorWhereverTheEndCodeFalls) {
     EXPECT_TRUE(d.Warnings.empty());
 }
 
-TEST(LZWDecoder, NoMinimumCodeSizeFillsTheFrame) {
+TEST(LZWDecoder, NoMinimumCodeSizeFillsTheFrameAndSaysSo) {
     TMemoryStream input;
     Bytes pixels(4, 0xA5);
-    const TLZWWarning warn = [](const std::string&) { ADD_FAILURE(); };
+    std::vector<std::string> warnings;
+    const TLZWWarning warn = [&](const std::string& message) { warnings.push_back(message); };
     DecodeLZWImage(input, pixels.data(), 2, 2, false, 9, warn);
     EXPECT_THAT(pixels, ElementsAre(9, 9, 9, 9));
+    EXPECT_THAT(warnings, ElementsAre("Premature end of data"));
 }
 
 TEST(LZWDecoder, NextIndexMatchesDecodeFrame) {

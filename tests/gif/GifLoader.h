@@ -16,6 +16,7 @@ struct Loaded {
     struct Warning {
         std::string Sender;
         std::string Message;
+        int Severity;
     };
     // Declared before the picture: freeing the picture may still report warnings.
     std::vector<Warning> Warnings;
@@ -24,8 +25,8 @@ struct Loaded {
     std::unique_ptr<TGIFImage> Picture = std::make_unique<TGIFImage>();
 
     Loaded() {
-        Picture->WarningHandler = [this](TPersistent* sender, std::uint8_t, const std::string& message) {
-            Warnings.push_back({sender->ClassName(), message});
+        Picture->WarningHandler = [this](TPersistent* sender, std::uint8_t severity, const std::string& message) {
+            Warnings.push_back({sender->ClassName(), message, severity});
         };
     }
     std::vector<std::string> Messages() const {

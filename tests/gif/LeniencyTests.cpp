@@ -47,6 +47,10 @@ std::vector<Case> Cases() {
     // Data cut inside its second byte: the clear code and the literal 1 survive.
     Bytes cut = Plain().Descriptor(0, 0, 4, 1).Raw(LiteralData(2, {1, 2, 3, 1})).Build();
     cut.resize(cut.size() - 3);  // drops the terminator and the last two data bytes
+    // Sub-blocks of one byte, the stream ending after the first: the clear code and the
+    // literal 1 survive.
+    Bytes cutAtBoundary = Plain().Descriptor(0, 0, 4, 1).Raw(CodeStream(2, LiteralCodes(2, {1, 2, 3, 0}), 1)).Build();
+    cutAtBoundary.resize(13 + 12 + 10 + 1 + 2);  // header, table, descriptor, code size, one sub-block
     // 4100 literals: the table fills at 4096 entries, and the codes go on at 12 bits.
     Bytes many(4100);
     for (std::size_t i = 0; i < many.size(); ++i) many[i] = static_cast<std::uint8_t>(i * 7 % 4);
@@ -169,11 +173,11 @@ std::vector<Case> Cases() {
          1,
          {}},
         {TLeniency::SubBlocksEndWithStream,
-         "descriptor without image data",
-         Plain().Descriptor(0, 0, 2, 1).Build(),
+         "image data complete but for its terminator",
+         Plain().Descriptor(0, 0, 2, 1).Raw(LiteralData(2, {1, 2})).Build(),
          {},
          1,
-         {0, 0}},
+         {1, 2}},
         {TLeniency::MinCodeSizeAbove11,
          "minimum code size 12, then a good frame",
          Plain().Descriptor(0, 0, 2, 1).Raw({12, 2, 0xAA, 0xBB, 0}).Image(0, 0, 2, 1, {1, 2}).Trailer().Build(),
@@ -201,6 +205,18 @@ std::vector<Case> Cases() {
         {TLeniency::SubBlockBeyondStream,
          "data sub-block longer than the file",
          cut,
+         {"Premature end of data"},
+         1,
+         {1, 0, 0, 0}},
+        {TLeniency::StreamEndsInImageData,
+         "descriptor without image data",
+         Plain().Descriptor(0, 0, 2, 1).Build(),
+         {"Premature end of data"},
+         1,
+         {0, 0}},
+        {TLeniency::StreamEndsInImageData,
+         "a sub-block of one byte, the stream ending before the next",
+         cutAtBoundary,
          {"Premature end of data"},
          1,
          {1, 0, 0, 0}},

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
 #include "GifLoader.h"
 #include "tests/support/GifBytes.h"
 
@@ -245,10 +249,10 @@ TEST(Reader, TransparentFramesFillUndecodedPixelsWithTheTransparentIndex) {
     EXPECT_THAT(IndicesOf(*transparent->Picture->FrameAt(0)), ElementsAre(1, 3, 3, 3));
     const auto opaque = Load(GifBuilder().Header(2, 2).Gce(0, false, 0, 3).Descriptor(0, 0, 2, 2).Raw(data).Build());
     EXPECT_THAT(IndicesOf(*opaque->Picture->FrameAt(0)), ElementsAre(1, 0, 0, 0));
-    // The stream ends right after the local table: all fill, no warning.
+    // The stream ends right after the local table: all fill, and the cut is reported.
     const auto cut = Load(GifBuilder().Header(2, 1).Gce(0, true, 0, 2).Descriptor(0, 0, 2, 1, 4).Build());
     EXPECT_THAT(IndicesOf(*cut->Picture->FrameAt(0)), ElementsAre(2, 2));
-    EXPECT_THAT(cut->Warnings, IsEmpty());
+    EXPECT_THAT(cut->Messages(), ElementsAre("Premature end of data"));
 }
 
 TEST(Reader, ProgressReportsEachFrame) {
@@ -291,6 +295,86 @@ TEST(Reader, CutAtEveryOffsetEndsCleanly) {
         }
     }
     EXPECT_EQ(Load(full)->Error, "");
+}
+
+// Where a frame's image data may be cut between whole pieces: before its minimum code
+// size and before each sub-block's length, the terminator's included (the last entry).
+struct DataBoundaries {
+    int Frame;
+    std::vector<std::size_t> Offsets;
+};
+
+std::size_t SkipColorTable(std::size_t at, std::uint8_t flags) {
+    return (flags & 0x80) ? at + 3 * (std::size_t{2} << (flags & 7)) : at;
+}
+
+// The layout of a well-formed file, walked block by block.
+std::vector<DataBoundaries> ImageDataBoundaries(const Bytes& file) {
+    std::vector<DataBoundaries> frames;
+    std::size_t at = SkipColorTable(13, file[10]);
+    auto subBlocks = [&](std::vector<std::size_t>* offsets) {
+        for (;;) {
+            if (offsets) offsets->push_back(at);
+            const std::uint8_t length = file.at(at++);
+            if (length == 0) return;
+            at += length;
+        }
+    };
+    while (file.at(at) != 0x3B) {
+        if (file[at] == 0x21) {
+            at += 2;
+            subBlocks(nullptr);
+        } else {
+            at = SkipColorTable(at + 10, file.at(at + 9));
+            DataBoundaries frame{static_cast<int>(frames.size()), {at++}};
+            subBlocks(&frame.Offsets);
+            frames.push_back(frame);
+        }
+    }
+    return frames;
+}
+
+// A file that ends inside a frame's image data never passes for a whole one: one
+// warning, the frames before it as they were, the frame itself decoded as far as its
+// data goes and filled after that. Ending just before the terminator loses nothing.
+TEST(Reader, CutInsideImageDataWarnsAtEverySubBlockBoundary) {
+    std::ifstream in(std::string(ASSETS_GIF_DIR) + "/BILD25.gif", std::ios::binary);
+    ASSERT_TRUE(in) << "assets/GIF/BILD25.gif";
+    const Bytes full{std::istreambuf_iterator<char>(in), {}};
+    const auto whole = Load(full);
+    ASSERT_EQ(whole->Error, "");
+    ASSERT_THAT(whole->Warnings, IsEmpty());
+    const auto frames = ImageDataBoundaries(full);
+    ASSERT_EQ(static_cast<int>(frames.size()), whole->Picture->FrameCount());
+    std::size_t cutsChecked = 0;
+    for (const DataBoundaries& boundaries : frames) {
+        const TGIFSubImage& wholeFrame = *whole->Picture->FrameAt(boundaries.Frame);
+        const Bytes want = IndicesOf(wholeFrame);
+        for (std::size_t cut : boundaries.Offsets) {
+            SCOPED_TRACE(testing::Message() << "cut at " << cut << ", frame " << boundaries.Frame);
+            const auto loaded = Load(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut)));
+            ASSERT_EQ(loaded->Error, "");
+            ASSERT_EQ(loaded->Picture->FrameCount(), boundaries.Frame + 1);
+            for (int k = 0; k < boundaries.Frame; ++k)
+                EXPECT_EQ(IndicesOf(*loaded->Picture->FrameAt(k)), IndicesOf(*whole->Picture->FrameAt(k)));
+            const Bytes have = IndicesOf(*loaded->Picture->FrameAt(boundaries.Frame));
+            ASSERT_EQ(have.size(), want.size());
+            if (cut == boundaries.Offsets.back()) {
+                EXPECT_THAT(loaded->Warnings, IsEmpty()) << "only the terminator is missing";
+                EXPECT_EQ(have, want);
+                continue;
+            }
+            ++cutsChecked;
+            ASSERT_EQ(loaded->Warnings.size(), 1u);
+            EXPECT_EQ(loaded->Warnings[0].Message, "Premature end of data");
+            EXPECT_EQ(loaded->Warnings[0].Severity, 1);
+            const std::uint8_t fill = wholeFrame.IsTransparent() ? wholeFrame.Control()->TransparentIndex() : 0;
+            const auto decoded = std::mismatch(have.begin(), have.end(), want.begin()).first;
+            EXPECT_TRUE(std::all_of(decoded, have.end(), [&](std::uint8_t i) { return i == fill; }))
+                << "decoded " << (decoded - have.begin()) << " of " << have.size() << ", then not the fill";
+        }
+    }
+    EXPECT_GT(cutsChecked, 2 * frames.size()) << "the picture's frames span several sub-blocks";
 }
 
 }  // namespace

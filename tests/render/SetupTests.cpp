@@ -63,12 +63,16 @@ TEST_F(EngineSetupTest, DitherWantedFollowsTheMeasuredDisplay) {
     EXPECT_FALSE(DitherWanted(picture));
 }
 
-TEST_F(EngineSetupTest, DummyThreadIsNeverStarted) {
+TEST_F(EngineSetupTest, DummyThreadRunsOnlyAtShutDownAndIsJoined) {
+    const auto started = StartedThreads();
     const auto running = UnjoinedThreads();
     InitializeGIFEngine();
-    EXPECT_EQ(UnjoinedThreads(), running);
+    EXPECT_EQ(StartedThreads(), started) << "suspended while the program runs";
     FinalizeGIFEngine();
-    EXPECT_EQ(UnjoinedThreads(), running);
+    EXPECT_EQ(StartedThreads(), started + 1) << "freeing it lets it start";
+    EXPECT_EQ(UnjoinedThreads(), running) << "and waits for its end";
+    FinalizeGIFEngine();
+    EXPECT_EQ(StartedThreads(), started + 1) << "freed once";
 }
 
 TEST(Model, DitherWantedFollowsTheFlags) {

@@ -68,11 +68,9 @@ int main(int argc, char** argv) {
     InstallEventLoopWakeup();
     InitializeGIFEngine();
     // Painters wake on the display's frame grid: the frames that fall due within one
-    // refresh are handed over, served and shown together.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const qreal hz = screen->refreshRate();
-        PainterWakeGridMs = hz >= 20 && hz <= 250 ? static_cast<int>(1000.0 / hz + 0.5) : 16;
-    }
+    // refresh are handed over, served and shown together (fewer wake-ups; see Painter.h).
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        PainterWakeGridMs = WakeGridForRefreshRate(screen->refreshRate());
     // For measurements: another grid, or 0 for none.
     bool gridSet = false;
     const int grid = qEnvironmentVariableIntValue("WINTRELOR_WAKE_GRID_MS", &gridSet);
