@@ -54,7 +54,7 @@ def main(argv):
                                   timeout=SLOW)[0]
         # The calendar's helpers, on this process and window.
         calendar = object.__new__(gui_test.Calendar)
-        calendar.display, calendar.window = display, window
+        calendar.display, calendar.window, calendar.scale = display, window, 1
         calendar.x, calendar.y, _, _ = display.geometry(window)
         time.sleep(2)
         before = display.screenshot()
