@@ -43,7 +43,10 @@ struct PixelStore {
     int OffsetX = 0;  // DC coordinates + offset = pixel coordinates
     int OffsetY = 0;
     TRect Clip;  // where the destination may be written, pixel coordinates
-    std::array<COLORREF, 256> Table{};
+    // Read only for 8 bpp stores, which StoreOf fills whole; not cleared before, as
+    // clearing two tables cost every blit 1 kB of stores (5 % of the blit's time on
+    // compose_bench, perf).
+    std::array<COLORREF, 256> Table;
     int TableSize = 0;
 
     std::uint8_t* Row(int y) const { return Bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(Stride); }
@@ -397,7 +400,11 @@ bool Blit(Registry& registry, const BlitRequest& request) {
 
     int x0 = area.Left;
     int x1 = area.Right;
+    // The source column of each destination column. Unscaled, they move together, and
+    // only the general path below needs the list: the fast paths skip making it.
     std::vector<int> xs;
+    std::int64_t unscaledShift = 0;
+    bool unscaledColumns = false;
     if (needSource) {
         if (source.Bits == nullptr) return true;
         // Source columns grow with the destination column, so the usable ones form one span.
@@ -410,8 +417,8 @@ bool Blit(Registry& registry, const BlitRequest& request) {
             x0 = static_cast<int>(std::clamp<std::int64_t>(-shift, x0, x1));
             x1 = static_cast<int>(std::clamp<std::int64_t>(source.Width - shift, x0, x1));
             if (x0 >= x1) return true;
-            xs.resize(static_cast<std::size_t>(x1 - x0));
-            for (int x = x0; x < x1; ++x) xs[static_cast<std::size_t>(x - x0)] = static_cast<int>(x + shift);
+            unscaledShift = shift;
+            unscaledColumns = true;
         } else {
             while (x0 < x1 && (sourceX(x0) < 0 || sourceX(x0) >= source.Width)) ++x0;
             while (x1 > x0 && (sourceX(x1 - 1) < 0 || sourceX(x1 - 1) >= source.Width)) --x1;
@@ -421,6 +428,7 @@ bool Blit(Registry& registry, const BlitRequest& request) {
         }
     }
     const int n = x1 - x0;
+    const int firstSourceX = unscaledColumns ? static_cast<int>(x0 + unscaledShift) : xs.empty() ? 0 : xs[0];
 
     // A blit within one store reads from a snapshot, so rows written early are not read again.
     std::vector<std::uint8_t> snapshot;
@@ -454,7 +462,7 @@ bool Blit(Registry& registry, const BlitRequest& request) {
             static_cast<int>(std::clamp<std::int64_t>(area.Top - sourceTop + source.Height, yFirst, area.Bottom));
         const std::int64_t mask0 = mask != nullptr ? request.MX + (x0 - px64) : 0;
         for (int y = yFirst; y < yLast; ++y) {
-            const std::uint8_t* from = source.Row(static_cast<int>(sourceTop + (y - area.Top))) + xs[0];
+            const std::uint8_t* from = source.Row(static_cast<int>(sourceTop + (y - area.Top))) + firstSourceX;
             auto* to = reinterpret_cast<std::uint32_t*>(dest.Row(y)) + x0;
             const std::int64_t my = request.MY + (y - py64);
             if (mask == nullptr || my < 0 || my >= mask->Height) {
@@ -484,6 +492,10 @@ bool Blit(Registry& registry, const BlitRequest& request) {
 
     const bool plainCopy =
         needSource && mask == nullptr && fore == 0xCC && request.SW == request.W && CanCopyRows(source, dest);
+    if (unscaledColumns && !plainCopy) {
+        xs.resize(static_cast<std::size_t>(n));
+        for (int x = x0; x < x1; ++x) xs[static_cast<std::size_t>(x - x0)] = static_cast<int>(x + unscaledShift);
+    }
     // Row buffers only where rows are worked on value by value.
     const std::size_t rowValues = plainCopy ? 0 : static_cast<std::size_t>(n);
     std::vector<std::uint32_t> s(rowValues), d(rowValues), out(rowValues), outBack;
@@ -500,7 +512,7 @@ bool Blit(Registry& registry, const BlitRequest& request) {
         if (plainCopy) {
             const int bytesPerPixel = dest.BitsPerPixel / 8;
             std::memcpy(dest.Row(y) + static_cast<std::size_t>(x0) * bytesPerPixel,
-                        source.Row(static_cast<int>(sourceY)) + static_cast<std::size_t>(xs[0]) * bytesPerPixel,
+                        source.Row(static_cast<int>(sourceY)) + static_cast<std::size_t>(firstSourceX) * bytesPerPixel,
                         static_cast<std::size_t>(n) * bytesPerPixel);
             continue;
         }
