@@ -133,7 +133,12 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage* owner) {
 }
 
 void TGIFSubImage::LoadFromStream(TStream& stream) {
-    ClearFrame();
+    // A frame made for this load has nothing to clear, and clearing walks the whole
+    // geometry path twice: 4 % of loading the conformance suite's small files (perf).
+    const bool fresh = ExtensionItems->EntryCount() == 0 && LocalMap->Count() == 0 && !LocalMap->SortedByUse &&
+                       !IndexBuffer && FrameLeft() == 0 && FrameTop() == 0 && FrameWidth() == 0 && FrameHeight() == 0 &&
+                       !HasTransparency && ControlBlock == nullptr && !renderState_;
+    if (!fresh) ClearFrame();
     ExtensionItems->LoadFromStream(stream, this);
     std::uint8_t next = 0;
     // Leniency ExtensionsWithoutImage: a frame of extensions only.
