@@ -1,7 +1,8 @@
 // Decoding and composing every frame to 32 bits: our engine through its real path
 // (load, then a painter playing one pass onto a window canvas, as `gifinfo --frames`
 // does) against Wuffs decoding onto a BGRA canvas. The calendar's 25 pictures, plus
-// every .gif in the folder named by WINTRELOR_BENCH_GIFS.
+// every .gif in the folder named by WINTRELOR_BENCH_GIFS; with WINTRELOR_BENCH_GIFS_ONLY=1
+// that folder's files alone (to compare stills, say).
 //
 // Compare medians of alternated runs, e.g.
 //   compose_bench --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
@@ -45,7 +46,9 @@ void AddFolder(const std::filesystem::path& dir, std::vector<TGifFile>& files) {
 const std::vector<TGifFile>& Files() {
     static const std::vector<TGifFile> files = [] {
         std::vector<TGifFile> all;
-        AddFolder(std::filesystem::path(WINTRELOR_SOURCE_DIR) / "assets" / "GIF", all);
+        const char* only = std::getenv("WINTRELOR_BENCH_GIFS_ONLY");
+        if (only == nullptr || std::string(only) != "1")
+            AddFolder(std::filesystem::path(WINTRELOR_SOURCE_DIR) / "assets" / "GIF", all);
         if (const char* extra = std::getenv("WINTRELOR_BENCH_GIFS")) AddFolder(extra, all);
         return all;
     }();

@@ -6,7 +6,9 @@
 // usage: qmovie_calendar ASSETS_DIR [--all]
 //   without --all: Bild1 plays in its slot and the 24 door numbers show, as the
 //   calendar starts; with --all: the same, and half a second later every door opens
-//   at once (its number goes, its picture plays), as a click on each would.
+//   at once (its number goes, its picture plays, the chime sounds), as a click on each
+//   would. The chime is the calendar's own WAVE, played the plain Qt way
+//   (QSoundEffect), so that both programs carry an audio stack.
 // WINTRELOR_REPORT_FIRST_PAINT=1 prints the monotonic instant of the first paint, in
 // the calendar's words.
 #include <QApplication>
@@ -18,7 +20,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QSoundEffect>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -155,11 +159,16 @@ int main(int argc, char** argv) {
     std::vector<QLabel*> numbers;
     for (int door = 1; door <= 24; ++door) numbers.push_back(AddNumber(window, kDoors[door - 1], door));
     window.show();
+    QSoundEffect chime;
     if (all) {
+        chime.setSource(QUrl::fromLocalFile(assets + QStringLiteral("/WAVE/SOUND1.wav")));
         QTimer::singleShot(500, &window, [&] {
             for (int door = 1; door <= 24; ++door) {
                 numbers[door - 1]->hide();
                 AddPicture(window, assets, kDoors[door - 1], movies);
+                // A new chime stops the one before, as in the calendar.
+                chime.stop();
+                chime.play();
             }
         });
     }

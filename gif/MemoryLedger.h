@@ -35,9 +35,12 @@ public:
 
 private:
     friend class TGIFMemoryCharge;
-    bool Fits(std::uint64_t held, std::uint64_t bytes) const;
-    // Moves held to bytes, all or nothing.
-    void Move(std::uint64_t held, std::uint64_t bytes, const std::string& what);
+    // Whether a holder of held bytes may hold bytes instead.
+    bool Fits(std::uint64_t held, std::uint64_t bytes) const {
+        if (limit_ == 0 || bytes <= held) return true;
+        const std::uint64_t others = charged_ - held;
+        return bytes <= limit_ && others <= limit_ - bytes;
+    }
 
     std::uint64_t limit_;
     std::uint64_t charged_ = 0;
@@ -61,11 +64,23 @@ public:
         if (!Fits(bytes)) Refuse(bytes, describe());
         Take(bytes);
     }
-    void Release() noexcept;
+    void Release() noexcept {
+        if (ledger_ != nullptr) ledger_->charged_ -= bytes_;
+        bytes_ = 0;
+    }
 
 private:
-    bool Fits(std::uint64_t bytes) const;
-    void Take(std::uint64_t bytes);
+    // Inline, as every frame and block takes a charge: out of line, asking, taking and
+    // giving back were 3.2 % of loading the conformance suite's small files (perf).
+    bool Fits(std::uint64_t bytes) const {
+        return ledger_ != nullptr ? ledger_->Fits(bytes_, bytes) : FitsAlone(bytes);
+    }
+    bool FitsAlone(std::uint64_t bytes) const;
+    // Only after Fits, so nothing can be refused here.
+    void Take(std::uint64_t bytes) {
+        if (ledger_ != nullptr) ledger_->charged_ = ledger_->charged_ - bytes_ + bytes;
+        bytes_ = bytes;
+    }
     [[noreturn]] void Refuse(std::uint64_t bytes, const std::string& what) const;
 
     TGIFMemoryLedger* ledger_;

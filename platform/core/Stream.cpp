@@ -46,7 +46,13 @@ std::int64_t ReadFrom(const std::uint8_t* data, std::int64_t size, std::int64_t&
                       std::int64_t count) {
     if (count <= 0 || position >= size) return 0;
     const std::int64_t n = std::min(count, size - position);
-    std::memcpy(buffer, data + position, static_cast<std::size_t>(n));
+    // A GIF's blocks are read a byte at a time: with one byte copied inline, memcpy went
+    // from 3.0 % to 2.0 % of loading the conformance suite's small files (perf).
+    if (n == 1) {
+        *static_cast<std::uint8_t*>(buffer) = data[position];
+    } else {
+        std::memcpy(buffer, data + position, static_cast<std::size_t>(n));
+    }
     position += n;
     return n;
 }

@@ -47,19 +47,24 @@ Registry::Registry() {
 
 HGDIOBJ Registry::Add(GdiObject object) {
     // Handles are not reused soon, so that a stale handle is seen as unknown.
+    const bool isDC = std::holds_alternative<DCObject>(object.Data);
+    // One hash lookup per try: try_emplace leaves object alone when the handle is taken.
     do {
         ++next_;
         if (next_ == 0) next_ = 0x100;
-    } while (objects_.count(next_) != 0);
-    if (std::holds_alternative<DCObject>(object.Data)) dcs_.insert(next_);
-    objects_.emplace(next_, std::move(object));
+    } while (!objects_.try_emplace(next_, std::move(object)).second);
+    if (isDC) dcs_.insert(next_);
     return next_;
 }
 
 GdiObject* Registry::Find(HGDIOBJ handle) {
     if (handle == 0) return nullptr;
+    FoundSlot& slot = found_[handle % kFoundSlots];
+    if (slot.Handle == handle) return slot.Object;
     auto it = objects_.find(handle);
-    return it == objects_.end() ? nullptr : &it->second;
+    if (it == objects_.end()) return nullptr;
+    slot = FoundSlot{handle, &it->second};
+    return slot.Object;
 }
 
 std::size_t Registry::Count(TGdiKind kind) const {

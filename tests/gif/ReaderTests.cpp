@@ -378,3 +378,35 @@ TEST(Reader, CutInsideImageDataWarnsAtEverySubBlockBoundary) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame read again from other bytes holds only what they say: extensions, local
+// colours, transparency and indices of the first reading are gone, and the picture's
+// memory ledger holds what a picture read from the second bytes alone holds.
+TEST(Reader, AFrameReadAgainKeepsNothingOfItsFirstReading) {
+    const auto loaded = Load(GifBuilder()
+                                 .Header(8, 8)
+                                 .Gce(0, true, 5, 1)
+                                 .Comment({"first"})
+                                 .Image(1, 1, 3, 2, {0, 1, 2, 3, 2, 1}, 2, 4)
+                                 .Trailer()
+                                 .Build());
+    ASSERT_EQ(loaded->Error, "");
+    TGIFSubImage& frame = *loaded->Picture->FrameAt(0);
+    ASSERT_TRUE(frame.IsTransparent());
+    const Bytes second = GifBuilder().Image(0, 0, 2, 2, {3, 2, 1, 0}).Build();
+    TMemoryStream stream(second);
+    frame.LoadFromStream(stream);
+
+    EXPECT_EQ(frame.ExtensionItems->EntryCount(), 0);
+    EXPECT_EQ(frame.Control(), nullptr);
+    EXPECT_FALSE(frame.IsTransparent());
+    EXPECT_EQ(frame.LocalColors()->Count(), 0);
+    EXPECT_EQ(frame.FrameRect(), MakeRect(0, 0, 2, 2));
+    EXPECT_THAT(IndicesOf(frame), ElementsAre(3, 2, 1, 0));
+    const auto direct = Load(GifBuilder().Header(8, 8).Image(0, 0, 2, 2, {3, 2, 1, 0}).Trailer().Build());
+    EXPECT_EQ(loaded->Picture->Memory().Charged(), direct->Picture->Memory().Charged());
+}
+
+}  // namespace

@@ -85,6 +85,37 @@ TEST_F(GdiTest, HandlesAreRecognisedUntilDeletedAndCountsReturn) {
     EXPECT_EQ(GetObjectType(GetStockPalette()), OBJ_PAL);
 }
 
+// More objects than the registry remembers lookups for: handles that share a slot
+// must each still find their own object, and a deleted one none.
+TEST_F(GdiTest, ManyHandlesEachFindTheirOwnObject) {
+    std::vector<HBITMAP> bitmaps;
+    std::vector<HPALETTE> palettes;
+    PALETTEENTRY entry{1, 2, 3, 0};
+    for (int i = 1; i <= 100; ++i) {
+        bitmaps.push_back(CreateBitmap(i, 1, 1, 8, nullptr));
+        palettes.push_back(CreatePalette(0x300, &entry, 1));
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 100; ++i) {
+            BitmapInfo info{};
+            ASSERT_TRUE(GetBitmapInfo(bitmaps[i], info)) << i;
+            EXPECT_EQ(info.Width, i + 1);
+            EXPECT_EQ(GetObjectType(palettes[i]), OBJ_PAL) << i;
+        }
+    }
+    for (int i = 0; i < 100; i += 2) EXPECT_TRUE(DeleteObject(bitmaps[i]));
+    for (int i = 0; i < 100; ++i) {
+        BitmapInfo info{};
+        EXPECT_EQ(GetBitmapInfo(bitmaps[i], info), i % 2 == 1) << i;
+        if (i % 2 == 1) {
+            EXPECT_EQ(info.Width, i + 1);
+        }
+        EXPECT_EQ(GetObjectType(bitmaps[i]), i % 2 == 1 ? OBJ_BITMAP : 0u) << i;
+    }
+    for (int i = 1; i < 100; i += 2) DeleteObject(bitmaps[i]);
+    for (HPALETTE p : palettes) DeleteObject(p);
+}
+
 TEST_F(GdiTest, ScreenDCIsADisplayDCThatIsNotCounted) {
     const std::size_t dcs = LiveGdiObjects(TGdiKind::DC);
     const HDC screen = GetDC(0);

@@ -192,10 +192,10 @@ TEST(BlitFastPathTest, HandComputedComposite) {
     EXPECT_EQ(pixels, expected);
 }
 
-// The mask is built eight indices at a time: every width around a word's, the key at
-// every place in a word, next to values that differ from it in one bit only.
+// The mask is built sixteen and eight indices at a time: every width around a word's,
+// the key at every place in a word, next to values that differ from it in one bit only.
 TEST(BlitFastPathTest, MaskBitsOfWideRowsMatchTheIndices) {
-    for (const int width : {7, 8, 9, 15, 16, 17, 31, 40, 63}) {
+    for (const int width : {7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 32, 33, 40, 47, 48, 49, 63}) {
         const std::uint8_t key = 0x85;
         auto picture = render_test::MakePicture(width, 3);
         render_test::TFrameSpec frameShape;
