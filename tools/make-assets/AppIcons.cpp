@@ -1,7 +1,5 @@
 #include "tools/make-assets/AppIcons.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,6 +10,7 @@
 #include <stdexcept>
 
 #include "tools/make-assets/Icons.h"
+#include "tools/make-assets/PngFile.h"
 
 namespace {
 
@@ -256,23 +255,8 @@ Icon DrawIcon(int size) {
 }
 
 // Unfiltered rows: plain to read back, and the same bytes for the same zlib.
-void WritePngFile(const Icon& icon, const std::string& file) {
-    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.c_str(), "wb"), &std::fclose);
-    if (!out) throw std::runtime_error("cannot create " + file);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        throw std::runtime_error("cannot write " + file);
-    }
-    png_init_io(png, out.get());
-    png_set_IHDR(png, info, icon.Size(), icon.Size(), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, 9);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<std::size_t>(icon.Size()) * 4);
-    for (int y = 0; y < icon.Size(); ++y) {
+void WriteIconPng(const Icon& icon, const std::string& file) {
+    WritePngFile(file, icon.Size(), icon.Size(), 4, TPngPacking::UnfilteredBest, [&](int y, std::uint8_t* row) {
         for (int x = 0; x < icon.Size(); ++x) {
             const Rgba& p = icon.At(x, y);
             row[x * 4] = p.R;
@@ -280,10 +264,7 @@ void WritePngFile(const Icon& icon, const std::string& file) {
             row[x * 4 + 2] = p.B;
             row[x * 4 + 3] = p.A;
         }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
+    });
 }
 
 }  // namespace
@@ -297,6 +278,6 @@ void WriteAppIcons(const std::string& dir) {
     std::filesystem::create_directories(dir);
     for (int size : AppIconSizes()) {
         const std::string name = std::to_string(size) + "x" + std::to_string(size) + ".png";
-        WritePngFile(DrawIcon(size), (std::filesystem::path(dir) / name).string());
+        WriteIconPng(DrawIcon(size), (std::filesystem::path(dir) / name).string());
     }
 }

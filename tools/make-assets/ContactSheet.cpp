@@ -1,7 +1,5 @@
 // The contact sheet: every frame of every picture as a viewer shows it (disposal methods
 // applied), scaled up over the night-blue background, with the picture's name and timing.
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "tools/make-assets/Pictures.h"
+#include "tools/make-assets/PngFile.h"
 
 namespace {
 
@@ -102,30 +101,14 @@ std::vector<Image> PlayFrames(const art::Picture& p) {
 }
 
 void WritePng(const Image& img, const std::string& file) {
-    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.c_str(), "wb"), &std::fclose);
-    if (!out) throw std::runtime_error("cannot create " + file);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        throw std::runtime_error("cannot write " + file);
-    }
-    png_init_io(png, out.get());
-    png_set_IHDR(png, info, img.Width, img.Height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<size_t>(img.Width) * 3);
-    for (int y = 0; y < img.Height; ++y) {
+    WritePngFile(file, img.Width, img.Height, 3, TPngPacking::Default, [&](int y, std::uint8_t* row) {
         for (int x = 0; x < img.Width; ++x) {
             const art::Rgb c = img.Get(x, y);
             row[x * 3] = c.R;
             row[x * 3 + 1] = c.G;
             row[x * 3 + 2] = c.B;
         }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
+    });
 }
 
 }  // namespace
