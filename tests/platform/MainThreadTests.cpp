@@ -10,6 +10,7 @@
 
 #include "platform/core/MainThread.h"
 #include "platform/core/Thread.h"
+#include "tests/support/ServeUntil.h"
 
 namespace {
 
@@ -22,17 +23,6 @@ protected:
         }
         int code = 0;
         TakeQuitRequest(&code);
-    }
-
-    // Serves the queue until pred holds (a real-time limit keeps a broken test from hanging).
-    template <class Pred>
-    bool ServeUntil(Pred pred) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            if (!ServeOneHandOver()) std::this_thread::yield();
-        }
-        return true;
     }
 
     template <class Pred>

@@ -9,18 +9,9 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Thread.h"
+#include "tests/support/ServeUntil.h"
 
 namespace {
-
-template <class Pred>
-bool ServeUntil(Pred pred) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        if (!ServeOneHandOver()) std::this_thread::yield();
-    }
-    return true;
-}
 
 // Records what happened to it in a log that outlives it.
 struct Log {

@@ -19,6 +19,7 @@
 #include "platform/core/Thread.h"
 #include "render/Painter.h"
 #include "render/Render.h"
+#include "tests/support/ServeUntil.h"
 
 namespace render_test {
 
@@ -189,15 +190,10 @@ protected:
         PictureRender(picture).EndPaintHandler = record(Event::End);
     }
 
-    // Serves hand-overs until pred holds; a real-time limit turns a hang into a failure.
+    // Painter tests under the sanitizers may need longer than the default limit.
     template <class Pred>
     bool ServeUntil(Pred pred) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            if (!ServeOneHandOver()) std::this_thread::yield();
-        }
-        return true;
+        return ::ServeUntil(pred, std::chrono::seconds(20));
     }
 
     // Lets the picture's painters run until each waits on the clock or all have ended.
