@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/OursCompose.h"
 #include "bench/WuffsCompose.h"
 #include "platform/core/Clock.h"
 #include "platform/core/FileBytes.h"
@@ -55,30 +56,6 @@ const std::vector<TGifFile>& Files() {
     return files;
 }
 
-COLORREF BackgroundOf(TGIFImage& picture) {
-    if (picture.GlobalColors() && picture.GlobalColors()->Count() > 0) return picture.ScreenBackgroundColor();
-    return RGBColor(255, 255, 255);
-}
-
-// One file: load, then one pass of a painter inside the draw call on a virtual clock that
-// jumps to every deadline. Answers the frames painted.
-int OursComposeAll(const TGifFile& file, std::vector<std::uint32_t>& pixels) {
-    TMemoryStream stream(file.Bytes);
-    TGIFImage picture;
-    picture.LoadFromStream(stream);
-    const int width = picture.PictureWidth();
-    const int height = picture.PictureHeight();
-    if (width <= 0 || height <= 0 || picture.FrameCount() == 0) return 0;
-    pixels.assign(static_cast<std::size_t>(width) * height, BackgroundOf(picture));
-    const TSurface surface{pixels.data(), width, height};
-    TWindowCanvas canvas(surface, TPoint{0, 0}, TRect{0, 0, width, height});
-    int painted = 0;
-    picture.PaintFlags = gpTransparent | gpAnimate | gpDirectPaint;
-    PictureRender(picture).AfterPaintHandler = [&](TGIFPainter*) { ++painted; };
-    picture.DrawPicture(canvas, TRect{0, 0, width, height});
-    return picture.FrameCount() == 1 ? 1 : painted;
-}
-
 void BM_OursDecodeCompose(benchmark::State& state) {
     AttachGIFRenderer();
     BindMainThread();
@@ -89,7 +66,7 @@ void BM_OursDecodeCompose(benchmark::State& state) {
     std::int64_t frames = 0;
     for (auto _ : state) {
         for (const TGifFile& file : Files()) {
-            frames += OursComposeAll(file, pixels);
+            frames += OursComposeAll(file.Bytes, pixels);
             benchmark::DoNotOptimize(pixels.data());
         }
     }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/OursCompose.h"
 #include "platform/core/Clock.h"
 #include "platform/core/FileBytes.h"
 #include "platform/core/MainThread.h"
@@ -83,24 +84,6 @@ int Make(const std::string& kind, long count, const char* path) {
     return 0;
 }
 
-// Load, then one pass of a painter inside the draw call on a virtual clock that
-// jumps to every deadline.
-int ComposeAll(const std::vector<std::uint8_t>& bytes, std::vector<std::uint32_t>& pixels) {
-    TMemoryStream stream(bytes);
-    TGIFImage picture;
-    picture.LoadFromStream(stream);
-    const int width = picture.PictureWidth();
-    const int height = picture.PictureHeight();
-    pixels.assign(static_cast<std::size_t>(width) * height, 0xFFFFFF);
-    const TSurface surface{pixels.data(), width, height};
-    TWindowCanvas canvas(surface, TPoint{0, 0}, TRect{0, 0, width, height});
-    int painted = 0;
-    picture.PaintFlags = gpTransparent | gpAnimate | gpDirectPaint;
-    PictureRender(picture).AfterPaintHandler = [&](TGIFPainter*) { ++painted; };
-    picture.DrawPicture(canvas, TRect{0, 0, width, height});
-    return picture.FrameCount() == 1 ? 1 : painted;
-}
-
 int Run(const char* path, int rounds) {
     const std::vector<std::uint8_t> bytes = ReadFileBytes(path).value_or(std::vector<std::uint8_t>{});
     if (bytes.empty()) return 1;
@@ -115,7 +98,7 @@ int Run(const char* path, int rounds) {
     for (int r = 0; r < rounds; ++r) {
         std::vector<std::uint32_t> pixels;
         const double t0 = ProcessSeconds();
-        frames = ComposeAll(bytes, pixels);
+        frames = OursComposeAll(bytes, pixels);
         seconds.push_back(ProcessSeconds() - t0);
     }
     SetCurrentClock(nullptr);
