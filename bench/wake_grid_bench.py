@@ -53,8 +53,7 @@ try:
                                  stderr=subprocess.DEVNULL, start_new_session=True)
             try:
                 w = display.wait_for("window", lambda: display.windows("Wintrelor (von|by)"), timeout=60)[0]
-                cal = object.__new__(gui_test.Calendar); cal.display = display; cal.window = w
-                cal.x, cal.y, _, _ = display.geometry(w)
+                cal = gui_test.Calendar.attach(display, w)
                 time.sleep(1.5)
                 before = display.screenshot()
                 for d in range(1, 25): cal.click_door(d)

@@ -229,6 +229,15 @@ def yellow_count(pixels):
 class Calendar:
     """The program on its display, started on a given local date."""
 
+    @classmethod
+    def attach(cls, display, window, scale=1):
+        """The door helpers (clicks, number checks) for a window of a process started
+        elsewhere, such as under a sanitizer or a benchmark's own environment."""
+        calendar = cls.__new__(cls)
+        calendar.display, calendar.window, calendar.scale = display, window, scale
+        calendar.x, calendar.y, _, _ = display.geometry(window)
+        return calendar
+
     def __init__(self, display, program, source_dir, date, sound_server=None, args=(), extra_env=None,
                  command=None, stderr=None, boxes_at_start=False, scale=1):
         """command: what to run instead of the program alone (a wrapper and its arguments, the

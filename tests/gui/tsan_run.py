@@ -53,9 +53,7 @@ def main(argv):
         window = display.wait_for("the calendar window", lambda: display.windows("Wintrelor (von|by)"),
                                   timeout=SLOW)[0]
         # The calendar's helpers, on this process and window.
-        calendar = object.__new__(gui_test.Calendar)
-        calendar.display, calendar.window, calendar.scale = display, window, 1
-        calendar.x, calendar.y, _, _ = display.geometry(window)
+        calendar = gui_test.Calendar.attach(display, window)
         time.sleep(2)
         before = display.screenshot()
         for door in range(1, 25):
