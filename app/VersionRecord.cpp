@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Resources.h"
+#include "platform/core/TextLines.h"
 
 namespace {
 constexpr const char* kFixedSection = "[FixedFileInfo]";
@@ -22,13 +23,7 @@ TVersionRecord ParseVersionRecord(std::span<const std::uint8_t> bytes) {
     TVersionRecord record;
     TVersionRecord::TEntries* section = nullptr;
     const std::string text(bytes.begin(), bytes.end());
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string& line : TextLines(text)) {
         if (line.empty()) continue;
         if (line == kFixedSection) {
             section = &record.Fixed;

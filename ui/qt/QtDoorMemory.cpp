@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/TextLines.h"
 #include "ui/qt/SettingsFiles.h"
 
 namespace {
@@ -94,13 +95,7 @@ bool Parse(const std::string& text, TSettings& settings) {
     std::string section;
     std::optional<int> oldYear;
     std::string oldDoors;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (std::string line : TextLines(text)) {
         for (const char c : line) {
             if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return false;
         }
