@@ -26,6 +26,7 @@
 #include "ui/qt/CalendarAccessibility.h"
 #include "ui/qt/DenseFrame.h"
 #include "ui/qt/Diagnostics.h"
+#include "ui/qt/ScreenPixel.h"
 #include "ui/qt/ToolWindowBorder.h"
 #include "ui/qt/WindowPlacement.h"
 
@@ -37,13 +38,9 @@ QIcon IconFrom(const std::vector<std::uint8_t>& ico) {
     return icon;
 }
 
-// The store's 0x00BBGGRR pixels as Qt's 0xFFRRGGBB. Qt would convert any other format
-// itself, span by span, handing tall areas to a pool of threads it starts for the
+// The store's pixels are converted here rather than by Qt: Qt would convert any other
+// format itself, span by span, handing tall areas to a pool of threads it starts for the
 // purpose: at a hundred frames a second that costs more than the frames.
-std::uint32_t ScreenPixel(std::uint32_t v) {
-    return 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
-}
-
 void CopyToScreenFormat(const TSurface& store, const QRect& rect, QImage& screen) {
     uchar* const bits = screen.bits();
     const qsizetype stride = screen.bytesPerLine();

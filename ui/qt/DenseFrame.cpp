@@ -7,13 +7,9 @@
 
 #include "platform/vcl/Controls.h"
 #include "ui/qt/QtDesktop.h"
+#include "ui/qt/ScreenPixel.h"
 
 namespace {
-
-// The form's 0x00BBGGRR as Qt's 0xFFRRGGBB.
-std::uint32_t QtPixel(std::uint32_t v) {
-    return 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
-}
 
 const std::uint32_t* RowOf(const TSurface& surface, int y) {
     return surface.Pixels + static_cast<std::ptrdiff_t>(y) * surface.Width;
@@ -74,7 +70,7 @@ void DenseFrame::DrawBackground(QPainter& painter, const QRect& source) const {
     for (int y = 0; y < source.height(); ++y) {
         const std::uint32_t* from = RowOf(underlay, source.top() + y) + source.left();
         auto* to = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        for (int x = 0; x < source.width(); ++x) to[x] = QtPixel(from[x]);
+        for (int x = 0; x < source.width(); ++x) to[x] = ScreenPixel(from[x]);
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawImage(TargetOf(source, scaleX_, scaleY_), image);
@@ -96,7 +92,7 @@ void DenseFrame::DrawPixelArt(QPainter& painter, const QRect& source) const {
         for (int x = 0; x < source.width(); ++x) {
             const bool drawn = picture[x] != below[x];
             any = any || drawn;
-            std::fill_n(row + x * factor, factor, drawn ? QtPixel(picture[x]) : 0u);
+            std::fill_n(row + x * factor, factor, drawn ? ScreenPixel(picture[x]) : 0u);
         }
         for (int copy = 1; copy < factor; ++copy) {
             std::copy_n(row, art.width(), reinterpret_cast<std::uint32_t*>(art.scanLine(y * factor + copy)));

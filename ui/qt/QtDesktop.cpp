@@ -23,6 +23,7 @@
 #include "platform/vcl/Controls.h"
 #include "ui/qt/BmpIcoToQImage.h"
 #include "ui/qt/CalendarWindow.h"
+#include "ui/qt/ScreenPixel.h"
 #include "ui/qt/SoundPlayer.h"
 #include "ui/qt/ToolWindowBorder.h"
 
@@ -59,10 +60,7 @@ QImage CopyOfArea(const TSurface& surface, const QRect& area) {
         const std::uint32_t* from =
             surface.Pixels + static_cast<std::ptrdiff_t>(area.top() + y) * surface.Width + area.left();
         auto* to = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        for (int x = 0; x < area.width(); ++x) {
-            const std::uint32_t v = from[x];
-            to[x] = 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
-        }
+        for (int x = 0; x < area.width(); ++x) to[x] = ScreenPixel(from[x]);
     }
     return image;
 }
