@@ -1375,6 +1375,8 @@ def scenario_border(display, program, source_dir, screenshot_file):
                 # Door 1 by the keyboard: the frame moves the client area from where it was found.
                 display.xdotool("windowactivate", "--sync", calendar.window)
                 display.xdotool("key", "--window", calendar.window, "Tab", "Return")
+        # openbox may leave the focus on the window the box came from: give it to the box.
+        display.xdotool("windowactivate", "--sync", window)
         calendar.close_box_with("Return")
         check(calendar.alive(), "the program ended")
     finally:
