@@ -182,7 +182,9 @@ std::string StorageErrorText(int error) {
         case EISDIR:
             return Tr("an ihrer Stelle steht ein Ordner");
         case ENOSPC:
+#ifdef EDQUOT  // not on Windows
         case EDQUOT:
+#endif
             return Tr("kein Platz mehr auf dem Datenträger");
         case EIO:
             return Tr("Ein-/Ausgabefehler");
