@@ -5,6 +5,11 @@
 
 #include "tests/support/ProgramRun.h"
 
+// The emulator words (and a space) a cross build's tests put before a program.
+#ifndef PROGRAM_RUNNER
+#define PROGRAM_RUNNER ""
+#endif
+
 namespace testsupport {
 namespace {
 // Single quotes keep everything but a single quote, which is closed, escaped and reopened.
@@ -21,7 +26,7 @@ std::filesystem::path UniqueTempPath(const std::string& stem) {
 
 int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                const std::filesystem::path& errorsTo) {
-    std::string command = Quoted(program.string());
+    std::string command = PROGRAM_RUNNER + Quoted(program.string());
     for (const std::string& argument : arguments) command += " " + Quoted(argument);
     command += " > /dev/null 2> " + (errorsTo.empty() ? std::string("/dev/null") : Quoted(errorsTo.string()));
     const int status = std::system(command.c_str());
