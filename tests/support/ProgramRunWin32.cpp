@@ -22,7 +22,8 @@ int RunProgram(const std::filesystem::path& program, const std::vector<std::stri
     std::string command = Quoted(std::filesystem::path(program).make_preferred().string());
     for (const std::string& argument : arguments) command += " " + Quoted(argument);
     command += " > NUL 2> ";
-    command += errorsTo.empty() ? std::string("NUL") : Quoted(std::filesystem::path(errorsTo).make_preferred().string());
+    command +=
+        errorsTo.empty() ? std::string("NUL") : Quoted(std::filesystem::path(errorsTo).make_preferred().string());
     // cmd /c drops the first and the last quote of a line that holds more than two.
     return std::system(("\"" + command + "\"").c_str());
 }

@@ -17,10 +17,8 @@
 #include <QWindow>
 #include <cmath>
 #include <optional>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
+#include "platform/core/Simd.h"
 #include "platform/vcl/Controls.h"
 #include "ui/qt/BmpIcoToQImage.h"
 #include "ui/qt/CalendarAccessibility.h"
@@ -49,7 +47,7 @@ void CopyToScreenFormat(const TSurface& store, const QRect& rect, QImage& screen
         const std::uint32_t* from = store.Pixels + static_cast<std::ptrdiff_t>(y) * store.Width + rect.left();
         auto* to = reinterpret_cast<std::uint32_t*>(bits + y * stride) + rect.left();
         int x = 0;
-#ifdef __SSE2__
+#if WINTRELOR_SSE2
         // Four pixels at a time: red and blue trade places, alpha is set.
         const __m128i green = _mm_set1_epi32(0x0000FF00);
         const __m128i low = _mm_set1_epi32(0x000000FF);
