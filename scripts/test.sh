@@ -19,6 +19,8 @@ JOBS=$jobs scripts/build-windows.sh build-windows
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   unset DISPLAY WAYLAND_DISPLAY
   if [ ! -f "$WINEPREFIX/system.reg" ]; then wineboot -i >/dev/null 2>&1; fi
+  # One server for the whole run, so that parallel tests never race to start it.
+  wineserver -p
   status=0
   ctest --test-dir build-windows --output-on-failure -j "$jobs" -L unit || status=$?
   wineserver -k || true  # this prefix's server only
