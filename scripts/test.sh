@@ -18,9 +18,11 @@ JOBS=$jobs scripts/build-windows.sh build-windows
   export WINEPREFIX=$PWD/build-windows/wine-prefix WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   unset DISPLAY WAYLAND_DISPLAY
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then wineboot -i >/dev/null 2>&1; fi
-  # One server for the whole run, so that parallel tests never race to start it.
+  # One server of this prefix for the whole run (a left-over one ended first, since a second
+  # cannot start), so that parallel tests never race to start it.
+  wineserver -k 2>/dev/null || true
   wineserver -p
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then wineboot -i >/dev/null 2>&1; fi
   status=0
   ctest --test-dir build-windows --output-on-failure -j "$jobs" -L unit || status=$?
   wineserver -k || true  # this prefix's server only
