@@ -17,18 +17,15 @@
 #include <QWindow>
 #include <cmath>
 #include <optional>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "platform/vcl/Controls.h"
 #include "ui/qt/BmpIcoToQImage.h"
 #include "ui/qt/CalendarAccessibility.h"
 #include "ui/qt/DenseFrame.h"
-#include "ui/qt/Diagnostics.h"
-#include "ui/qt/ScreenPixel.h"
 #include "ui/qt/ToolWindowBorder.h"
 #include "ui/qt/WindowPlacement.h"
+#include "ui/shared/Diagnostics.h"
+#include "ui/shared/ScreenPixels.h"
 
 namespace {
 
@@ -44,25 +41,9 @@ QIcon IconFrom(const std::vector<std::uint8_t>& ico) {
 void CopyToScreenFormat(const TSurface& store, const QRect& rect, QImage& screen) {
     uchar* const bits = screen.bits();
     const qsizetype stride = screen.bytesPerLine();
-    const int width = rect.width();
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
         const std::uint32_t* from = store.Pixels + static_cast<std::ptrdiff_t>(y) * store.Width + rect.left();
-        auto* to = reinterpret_cast<std::uint32_t*>(bits + y * stride) + rect.left();
-        int x = 0;
-#ifdef __SSE2__
-        // Four pixels at a time: red and blue trade places, alpha is set.
-        const __m128i green = _mm_set1_epi32(0x0000FF00);
-        const __m128i low = _mm_set1_epi32(0x000000FF);
-        const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-        for (; x + 4 <= width; x += 4) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
-            const __m128i red = _mm_slli_epi32(_mm_and_si128(v, low), 16);
-            const __m128i blue = _mm_and_si128(_mm_srli_epi32(v, 16), low);
-            const __m128i out = _mm_or_si128(_mm_or_si128(alpha, _mm_and_si128(v, green)), _mm_or_si128(red, blue));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), out);
-        }
-#endif
-        for (; x < width; ++x) to[x] = ScreenPixel(from[x]);
+        ToScreenPixels(from, reinterpret_cast<std::uint32_t*>(bits + y * stride) + rect.left(), rect.width());
     }
 }
 
