@@ -22,10 +22,11 @@
 #include "ui/qt/BmpIcoToQImage.h"
 #include "ui/qt/CalendarAccessibility.h"
 #include "ui/qt/DenseFrame.h"
+#include "ui/qt/QtRects.h"
 #include "ui/qt/ToolWindowBorder.h"
-#include "ui/qt/WindowPlacement.h"
 #include "ui/shared/Diagnostics.h"
 #include "ui/shared/ScreenPixels.h"
+#include "ui/shared/WindowPlacement.h"
 
 namespace {
 
@@ -108,14 +109,16 @@ void CalendarWindow::ShowCentred() {
 void CalendarWindow::Place(const QMargins& frame) {
     QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
-    const WindowPlacement placement =
-        PlaceWindow(screen->availableGeometry(), frame, QSize(form_.ClientWidth, form_.ClientHeight));
+    const TWindowPlacement placement = PlaceWindow(
+        RectOf(screen->availableGeometry()), TFrameMargins{frame.left(), frame.top(), frame.right(), frame.bottom()},
+        form_.ClientWidth, form_.ClientHeight);
+    const QRect client = QRectOf(placement.Client);
     if (placement.Scale != scale_) {
         scale_ = placement.Scale;
-        setFixedSize(placement.Client.size());
+        setFixedSize(client.size());
         update();
     }
-    setGeometry(placement.Client);
+    setGeometry(client);
     UpdateLayering();
 }
 
@@ -133,32 +136,21 @@ void CalendarWindow::UpdateLayering() {
 QRegion CalendarWindow::WidgetAreaOf(const QRegion& formArea) const {
     if (scale_ == 1.0) return formArea;
     QRegion area;
-    for (const QRect& r : formArea) {
-        const int left = static_cast<int>(std::floor(r.left() * scale_));
-        const int top = static_cast<int>(std::floor(r.top() * scale_));
-        const int right = static_cast<int>(std::ceil((r.right() + 1) * scale_));
-        const int bottom = static_cast<int>(std::ceil((r.bottom() + 1) * scale_));
-        area += QRect(left, top, right - left, bottom - top).adjusted(-1, -1, 1, 1);
-    }
+    for (const QRect& r : formArea) area += QRectOf(WindowRectOf(RectOf(r), scale_));
     return area;
 }
 
 QPoint CalendarWindow::WidgetPointOf(const TPoint& formPoint) const {
-    return QPoint(static_cast<int>(formPoint.X * scale_), static_cast<int>(formPoint.Y * scale_));
+    const TPoint p = WindowPointOf(formPoint, scale_);
+    return QPoint(p.X, p.Y);
 }
 
 TPoint CalendarWindow::FormPointOf(const QPointF& widgetPoint) const {
-    return TPoint{static_cast<int>(std::floor(widgetPoint.x() / scale_)),
-                  static_cast<int>(std::floor(widgetPoint.y() / scale_))};
+    return ::FormPointOf(widgetPoint.x(), widgetPoint.y(), scale_);
 }
 
 QRect CalendarWindow::FormRectOf(const QRect& widgetRect) const {
-    if (scale_ == 1.0) return widgetRect;
-    const int left = static_cast<int>(std::floor(widgetRect.left() / scale_)) - 1;
-    const int top = static_cast<int>(std::floor(widgetRect.top() / scale_)) - 1;
-    const int right = static_cast<int>(std::ceil((widgetRect.right() + 1) / scale_)) + 1;
-    const int bottom = static_cast<int>(std::ceil((widgetRect.bottom() + 1) / scale_)) + 1;
-    return QRect(left, top, right - left, bottom - top) & QRect(0, 0, form_.ClientWidth, form_.ClientHeight);
+    return QRectOf(::FormRectOf(RectOf(widgetRect), scale_, form_.ClientRect()));
 }
 
 QRegion WidgetAreaOf(QWidget* window, const QRegion& formArea) {

@@ -7,6 +7,7 @@
 
 #include "platform/vcl/Controls.h"
 #include "ui/qt/QtDesktop.h"
+#include "ui/qt/QtRects.h"
 #include "ui/shared/DenseArt.h"
 
 namespace {
@@ -19,10 +20,6 @@ QRectF TargetOf(const QRect& source, double scaleX, double scaleY) {
 
 QString FromUtf8(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-TRect FormRectOf(const QRect& r) {
-    return TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
 }
 
 std::uint32_t* PixelsOf(QImage& image) {
@@ -42,8 +39,7 @@ DenseFrame::DenseFrame(TForm& form, QImage& target)
       scaleY_(static_cast<double>(target.height()) / form.ClientHeight) {}
 
 QRect DenseFrame::DeviceRectOf(const QRect& formRect) const {
-    const TRect r = ::DeviceRectOf(FormRectOf(formRect), scaleX_, scaleY_);
-    return QRect(r.Left, r.Top, r.Width(), r.Height());
+    return QRectOf(::DeviceRectOf(RectOf(formRect), scaleX_, scaleY_));
 }
 
 QRect DenseFrame::Compose(const QRect& formArea) {
@@ -67,7 +63,7 @@ void DenseFrame::DrawBackground(QPainter& painter, const QRect& source) const {
     const TSurface underlay = form_.Underlay();
     if (underlay.Pixels == nullptr) return;
     QImage image(source.size(), QImage::Format_RGB32);
-    CopyUnderlay(underlay, FormRectOf(source), PixelsOf(image), StrideOf(image));
+    CopyUnderlay(underlay, RectOf(source), PixelsOf(image), StrideOf(image));
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawImage(TargetOf(source, scaleX_, scaleY_), image);
 }
@@ -77,8 +73,7 @@ void DenseFrame::DrawPixelArt(QPainter& painter, const QRect& source) const {
     if (underlay.Pixels == nullptr) return;
     const int factor = PixelArtFactor(std::max(scaleX_, scaleY_));
     QImage art(source.width() * factor, source.height() * factor, QImage::Format_ARGB32_Premultiplied);
-    if (!BuildPixelArt(form_.BackingStore(), underlay, FormRectOf(source), factor, PixelsOf(art), StrideOf(art)))
-        return;
+    if (!BuildPixelArt(form_.BackingStore(), underlay, RectOf(source), factor, PixelsOf(art), StrideOf(art))) return;
     // At a whole factor the squares are the result; at a fraction they are smoothed down,
     // which leaves each form pixel a core of the same width with a blended seam between.
     const bool whole = scaleX_ == factor && scaleY_ == factor;
