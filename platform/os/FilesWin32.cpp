@@ -61,6 +61,15 @@ std::string FromEnvironment(const wchar_t* name) {
     return value != nullptr ? Narrowed(value) : std::string();
 }
 
+// Whether the nearest part of the path that exists is something other than a folder.
+bool PathThroughFile(const std::string& path) {
+    for (std::string folder = FolderOf(path);; folder = FolderOf(folder)) {
+        const DWORD attributes = AttributesOf(folder);
+        if (attributes != INVALID_FILE_ATTRIBUTES) return !IsFolder(attributes);
+        if (FolderOf(folder) == folder) return false;
+    }
+}
+
 bool WriteAll(HANDLE file, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
@@ -147,8 +156,8 @@ TReadResult ReadSmallFile(const std::string& file, long maxSize, std::string& te
         const DWORD why = GetLastError();
         if (why == ERROR_FILE_NOT_FOUND) return TReadResult::Missing;
         FailWithWin32Error(why);
-        // A path through a file: nothing of ours there, as on POSIX.
-        if (why == ERROR_PATH_NOT_FOUND) errno = PathExists(FolderOf(file)) ? ENOENT : ENOTDIR;
+        // A path through a file fails as on POSIX; a missing folder holds nothing.
+        if (why == ERROR_PATH_NOT_FOUND) errno = PathThroughFile(file) ? ENOTDIR : ENOENT;
         return errno == ENOENT ? TReadResult::Missing : TReadResult::Failed;
     }
     if (IsFolder(attributes)) {
