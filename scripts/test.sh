@@ -22,7 +22,9 @@ JOBS=$jobs scripts/build-windows.sh build-windows
   # cannot start), so that parallel tests never race to start it.
   wineserver -k 2>/dev/null || true
   wineserver -p
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then wineboot -i >/dev/null 2>&1; fi
+  # Wine's own processes (services and the like) start here, with their output discarded:
+  # started by the first test, they would keep its output open and ctest would wait for it.
+  if [ -f "$WINEPREFIX/system.reg" ]; then wineboot >/dev/null 2>&1; else wineboot -i >/dev/null 2>&1; fi
   status=0
   ctest --test-dir build-windows --output-on-failure -j "$jobs" -L unit || status=$?
   wineserver -k || true  # this prefix's server only
