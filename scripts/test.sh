@@ -20,6 +20,7 @@ JOBS=$jobs scripts/build-windows.sh build-windows
   unset DISPLAY WAYLAND_DISPLAY
   # One server of this prefix for the whole run (a left-over one ended first, since a second
   # cannot start), so that parallel tests never race to start it.
+  mkdir -p "$WINEPREFIX"
   wineserver -k 2>/dev/null || true
   wineserver -p
   # Wine's own processes (services and the like) start here, with their output discarded:
