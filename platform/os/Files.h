@@ -42,12 +42,12 @@ bool RemoveFile(const std::string& file);
 // Fails, as it should, while anything is in the folder.
 bool RemoveEmptyFolder(const std::string& folder);
 
-// Replaces the file's content at once: a new file beside it (FILE.new), written, flushed
-// to the disk and renamed over the old one, and the folder flushed so the rename
-// survives a power cut. The result is the old file or the whole new one, never less:
-// where the folder forbids the new file, it fails (kNoSafeReplace when the old file is
-// there to keep). A symbolic link stays one: the file it points to is replaced.
-bool ReplaceFile(const std::string& file, const std::string& text);
+// Replaces the file's content at once (not named ReplaceFile: windows.h takes that name): a new file beside it
+// (FILE.new), written, flushed to the disk and renamed over the old one, and the folder flushed so the rename survives
+// a power cut. The result is the old file or the whole new one, never less: where the folder forbids the new file, it
+// fails (kNoSafeReplace when the old file is there to keep). A symbolic link stays one: the file it points to is
+// replaced.
+bool ReplaceFileContent(const std::string& file, const std::string& text);
 
 // The folder, locked against every other process that locks it, for as long as this
 // lives. No lock file is left behind, and the system lets go when the process dies.
