@@ -10,12 +10,8 @@
 // it, and writing the old one in place could leave it half written.
 constexpr int kNoSafeReplace = 0x5700;
 
-#ifdef _WIN32
-constexpr char kPathSeparator = '\\';
-#else
-constexpr char kPathSeparator = '/';
-#endif
-
+// A path's folder and last part, and a name in a folder, with the system's separator
+// (Windows takes either of its two).
 std::string FolderOf(const std::string& file);
 std::string BaseNameOf(const std::string& file);
 std::string InFolder(const std::string& folder, const std::string& name);
