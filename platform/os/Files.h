@@ -10,12 +10,8 @@
 // it, and writing the old one in place could leave it half written.
 constexpr int kNoSafeReplace = 0x5700;
 
-#ifdef _WIN32
-constexpr char kPathSeparator = '\\';
-#else
-constexpr char kPathSeparator = '/';
-#endif
-
+// A path's folder and last part, and a name in a folder, with the system's separator
+// (Windows takes either of its two).
 std::string FolderOf(const std::string& file);
 std::string BaseNameOf(const std::string& file);
 std::string InFolder(const std::string& folder, const std::string& name);
@@ -42,13 +38,12 @@ bool RemoveFile(const std::string& file);
 // Fails, as it should, while anything is in the folder.
 bool RemoveEmptyFolder(const std::string& folder);
 
-// Replaces the file's content at once: a new file beside it (FILE.new), written, flushed
-// to the disk and renamed over the old one, and the folder flushed so the rename
-// survives a power cut. The result is the old file or the whole new one, never less:
-// where the folder forbids the new file, it fails (kNoSafeReplace when the old file is
-// there to keep). A symbolic link stays one: the file it points to is replaced.
-// (Not "ReplaceFile": windows.h makes that name a macro for its own function.)
-bool ReplaceWholeFile(const std::string& file, const std::string& text);
+// Replaces the file's content at once (not named ReplaceFile: windows.h takes that name): a new file beside it
+// (FILE.new), written, flushed to the disk and renamed over the old one, and the folder flushed so the rename survives
+// a power cut. The result is the old file or the whole new one, never less: where the folder forbids the new file, it
+// fails (kNoSafeReplace when the old file is there to keep). A symbolic link stays one: the file it points to is
+// replaced.
+bool ReplaceFileContent(const std::string& file, const std::string& text);
 
 // The folder, locked against every other process that locks it, for as long as this
 // lives. No lock file is left behind, and the system lets go when the process dies.

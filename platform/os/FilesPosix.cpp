@@ -144,7 +144,7 @@ bool RemoveEmptyFolder(const std::string& folder) {
     return ::rmdir(folder.c_str()) == 0;
 }
 
-bool ReplaceWholeFile(const std::string& link, const std::string& text) {
+bool ReplaceFileContent(const std::string& link, const std::string& text) {
     const std::string file = LinkTarget(link);
     const std::string fresh = file + ".new";
     const TFd fd(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));

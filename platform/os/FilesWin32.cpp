@@ -221,7 +221,7 @@ bool RemoveEmptyFolder(const std::string& folder) {
     return RemoveDirectoryW(Widened(folder).c_str()) || Fail();
 }
 
-bool ReplaceWholeFile(const std::string& file, const std::string& text) {
+bool ReplaceFileContent(const std::string& file, const std::string& text) {
     if (IsFolder(AttributesOf(file))) {
         errno = EISDIR;
         return false;

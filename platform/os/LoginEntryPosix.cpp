@@ -49,7 +49,7 @@ bool LoginEntryPresent(const std::string& place) {
 }
 
 bool WriteLoginEntry(const std::string& place, const std::string& program) {
-    return MakeFolder(FolderOf(place)) && ReplaceWholeFile(place, DesktopEntry(program));
+    return MakeFolder(FolderOf(place)) && ReplaceFileContent(place, DesktopEntry(program));
 }
 
 bool RemoveLoginEntry(const std::string& place) {

@@ -10,7 +10,9 @@ std::string ProgramFile();
 
 // Calls request (on a thread of its own, never inside a signal handler) whenever the
 // system asks the program to end: SIGTERM and SIGINT (a session that logs out, a
-// terminal's Ctrl+C), or on Windows a console's Ctrl+C, Ctrl+Break or close.
+// terminal's Ctrl+C), or on Windows a console's Ctrl+C, Ctrl+Break or close. Another call
+// replaces the request; an empty one ends the calls (a request under way finishes first),
+// and the signals are then ignored.
 void WatchTermination(std::function<void()> request);
 
 // A monotonic clock in milliseconds, and how long ago the system started this process

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -19,6 +20,8 @@ namespace {
 
 // A signal handler may only write to a descriptor; the watching thread reads the other end.
 int signalPipe[2] = {-1, -1};
+std::mutex terminationMutex;
+std::function<void()> terminationRequest;
 
 void OnSignal(int) {
     const char byte = 1;
@@ -59,11 +62,18 @@ std::string ProgramFile() {
 }
 
 void WatchTermination(std::function<void()> request) {
+    {
+        const std::lock_guard lock(terminationMutex);
+        terminationRequest = std::move(request);
+    }
     if (signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
     // Lives as long as the process: it sleeps in read() until a signal comes.
-    std::thread([request = std::move(request)] {
+    std::thread([] {
         char byte = 0;
-        while (::read(signalPipe[1], &byte, 1) == 1) request();
+        while (::read(signalPipe[1], &byte, 1) == 1) {
+            const std::lock_guard lock(terminationMutex);
+            if (terminationRequest) terminationRequest();
+        }
     }).detach();
     struct sigaction action {};
     action.sa_handler = OnSignal;

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <mutex>
 #include <utility>
 
 #include "platform/os/Process.h"
@@ -11,13 +12,16 @@
 
 namespace {
 
-std::function<void()>* terminationRequest = nullptr;
+std::mutex terminationMutex;
+std::function<void()> terminationRequest;
+bool handlerInstalled = false;
 
 // Called on a thread the system starts for the event.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
-    if (terminationRequest == nullptr) return FALSE;
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
-    (*terminationRequest)();
+    const std::lock_guard lock(terminationMutex);
+    if (!terminationRequest) return FALSE;
+    terminationRequest();
     return TRUE;
 }
 
@@ -44,9 +48,9 @@ std::string ProgramFile() {
 }
 
 void WatchTermination(std::function<void()> request) {
-    if (terminationRequest != nullptr) return;
-    terminationRequest = new std::function<void()>(std::move(request));  // lives as long as the process
-    SetConsoleCtrlHandler(&OnConsoleEvent, TRUE);
+    const std::lock_guard lock(terminationMutex);
+    terminationRequest = std::move(request);
+    if (!handlerInstalled) handlerInstalled = SetConsoleCtrlHandler(&OnConsoleEvent, TRUE) != 0;
 }
 
 double MonotonicMilliseconds() {

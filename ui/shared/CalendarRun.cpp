@@ -43,6 +43,8 @@ int RunWindow(ICalendarDesktop& desktop) {
                        [&shown] { Application.Guard([&] { shown.ReopenRememberedDoors(); }); });
     WatchTermination([&desktop] { desktop.RequestEnd(); });
     const int exitCode = desktop.RunEventLoop();
+    // The desktop goes soon after: a late signal must not reach it.
+    WatchTermination({});
     desktop.CloseWindow();
     form.reset();
     FinalizeGIFEngine();

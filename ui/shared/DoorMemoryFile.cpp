@@ -207,7 +207,7 @@ TMemoryOutcome RunStore(const std::string& file, const TRememberedDoors& doors) 
         return Failed(outcome, file);
     }
     Merge(settings, doors);
-    if (!ReplaceWholeFile(file, Serialize(settings))) return Failed(outcome, file);
+    if (!ReplaceFileContent(file, Serialize(settings))) return Failed(outcome, file);
     return outcome;
 }
 
@@ -226,7 +226,7 @@ TMemoryOutcome RunClear(const std::string& file) {
         // Where the folder forbids removing, remembering off in the file does as well,
         // written as safely as any store (which there fails, and the file stays).
         const int why = errno;
-        if (ReplaceWholeFile(file, Serialize(TSettings{}))) return outcome;
+        if (ReplaceFileContent(file, Serialize(TSettings{}))) return outcome;
         if (errno != kNoSafeReplace) errno = why;
         return Failed(outcome, file);
     }
