@@ -44,9 +44,6 @@ library = {
     "ui/shared": "wl_ui_shared",
     "ui/qt": "wl_qt",
 }
-# Not yet moved behind platform/os; the thread-priority split takes them.
-posix_pending = {"platform/core/Thread.cpp", "tests/app/AssetsTests.cpp", "tests/render/GifinfoFramesTests.cpp",
-                 "bench/GrowthBench.cpp"}
 include = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.M)
 qt_header = re.compile(r"Q[A-Za-z]|qt[a-z]*/")
 posix_header = re.compile(r"(unistd\.h|sys/|fcntl\.h|pthread\.h)")
@@ -82,7 +79,7 @@ for rel, targets in sources.items():
             ("ui/qt/", "tests/gui/", "packaging/", "bench/QMovieCalendar.cpp")  # the comparator is a Qt program
         ):
             faults.append(f"{rel}: includes Qt ({target})")
-        if posix_header.match(target) and "Posix" not in pathlib.Path(rel).name and rel not in posix_pending:
+        if posix_header.match(target) and "Posix" not in pathlib.Path(rel).name:
             faults.append(f"{rel}: includes a POSIX header ({target}) but its name does not say Posix")
         if layer is None:
             continue
