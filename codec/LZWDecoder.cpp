@@ -13,8 +13,6 @@
 // data, the end code included, is passed over up to the terminator. The leniencies
 // of codec/Leniencies.h that concern image data are each decided at one place below,
 // which names it.
-#include "codec/LZWDecoder.h"
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -25,6 +23,7 @@
 #include <vector>
 
 #include "codec/GIFError.h"
+#include "codec/LZWDecoderInternal.h"
 #include "codec/Leniencies.h"
 #include "codec/StreamPrimitives.h"
 
@@ -70,13 +69,25 @@ TPacked AsPrior(TPacked string, std::uint32_t length) {
     return (string & kHeadMask) | (TPacked{std::min(length, kHeadBytes)} << kLengthShift);
 }
 
+std::uint32_t CodeMask(int width) {
+    return (1u << width) - 1;
+}
+
+// The one place a code is taken from the bit window: width bits (mask) from bit
+// bitPos on, lowest first. Any code of up to 12 bits lies within one 4-byte load.
+std::uint32_t FetchCode(const std::uint8_t* window, int bitPos, std::uint32_t mask) {
+    std::uint32_t bits;
+    std::memcpy(&bits, window + (static_cast<unsigned>(bitPos) >> 3), sizeof bits);
+    return (bits >> (bitPos & 7)) & mask;
+}
+
 }  // namespace
 
 // The string table, kept per thread between frames; its literal slots are set up
 // when the code size changes, since adding entries never touches them.
 struct TLZWTables {
-    static constexpr int kTableSize = TLZWDecoder::kTableSize;
-    // One slot more: once the table is full, the fast loop writes its entries there.
+    static constexpr int kTableSize = TLZWFill::kTableSize;
+    // One slot more: once the table is full, entries go there (see TLZWFill::Settle).
     // Per code: prefix (bits 0-11) | last index (bits 12-19) | length (bits 20-31).
     std::uint32_t LinkOf[kTableSize + 1];
     // Per code, a string of up to seven indices: the indices in all bytes but the top
@@ -84,7 +95,6 @@ struct TLZWTables {
     // one store. A longer one: 8 in the top byte, where the frame holds it in bits
     // 8-39 and its first index in the low byte. 255 for the clear and end codes.
     TPacked StringOf[kTableSize + 1];
-    bool InUse = false;
     int LiteralsFor = -1;  // the minimum code size whose literal slots are set up
 
     // The one place entries are made: slot gets the prior string (priorLink: its code
@@ -99,6 +109,7 @@ struct TLZWTables {
 };
 
 namespace {
+// Idle between frames; a decoder holds it while it decodes.
 thread_local std::unique_ptr<TLZWTables> spareTables;
 
 // The state a run of codes carries from one code to the next.
@@ -108,20 +119,20 @@ struct TRunState {
     int NextFree;
     TPacked PriorString;      // length byte: its length, 7 or 8 when long
     std::uint32_t PriorLink;  // prior code | (its length + 1) << 20
+    std::uint32_t LeftCode;   // see TRunEnd::LeftCode
 };
 
 struct TRunLimits {
     int BitEnd;
     const std::uint8_t* LastAt;  // where the last 8-byte store may start
-    int GrowAt;
-    std::uint8_t* Base;  // the frame's first index
+    int SettleAt;                // see TLZWFill::SettleAt
+    std::uint8_t* Base;          // the frame's first index
 };
 
-// What a run answers besides a code it read but left to the checked path.
-constexpr int kRunNeedsCheck = -1;  // nothing decoded: the next code needs the checked path
-constexpr int kRunDone = -2;        // all codes decoded
-// No code read yet that awaits handling.
-constexpr int kNoCode = -100;
+// How a run of codes ended: all it could decode done, nothing taken (the next code
+// needs the checked path), or at a code it read (TRunState::LeftCode) but left to
+// the checked path.
+enum class TRunEnd { Done, NothingTaken, LeftCode };
 
 // Writes a long string by copying it from where the frame already holds it (from:
 // ending at or before at), 16 bytes at a time where end leaves room, which may write
@@ -143,23 +154,23 @@ void CopyLong(std::uint8_t* at, const std::uint8_t* from, std::uint32_t length, 
     }
     if (defining) at[n] = *from;
 }
-
 // Decodes codes of one width from a well-formed table for as long as no code can
 // need a refill or make the table grow, so that those need no test per code, and
 // output room is tested once per eight codes. Stops at a clear or end code, a code
 // beyond the next free slot, or a long string that might not fit, and answers it
-// (read, not handled); otherwise kRunDone, or kRunNeedsCheck when no code qualified.
+// (read, not handled: LeftCode); otherwise Done, or NothingTaken when no code
+// qualified.
 // Measured against the checked loop alone (decode bench, 15 paired rounds): 2.0x
 // faster on photographic stills and animations, 1.3x on the calendar's pictures,
 // 1.07x on the small test-suite files.
 template <int Width, bool Full>
-int RunCodes(TLZWTables* tables, const std::uint8_t* window, TRunState& state, const TRunLimits& limits) {
+TRunEnd RunCodes(TLZWTables* tables, const std::uint8_t* window, TRunState& state, const TRunLimits& limits) {
     constexpr std::uint32_t kMask = (1u << Width) - 1;
     int bitPos = state.BitPos;
     // Codes that end before the last valid bit, as the checked path reads them.
     int left = (limits.BitEnd - 1 - bitPos) / Width;
-    if constexpr (!Full) left = std::min(left, limits.GrowAt - 1 - state.NextFree);
-    if (left <= 0) return kRunNeedsCheck;
+    if constexpr (!Full) left = std::min(left, limits.SettleAt - 1 - state.NextFree);
+    if (left <= 0) return TRunEnd::NothingTaken;
     const std::uint8_t* const lastAt = limits.LastAt;
     std::uint8_t* at = state.At;
     // The prior string keeps in its length byte how many of its indices the word
@@ -222,7 +233,7 @@ int RunCodes(TLZWTables* tables, const std::uint8_t* window, TRunState& state, c
         return true;
     };
 
-    int result = kRunDone;
+    TRunEnd result = TRunEnd::Done;
     // Eight codes fill whole bytes, so within a group each code's place is fixed but
     // for the bit the run started at.
     const std::uint8_t* group = window + (static_cast<unsigned>(bitPos) >> 3);
@@ -237,7 +248,8 @@ int RunCodes(TLZWTables* tables, const std::uint8_t* window, TRunState& state, c
             decltype(k)::value + 1 < kGroup ? kHeadBytes * (kGroup - 2 - decltype(k)::value) : -8;
         if (take(code, kReserve)) [[likely]]
             return true;
-        result = static_cast<int>(code);
+        result = TRunEnd::LeftCode;
+        state.LeftCode = code;
         bitPos = static_cast<int>(group - window) * 8 + startBit + (decltype(k)::value + 1) * Width;
         return false;
     };
@@ -266,12 +278,11 @@ int RunCodes(TLZWTables* tables, const std::uint8_t* window, TRunState& state, c
     if (left >= 0) {
         bitPos = static_cast<int>(group - window) * 8 + startBit;
         for (; left > 0 && at <= lastAt; --left) {
-            std::uint32_t bits;
-            std::memcpy(&bits, window + (static_cast<unsigned>(bitPos) >> 3), sizeof bits);
-            const std::uint32_t code = (bits >> (bitPos & 7)) & kMask;
+            const std::uint32_t code = FetchCode(window, bitPos, kMask);
             bitPos += Width;
             if (!take(code, -8)) [[unlikely]] {
-                result = static_cast<int>(code);
+                result = TRunEnd::LeftCode;
+                state.LeftCode = code;
                 break;
             }
         }
@@ -284,7 +295,7 @@ int RunCodes(TLZWTables* tables, const std::uint8_t* window, TRunState& state, c
     return result;
 }
 
-using TRunCodes = int (*)(TLZWTables*, const std::uint8_t*, TRunState&, const TRunLimits&);
+using TRunCodes = TRunEnd (*)(TLZWTables*, const std::uint8_t*, TRunState&, const TRunLimits&);
 
 // Narrower codes last too few codes after each clear to pay for a loop of their own.
 constexpr int kMinRunWidth = 6;
@@ -302,8 +313,7 @@ constexpr TRunCodes kRunCodesFull = &RunCodes<12, true>;
 }  // namespace
 
 TLZWDecoder::~TLZWDecoder() {
-    tables_->InUse = false;
-    if (ownTables_) delete tables_;
+    if (!spareTables) spareTables = std::move(tables_);
 }
 
 TLZWDecoder::TLZWDecoder(TStream& stream, int minCodeSize, std::uint8_t fill, const TLZWWarning& warn)
@@ -313,54 +323,39 @@ TLZWDecoder::TLZWDecoder(TStream& stream, int minCodeSize, std::uint8_t fill, co
       fill_(fill),
       clearCode_(1 << minCodeSize),
       endCode_(clearCode_ + 1),
-      codeWidth_(minCodeSize + 1),
-      widthLimit_(2 * clearCode_),
-      nextFree_(clearCode_ + 2) {
+      table_(TLZWFill::Cleared(minCodeSize)),
+      tables_(spareTables ? std::move(spareTables) : std::make_unique<TLZWTables>()) {
     std::memset(byteWindow_, 0, sizeof byteWindow_);
-    // A warning handler may load another picture while this one decodes: that
-    // nested decoder gets tables of its own.
-    if (!spareTables) spareTables = std::make_unique<TLZWTables>();
-    if (spareTables->InUse) {
-        tables_ = new TLZWTables;
-        ownTables_ = true;
-    } else {
-        tables_ = spareTables.get();
-    }
-    tables_->InUse = true;
-    linkOf_ = tables_->LinkOf;
-    stringOf_ = tables_->StringOf;
     // Entries are only ever added above the end code, so the literals set here hold
     // for the whole frame, and for the next frames of the same code size that use
-    // these tables. Slots above the end code count as filled only below nextFree_;
+    // these tables. Slots above the end code count as filled only below NextFree;
     // whatever they held before is never read.
     if (tables_->LiteralsFor == minCodeSize) return;
     tables_->LiteralsFor = minCodeSize;
     for (int code = 0; code < clearCode_; ++code) {
-        linkOf_[code] = Link(0, code, 1);
-        stringOf_[code] = static_cast<std::uint8_t>(code) | (TPacked{1} << kLengthShift);
+        tables_->LinkOf[code] = Link(0, code, 1);
+        tables_->StringOf[code] = static_cast<std::uint8_t>(code) | (TPacked{1} << kLengthShift);
     }
     // The clear and end codes read as empty entries (prefix 0, suffix 0): two indices
     // 0 when followed.
     for (int code = clearCode_; code <= endCode_; ++code) {
-        linkOf_[code] = Link(0, 0, 2);
-        stringOf_[code] = kSpecialString;
+        tables_->LinkOf[code] = Link(0, 0, 2);
+        tables_->StringOf[code] = kSpecialString;
     }
 }
 
 int TLZWDecoder::PrefixOf(int code) const {
-    return code >= nextFree_ ? 0 : static_cast<int>(linkOf_[code] & 0xFFF);
+    return code >= table_.NextFree ? 0 : static_cast<int>(tables_->LinkOf[code] & 0xFFF);
 }
 
 int TLZWDecoder::SuffixOf(int code) const {
-    return code >= nextFree_ ? 0 : static_cast<int>((linkOf_[code] >> 12) & 0xFF);
+    return code >= table_.NextFree ? 0 : static_cast<int>((tables_->LinkOf[code] >> 12) & 0xFF);
 }
 
 void TLZWDecoder::ResetTable() {
-    // Slots from nextFree_ on read as empty, so lowering it empties them.
+    // Slots from NextFree on read as empty, so lowering it empties them.
     irregular_ = false;
-    codeWidth_ = minCodeSize_ + 1;
-    widthLimit_ = 2 * clearCode_;
-    nextFree_ = clearCode_ + 2;
+    table_ = TLZWFill::Cleared(minCodeSize_);
     stackTop_ = 0;
 }
 
@@ -380,7 +375,7 @@ bool TLZWDecoder::Refill() {
         // Leniency SubBlockBeyondStream.
         const std::int64_t left = stream_.Size() - stream_.Position();
         if (length > left) {
-            warn_(LeniencyWarning(TLeniency::SubBlockBeyondStream));
+            warn_(TLeniency::SubBlockBeyondStream);
             cutShort_ = true;
             length = static_cast<std::uint8_t>(left);
         }
@@ -401,18 +396,17 @@ int TLZWDecoder::TakeCode(int width) {
         if (Refill()) continue;
         if (terminatorRead_) {
             // Leniency DataEndsEarly.
-            if (!underRun_) warn_(LeniencyWarning(TLeniency::DataEndsEarly));
+            if (!underRun_) warn_(TLeniency::DataEndsEarly);
         } else if (!cutShort_) {
             // Leniency StreamEndsInImageData: the stream ended where a length byte was due.
-            warn_(LeniencyWarning(TLeniency::StreamEndsInImageData));
+            warn_(TLeniency::StreamEndsInImageData);
             cutShort_ = true;
         }
         underRun_ = true;
+        stop_ = TLZWStop::DataEnded;
         return -1;
     }
-    std::uint32_t bits;
-    std::memcpy(&bits, byteWindow_ + (bitPos_ >> 3), sizeof bits);
-    const int code = static_cast<int>((bits >> (bitPos_ & 7)) & ((1u << width) - 1));
+    const auto code = static_cast<int>(FetchCode(byteWindow_, bitPos_, CodeMask(width)));
     bitPos_ += width;
     return code;
 }
@@ -424,73 +418,61 @@ void TLZWDecoder::SkipToTerminator() {
 
 // Leniency CircularEntry: an expansion longer than the stack can only come from a
 // cycle in the table; the frame ends there, as if its data had.
-int TLZWDecoder::Damaged() {
-    damaged_ = true;
-    return kDamaged;
+bool TLZWDecoder::Damaged() {
+    stop_ = TLZWStop::Damaged;
+    return false;
 }
 
-// Clear and end codes. Answers a negative value or leaves one index on the stack.
-int TLZWDecoder::ExpandSpecial(int code) {
+// Clear and end codes. Leaves one index on the stack unless decoding stops.
+bool TLZWDecoder::ExpandSpecial(int code) {
     if (code == clearCode_) {
         ResetTable();
-        do code = TakeCode(codeWidth_);
+        do code = TakeCode(table_.CodeWidth);
         while (code == clearCode_);
         // Leniency CodeAfterClearAsIndex.
-        if (code < 0) return code;
+        if (code < 0) return false;
         firstIndex_ = priorCode_ = code;
         indexStack_[stackTop_++] = static_cast<std::uint8_t>(code);
         ++produced_;
         // Entries built on anything but a literal do not hold what the frame shows:
         // the stack, which follows the table, decodes them until the next clear.
         if (code >= clearCode_) irregular_ = true;
-        // Leniency MinCodeSizeBelow2: the first code adds no entry, but the width grows
-        // already if the first free slot reaches 2^width (code sizes 0 and 1).
-        GrowIfDue();
-        return code;
+        table_.FirstCodeTaken();
+        return true;
     }
     SkipToTerminator();
-    return kEndCode;
+    stop_ = TLZWStop::EndCode;
+    return false;
 }
 
 void TLZWDecoder::AddEntry(std::uint32_t start) {
-    // Leniency FullTableWithoutClear: codes go on at 12 bits until a clear code.
-    if (nextFree_ >= kTableSize) return;
     std::uint32_t priorLength = 2;
     TPacked prior = AsPrior(0, priorLength);
-    if (priorCode_ >= nextFree_) {
+    if (priorCode_ >= table_.NextFree) {
         // The prior code names an empty slot: the entry's string is not known yet.
         irregular_ = true;
     } else {
-        priorLength = linkOf_[priorCode_] >> 20;
-        prior = AsPrior(stringOf_[priorCode_], priorLength);
+        priorLength = tables_->LinkOf[priorCode_] >> 20;
+        prior = AsPrior(tables_->StringOf[priorCode_], priorLength);
     }
-    tables_->Add(static_cast<std::size_t>(nextFree_), Link(priorCode_, 0, priorLength + 1), prior,
+    tables_->Add(static_cast<std::size_t>(table_.NextFree), Link(priorCode_, 0, priorLength + 1), prior,
                  static_cast<std::uint8_t>(firstIndex_), start - priorLength);
-    ++nextFree_;
-    GrowIfDue();
-}
-
-void TLZWDecoder::GrowIfDue() {
-    if (nextFree_ >= widthLimit_ && widthLimit_ < kTableSize) {
-        widthLimit_ *= 2;
-        ++codeWidth_;
-    }
+    table_.EntryAdded();
 }
 
 // Reads one code and pushes its expansion (first index on top). Called only with
 // an empty stack.
-int TLZWDecoder::Expand() {
-    const int code = TakeCode(codeWidth_);
-    if (code < 0) return code;
-    return ExpandValue(code);
+bool TLZWDecoder::Expand() {
+    const int code = TakeCode(table_.CodeWidth);
+    return code >= 0 && ExpandValue(code);
 }
 
-int TLZWDecoder::ExpandValue(int code) {
+bool TLZWDecoder::ExpandValue(int code) {
     if (code == clearCode_ || code == endCode_) return ExpandSpecial(code);
     const int incoming = code;
     int top = stackTop_;
     // Leniency CodeBeyondNextFree: taken as the slot being defined.
-    if (code >= nextFree_) {
+    if (code >= table_.NextFree) {
         indexStack_[top++] = static_cast<std::uint8_t>(firstIndex_);
         code = priorCode_;
     }
@@ -509,14 +491,11 @@ int TLZWDecoder::ExpandValue(int code) {
     stackTop_ = top;
     AddEntry(start);
     priorCode_ = incoming;
-    return 0;
+    return true;
 }
 
 int TLZWDecoder::NextIndex() {
-    if (stackTop_ == 0) {
-        const int result = Expand();
-        if (result < 0) return result;
-    }
+    if (stackTop_ == 0 && !Expand()) return kStopped;
     return indexStack_[--stackTop_];
 }
 
@@ -532,8 +511,8 @@ int TLZWDecoder::DrainStack(std::uint8_t* out, int count) {
 // done, the table is well formed, its prior code is filled, and the first index is
 // that of the prior string (not so right after a clear followed by the end code).
 bool TLZWDecoder::CanWriteDirect() const {
-    return !clearPending_ && !irregular_ && priorCode_ < nextFree_ &&
-           static_cast<std::uint8_t>(stringOf_[priorCode_]) == static_cast<std::uint8_t>(firstIndex_);
+    return !clearPending_ && !irregular_ && priorCode_ < table_.NextFree &&
+           static_cast<std::uint8_t>(tables_->StringOf[priorCode_]) == static_cast<std::uint8_t>(firstIndex_);
 }
 
 // The same values as NextIndex, many at a time: straight into place while the table
@@ -553,17 +532,19 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
         }
     } fillRest{out, written, count, fill_};
     while (written < count) {
-        int code = kNoCode;
+        bool codeRead = false;
+        int code = 0;
         if (CanWriteDirect()) {
             const TDirectStop stop = WriteDirect(out, written, count);
             written = stop.Written;
-            if (stop.Ended || written >= count) break;
+            if (stop.Kind == TDirectStop::TKind::DataEnded || written >= count) break;
+            codeRead = stop.Kind == TDirectStop::TKind::LeftCode;
             code = stop.Code;
         }
         // Clear and end codes, damaged tables, strings that do not fit and the last
         // few indices of a run go through the stack.
-        if (code == kNoCode) code = TakeCode(codeWidth_);
-        if (code < 0 || ExpandValue(code) < 0) break;
+        if (!codeRead) code = TakeCode(table_.CodeWidth);
+        if (code < 0 || !ExpandValue(code)) break;
         written += DrainStack(out + written, count - written);
     }
     return written;
@@ -579,18 +560,19 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
 // calendar, 15 paired rounds): 1.7x faster overall, 4.5x on the calendar's
 // pictures, than decoding through the stack alone.
 TLZWDecoder::TDirectStop TLZWDecoder::WriteDirect(std::uint8_t* out, int written, int count) {
+    using TKind = TDirectStop::TKind;
     std::uint8_t* at = out + written;
     std::uint8_t* const end = out + count;
-    if (end - at < 8) return {written, kNoCode, false};
+    if (end - at < 8) return {written, TKind::BetweenCodes, 0};
     // Short strings are stored 8 bytes at a time, so the loop keeps 8 bytes clear.
     std::uint8_t* const lastAt = end - 8;
     // The hot state lives in locals: stores through out may alias any member. One
     // base for both tables keeps a register free.
-    TLZWTables* const tables = tables_;
+    TLZWTables* const tables = tables_.get();
     const std::uint8_t* const window = byteWindow_;
     std::uint8_t* const base = frameBase_;
-    int bitPos = bitPos_, bitEnd = bitEnd_, codeWidth = codeWidth_, widthLimit = widthLimit_;
-    int nextFree = nextFree_;
+    int bitPos = bitPos_, bitEnd = bitEnd_;
+    TLZWFill fill = table_;
     // The prior string as new entries extend it, and its code with its length + 1,
     // as an entry built on it links to it (few registers are left: both share one).
     const std::uint32_t startLength = tables->LinkOf[priorCode_] >> 20;
@@ -598,63 +580,26 @@ TLZWDecoder::TDirectStop TLZWDecoder::WriteDirect(std::uint8_t* out, int written
     std::uint32_t priorLink = static_cast<std::uint32_t>(priorCode_) | ((startLength + 1) << 20);
 
     // Limits derived from the width and the table's fill, so that each code needs one
-    // test for each of them: where the table next needs attention (a wider code, a
-    // full table, or once full after every entry, which then goes to the spare slot),
-    // and the loop made for the width.
+    // test for each of them: where the table next needs attention, and the loop made
+    // for the width.
     std::uint32_t mask = 0;
     int bitLimit = 0;
-    int growAt = 0;
+    int settleAt = 0;
     TRunCodes runCodes = nullptr;
     auto deriveLimits = [&] {
-        mask = (1u << codeWidth) - 1;
-        bitLimit = bitEnd - codeWidth;
-        growAt = nextFree >= kTableSize ? kTableSize + 1 : std::min(widthLimit, int{kTableSize});
-        runCodes = nextFree >= kTableSize ? kRunCodesFull : kRunCodes[codeWidth];
+        mask = CodeMask(fill.CodeWidth);
+        bitLimit = bitEnd - fill.CodeWidth;
+        settleAt = fill.SettleAt();
+        runCodes = fill.Full() ? kRunCodesFull : kRunCodes[fill.CodeWidth];
     };
     deriveLimits();
-    auto store = [&] {
+    auto stopAt = [&](TKind kind, int code) {
         produced_ = static_cast<std::uint32_t>(at - base);
         bitPos_ = bitPos;
-        codeWidth_ = codeWidth;
-        widthLimit_ = widthLimit;
-        nextFree_ = nextFree;
+        table_ = fill;
         priorCode_ = static_cast<int>(priorLink & 0xFFF);
         firstIndex_ = static_cast<std::uint8_t>(priorString);
-    };
-    auto stopAt = [&](int code, bool ended) {
-        store();
-        return TDirectStop{static_cast<int>(at - out), code, ended};
-    };
-
-    // The next code: runs of codes through their loop while it has one, single codes
-    // from the window, and through TakeCode where a code may reach the next sub-block.
-    // kRunDone when a run decoded all it could.
-    auto nextCode = [&]() __attribute__((always_inline)) {
-        if (bitPos >= bitLimit) [[unlikely]] {
-            store();
-            const int code = TakeCode(codeWidth);
-            bitPos = bitPos_;
-            bitEnd = bitEnd_;
-            bitLimit = bitEnd - codeWidth;
-            return code;
-        }
-        int code = kRunNeedsCheck;
-        if (runCodes != nullptr) {
-            TRunState run{at, bitPos, nextFree, priorString, priorLink};
-            code = runCodes(tables, window, run, TRunLimits{bitEnd, lastAt, growAt, base});
-            at = run.At;
-            bitPos = run.BitPos;
-            nextFree = run.NextFree;
-            priorString = run.PriorString;
-            priorLink = run.PriorLink;
-        }
-        if (code == kRunNeedsCheck) {
-            std::uint32_t bits;
-            std::memcpy(&bits, window + (static_cast<unsigned>(bitPos) >> 3), sizeof bits);
-            code = static_cast<int>((bits >> (bitPos & 7)) & mask);
-            bitPos += codeWidth;
-        }
-        return code;
+        return TDirectStop{static_cast<int>(at - out), kind, code};
     };
     // A clear code followed by a literal, as some encoders write them all the time,
     // is taken here as the stack would take it; clear codes in a row act as one.
@@ -663,24 +608,16 @@ TLZWDecoder::TDirectStop TLZWDecoder::WriteDirect(std::uint8_t* out, int written
     // and 2.4x faster on the real files many-clears.gif and double-clears.gif, which
     // clear every few codes; within noise on the other 97.
     auto restartAfterClear = [&] {
-        const int width = minCodeSize_ + 1;
+        const TLZWFill cleared = TLZWFill::Cleared(minCodeSize_);
+        const std::uint32_t literalMask = CodeMask(cleared.CodeWidth);
         int literal = clearCode_;
         int pos = bitPos;
-        for (; literal == clearCode_ && pos + width < bitEnd; pos += width) {
-            std::uint32_t bits;
-            std::memcpy(&bits, window + (static_cast<unsigned>(pos) >> 3), sizeof bits);
-            literal = static_cast<int>((bits >> (pos & 7)) & ((1u << width) - 1));
-        }
+        for (; literal == clearCode_ && pos + cleared.CodeWidth < bitEnd; pos += cleared.CodeWidth)
+            literal = static_cast<int>(FetchCode(window, pos, literalMask));
         if (literal >= clearCode_) return false;
         bitPos = pos;
-        nextFree = clearCode_ + 2;
-        codeWidth = width;
-        widthLimit = 2 * clearCode_;
-        // As ExpandSpecial (leniency MinCodeSizeBelow2): code sizes 0 and 1 grow here.
-        if (nextFree >= widthLimit) {
-            widthLimit *= 2;
-            ++codeWidth;
-        }
+        fill = cleared;
+        fill.FirstCodeTaken();
         deriveLimits();
         const TPacked literalString = tables->StringOf[literal];
         std::memcpy(at, &literalString, sizeof literalString);
@@ -689,34 +626,47 @@ TLZWDecoder::TDirectStop TLZWDecoder::WriteDirect(std::uint8_t* out, int written
         priorLink = static_cast<std::uint32_t>(literal) | (std::uint32_t{2} << 20);
         return true;
     };
-    // A new entry went to nextFree: the width grows at its limit; once the table is
-    // full, its entries go to the spare slot (leniency FullTableWithoutClear).
-    auto grow = [&]() __attribute__((always_inline)) {
-        if (++nextFree < growAt) [[likely]]
-            return;
-        if (nextFree > kTableSize) {
-            nextFree = kTableSize;
-        } else if (nextFree >= widthLimit && widthLimit < kTableSize) {
-            widthLimit *= 2;
-            ++codeWidth;
-        }
-        deriveLimits();
-    };
 
     while (at <= lastAt) {
-        const int code = nextCode();
-        if (code == kRunDone) continue;
-        if (code < 0) return stopAt(kNoCode, true);
+        int code = 0;
+        if (bitPos >= bitLimit) [[unlikely]] {
+            // The code may reach into the next sub-block.
+            stopAt(TKind::BetweenCodes, 0);
+            code = TakeCode(fill.CodeWidth);
+            bitPos = bitPos_;
+            bitEnd = bitEnd_;
+            bitLimit = bitEnd - fill.CodeWidth;
+            if (code < 0) return stopAt(TKind::DataEnded, 0);
+        } else {
+            TRunEnd run = TRunEnd::NothingTaken;
+            TRunState state{at, bitPos, fill.NextFree, priorString, priorLink, 0};
+            if (runCodes != nullptr) {
+                run = runCodes(tables, window, state, TRunLimits{bitEnd, lastAt, settleAt, base});
+                at = state.At;
+                bitPos = state.BitPos;
+                fill.NextFree = state.NextFree;
+                priorString = state.PriorString;
+                priorLink = state.PriorLink;
+            }
+            if (run == TRunEnd::Done) continue;
+            if (run == TRunEnd::LeftCode) {
+                code = static_cast<int>(state.LeftCode);
+            } else {
+                code = static_cast<int>(FetchCode(window, bitPos, mask));
+                bitPos += fill.CodeWidth;
+            }
+        }
         // The slot being defined holds the prior string and its own first index: its
         // entry is added first, so that it then reads like any other. A code beyond
-        // it (leniency CodeBeyondNextFree) goes to the stack.
-        const bool defining = code >= nextFree;
+        // it goes to the stack (leniency CodeBeyondNextFree, in ExpandValue).
+        const bool defining = code >= fill.NextFree;
         const std::uint32_t priorLength = priorLink >> 20;
         // The prior string lies just before at.
         const auto priorStart = static_cast<std::uint32_t>(at - base) - (priorLength - 1);
         if (defining) [[unlikely]] {
-            if (code > nextFree || priorLength > static_cast<std::uint32_t>(end - at)) return stopAt(code, false);
-            tables->Add(static_cast<std::size_t>(nextFree), priorLink, priorString,
+            if (code > fill.NextFree || priorLength > static_cast<std::uint32_t>(end - at))
+                return stopAt(TKind::LeftCode, code);
+            tables->Add(static_cast<std::size_t>(fill.NextFree), priorLink, priorString,
                         static_cast<std::uint8_t>(priorString), priorStart);
         }
         const TPacked string = tables->StringOf[code];
@@ -727,18 +677,24 @@ TLZWDecoder::TDirectStop TLZWDecoder::WriteDirect(std::uint8_t* out, int written
             // The clear or end code, or a string too long to be packed.
             if (code == clearCode_ && restartAfterClear()) continue;
             length = tables->LinkOf[code] >> 20;
-            if (string == kSpecialString || length > static_cast<std::uint32_t>(end - at)) return stopAt(code, false);
+            if (string == kSpecialString || length > static_cast<std::uint32_t>(end - at))
+                return stopAt(TKind::LeftCode, code);
             CopyLong(at, base + StartOf(string), length, defining, end);
         }
         at += length;
         if (!defining)
-            tables->Add(static_cast<std::size_t>(nextFree), priorLink, priorString, static_cast<std::uint8_t>(string),
-                        priorStart);
-        grow();
+            tables->Add(static_cast<std::size_t>(fill.NextFree), priorLink, priorString,
+                        static_cast<std::uint8_t>(string), priorStart);
+        // The entry went to NextFree; settleAt says when that changes the width or
+        // the table's fullness.
+        if (++fill.NextFree >= settleAt) [[unlikely]] {
+            fill.Settle();
+            deriveLimits();
+        }
         priorString = AsPrior(string, length);
         priorLink = static_cast<std::uint32_t>(code) | ((length + 1) << 20);
     }
-    return stopAt(kNoCode, false);
+    return stopAt(TKind::BetweenCodes, 0);
 }
 
 namespace {
@@ -857,7 +813,7 @@ void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height
     if (!TryReadByte(stream, minCodeSize)) {
         fillAll();
         // Leniency StreamEndsInImageData, before the data's first byte.
-        if (width > 0 && height > 0) warn(LeniencyWarning(TLeniency::StreamEndsInImageData));
+        if (width > 0 && height > 0) warn(TLeniency::StreamEndsInImageData);
         return;
     }
     if (RefusesCodeSize(minCodeSize)) {
@@ -883,7 +839,7 @@ void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height
         // Leniency DataAfterFullFrame: once the frame is full, what is left of its data
         // (normally the end code) is passed over, as it is after damage.
         decoder.SkipToTerminator();
-        if (decoder.WasDamaged()) warn(LeniencyWarning(TLeniency::CircularEntry));
+        if (decoder.Stop() == TLZWStop::Damaged) warn(TLeniency::CircularEntry);
     } catch (...) {
         if (!made) fillAll();
         throw;
