@@ -68,6 +68,16 @@ std::uint32_t StartOf(TPacked longString) {
 TPacked AsPrior(TPacked string, std::uint32_t length) {
     return (string & kHeadMask) | (TPacked{std::min(length, kHeadBytes)} << kLengthShift);
 }
+// The same for a string as the table holds it (no clear or end code), in fewer steps.
+TPacked PriorOf(TPacked string, std::uint32_t length) {
+    return length > kHeadBytes ? string - (TPacked{1} << kLengthShift) : string;
+}
+// What an entry built on code's string (length indices) links to. (Added, not
+// or-ed: the compiler folds the sum into one instruction, 6 % of the run's
+// instructions on photographic stills, callgrind.)
+std::uint32_t LinkTo(std::uint32_t code, std::uint32_t length) {
+    return code + (std::uint32_t{1} << 20) + (length << 20);
+}
 
 std::uint32_t CodeMask(int width) {
     return (1u << width) - 1;
@@ -159,140 +169,167 @@ void CopyLong(std::uint8_t* at, const std::uint8_t* from, std::uint32_t length, 
 // output room is tested once per eight codes. Stops at a clear or end code, a code
 // beyond the next free slot, or a long string that might not fit, and answers it
 // (read, not handled: LeftCode); otherwise Done, or NothingTaken when no code
-// qualified.
+// qualified. The state lives in members of a local object, so that it stays in
+// registers.
 // Measured against the checked loop alone (decode bench, 15 paired rounds): 2.0x
 // faster on photographic stills and animations, 1.3x on the calendar's pictures,
 // 1.07x on the small test-suite files.
 template <int Width, bool Full>
-TRunEnd RunCodes(TLZWTables* tables, const std::uint8_t* window, TRunState& state, const TRunLimits& limits) {
-    constexpr std::uint32_t kMask = (1u << Width) - 1;
-    int bitPos = state.BitPos;
-    // Codes that end before the last valid bit, as the checked path reads them.
-    int left = (limits.BitEnd - 1 - bitPos) / Width;
-    if constexpr (!Full) left = std::min(left, limits.SettleAt - 1 - state.NextFree);
-    if (left <= 0) return TRunEnd::NothingTaken;
-    const std::uint8_t* const lastAt = limits.LastAt;
-    std::uint8_t* at = state.At;
-    // The prior string keeps in its length byte how many of its indices the word
-    // holds, 7 for a long one, so that extending it needs no test.
-    TPacked priorString = state.PriorString;
-    std::uint32_t priorLink = state.PriorLink;
-    std::size_t nextFree = static_cast<std::size_t>(state.NextFree);
-    std::uint8_t* const base = limits.Base;
-    // Where the prior string starts (it ends at at).
-    const std::uint8_t* priorAt = at - ((priorLink >> 20) - 1);
+class TRun {
+public:
+    TRun(TLZWTables* tables, const std::uint8_t* window, const TRunState& state, const TRunLimits& limits)
+        : tables_(tables),
+          window_(window),
+          base_(limits.Base),
+          lastAt_(limits.LastAt),
+          at_(state.At),
+          priorString_(state.PriorString),
+          priorLink_(state.PriorLink),
+          nextFree_(static_cast<std::size_t>(state.NextFree)),
+          priorAt_(at_ - ((priorLink_ >> 20) - 1)),
+          bitPos_(state.BitPos),
+          group_(window + (static_cast<unsigned>(bitPos_) >> 3)),
+          startBit_(bitPos_ & 7) {}
 
-    // The entry for the prior string followed by first.
-    auto add = [&](std::uint8_t first) __attribute__((always_inline)) {
-        tables->Add(nextFree, priorLink, priorString, first, static_cast<std::uint32_t>(priorAt - base));
-        ++nextFree;
-    };
-    auto advance = [&](std::uint32_t code, TPacked string, std::uint32_t length) __attribute__((always_inline)) {
-        priorAt = at;
-        at += length;
-        priorString = length > kHeadBytes ? string - (TPacked{1} << kLengthShift) : string;
-        priorLink = code + (std::uint32_t{1} << 20) + (length << 20);
-    };
-    // A long string is taken only if reserve bytes stay free after it up to lastAt.
-    auto takeLong = [&](std::uint32_t code, TPacked string, std::ptrdiff_t reserve) __attribute__((always_inline)) {
-        if (string == kSpecialString) return false;
-        const std::uint32_t length = tables->LinkOf[code] >> 20;
-        if (std::ptrdiff_t{length} > (lastAt - at) - reserve) return false;
-        CopyLong(at, base + StartOf(string), length, false, lastAt + 8);
-        if constexpr (!Full) add(static_cast<std::uint8_t>(string));
-        advance(code, string, length);
-        return true;
-    };
-    // The slot being defined: the prior string and its own first index. Its entry
-    // is added first, so that it then reads like any other.
-    auto takeNew = [&](std::uint32_t code, std::ptrdiff_t reserve) __attribute__((always_inline)) {
-        if (code > nextFree) return false;
-        const std::uint32_t length = priorLink >> 20;
-        if (length > kHeadBytes && std::ptrdiff_t{length} > (lastAt - at) - reserve) return false;
-        add(static_cast<std::uint8_t>(priorString));
-        const TPacked string = tables->StringOf[code];
-        if (length > kHeadBytes)
-            CopyLong(at, base + StartOf(string), length, true, lastAt + 8);
-        else
-            std::memcpy(at, &string, sizeof string);
-        advance(code, string, length);
-        return true;
-    };
-    auto take = [&](std::uint32_t code, std::ptrdiff_t reserve) __attribute__((always_inline)) {
-        if constexpr (!Full) {
-            if (code >= nextFree) [[unlikely]]
-                return takeNew(code, reserve);
+    // Decodes left codes at most.
+    [[gnu::always_inline]] TRunEnd Decode(int left, TRunState& state) {
+        for (; left >= kGroup && lastAt_ - at_ >= kGroupRoom; left -= kGroup) {
+            if (!(Quarter<0>() && Quarter<1>())) return Finish(state);
+            group_ += Width;
         }
-        const TPacked string = tables->StringOf[code];
-        const auto length = static_cast<std::uint32_t>(string >> kLengthShift);
-        if (length > kHeadBytes) [[unlikely]]
-            return takeLong(code, string, reserve);
-        std::memcpy(at, &string, sizeof string);
-        if constexpr (!Full) add(static_cast<std::uint8_t>(string));
-        advance(code, string, length);
-        return true;
-    };
-
-    TRunEnd result = TRunEnd::Done;
-    // Eight codes fill whole bytes, so within a group each code's place is fixed but
-    // for the bit the run started at.
-    const std::uint8_t* group = window + (static_cast<unsigned>(bitPos) >> 3);
-    const int startBit = bitPos & 7;
-    constexpr int kGroup = 8;
-    // Room for a group: each code starts at most kHeadBytes after the one before.
-    constexpr std::ptrdiff_t kGroupRoom = kHeadBytes * (kGroup - 1);
-    auto step = [&](auto k, std::uint32_t code) __attribute__((always_inline)) {
-        // After a long string, room for the rest of the group; the last one may fill
-        // the buffer, as the next group tests again.
-        constexpr std::ptrdiff_t kReserve =
-            decltype(k)::value + 1 < kGroup ? kHeadBytes * (kGroup - 2 - decltype(k)::value) : -8;
-        if (take(code, kReserve)) [[likely]]
-            return true;
-        result = TRunEnd::LeftCode;
-        state.LeftCode = code;
-        bitPos = static_cast<int>(group - window) * 8 + startBit + (decltype(k)::value + 1) * Width;
-        return false;
-    };
-    // Four codes at most 48 bits wide and starting within a byte come from one load.
-    auto quarter = [&](auto h) __attribute__((always_inline)) {
-        constexpr int kFirst = decltype(h)::value * 4;
-        constexpr int kByte = kFirst * Width / 8;
-        std::uint64_t bits;
-        std::memcpy(&bits, group + kByte, sizeof bits);
-        bits >>= startBit;
-        return [&]<int... K>(std::integer_sequence<int, K...>) __attribute__((always_inline)) {
-            return (step(std::integral_constant<int, kFirst + K>{},
-                         static_cast<std::uint32_t>(bits >> ((kFirst + K) * Width - 8 * kByte)) & kMask) &&
-                    ...);
-        }
-        (std::make_integer_sequence<int, 4>{});
-    };
-    for (; left >= kGroup && lastAt - at >= kGroupRoom; left -= kGroup) {
-        const bool whole = quarter(std::integral_constant<int, 0>{}) && quarter(std::integral_constant<int, 1>{});
-        if (!whole) {
-            left = -1;
-            break;
-        }
-        group += Width;
-    }
-    if (left >= 0) {
-        bitPos = static_cast<int>(group - window) * 8 + startBit;
-        for (; left > 0 && at <= lastAt; --left) {
-            const std::uint32_t code = FetchCode(window, bitPos, kMask);
-            bitPos += Width;
-            if (!take(code, -8)) [[unlikely]] {
-                result = TRunEnd::LeftCode;
-                state.LeftCode = code;
+        bitPos_ = static_cast<int>(group_ - window_) * 8 + startBit_;
+        for (; left > 0 && at_ <= lastAt_; --left) {
+            const std::uint32_t code = FetchCode(window_, bitPos_, kMask);
+            bitPos_ += Width;
+            if (!Take(code, -8)) [[unlikely]] {
+                result_ = TRunEnd::LeftCode;
+                leftCode_ = code;
                 break;
             }
         }
+        return Finish(state);
     }
-    state.At = at;
-    state.BitPos = bitPos;
-    state.NextFree = static_cast<int>(nextFree);
-    state.PriorString = priorString;
-    state.PriorLink = priorLink;
-    return result;
+
+private:
+    static constexpr std::uint32_t kMask = (1u << Width) - 1;
+    // Eight codes fill whole bytes, so within a group each code's place is fixed but
+    // for the bit the run started at.
+    static constexpr int kGroup = 8;
+    // Room for a group: each code starts at most kHeadBytes after the one before.
+    static constexpr std::ptrdiff_t kGroupRoom = kHeadBytes * (kGroup - 1);
+
+    [[gnu::always_inline]] TRunEnd Finish(TRunState& state) {
+        state = {at_, bitPos_, static_cast<int>(nextFree_), priorString_, priorLink_, leftCode_};
+        return result_;
+    }
+
+    // Four codes at most 48 bits wide and starting within a byte come from one load.
+    template <int H>
+    [[gnu::always_inline]] bool Quarter() {
+        constexpr int kFirst = H * 4;
+        constexpr int kByte = kFirst * Width / 8;
+        std::uint64_t bits;
+        std::memcpy(&bits, group_ + kByte, sizeof bits);
+        bits >>= startBit_;
+        auto code = [&](int k) { return static_cast<std::uint32_t>(bits >> (k * Width - 8 * kByte)) & kMask; };
+        return Step<kFirst>(code(kFirst)) && Step<kFirst + 1>(code(kFirst + 1)) && Step<kFirst + 2>(code(kFirst + 2)) &&
+               Step<kFirst + 3>(code(kFirst + 3));
+    }
+
+    // Code K of the group.
+    template <int K>
+    [[gnu::always_inline]] bool Step(std::uint32_t code) {
+        // After a long string, room for the rest of the group; the last one may fill
+        // the buffer, as the next group tests again.
+        constexpr std::ptrdiff_t kReserve = K + 1 < kGroup ? kHeadBytes * (kGroup - 2 - K) : -8;
+        if (Take(code, kReserve)) [[likely]]
+            return true;
+        result_ = TRunEnd::LeftCode;
+        leftCode_ = code;
+        bitPos_ = static_cast<int>(group_ - window_) * 8 + startBit_ + (K + 1) * Width;
+        return false;
+    }
+
+    [[gnu::always_inline]] bool Take(std::uint32_t code, std::ptrdiff_t reserve) {
+        if constexpr (!Full) {
+            if (code >= nextFree_) [[unlikely]]
+                return TakeNew(code, reserve);
+        }
+        const TPacked string = tables_->StringOf[code];
+        const auto length = static_cast<std::uint32_t>(string >> kLengthShift);
+        if (length > kHeadBytes) [[unlikely]]
+            return TakeLong(code, string, reserve);
+        std::memcpy(at_, &string, sizeof string);
+        if constexpr (!Full) Add(static_cast<std::uint8_t>(string));
+        Advance(code, string, length);
+        return true;
+    }
+
+    // A long string is taken only if reserve bytes stay free after it up to lastAt_.
+    [[gnu::always_inline]] bool TakeLong(std::uint32_t code, TPacked string, std::ptrdiff_t reserve) {
+        if (string == kSpecialString) return false;
+        const std::uint32_t length = tables_->LinkOf[code] >> 20;
+        if (std::ptrdiff_t{length} > (lastAt_ - at_) - reserve) return false;
+        CopyLong(at_, base_ + StartOf(string), length, false, lastAt_ + 8);
+        if constexpr (!Full) Add(static_cast<std::uint8_t>(string));
+        Advance(code, string, length);
+        return true;
+    }
+
+    // The slot being defined: the prior string and its own first index. Its entry
+    // is added first, so that it then reads like any other.
+    [[gnu::always_inline]] bool TakeNew(std::uint32_t code, std::ptrdiff_t reserve) {
+        if (code > nextFree_) return false;
+        const std::uint32_t length = priorLink_ >> 20;
+        if (length > kHeadBytes && std::ptrdiff_t{length} > (lastAt_ - at_) - reserve) return false;
+        Add(static_cast<std::uint8_t>(priorString_));
+        const TPacked string = tables_->StringOf[code];
+        if (length > kHeadBytes)
+            CopyLong(at_, base_ + StartOf(string), length, true, lastAt_ + 8);
+        else
+            std::memcpy(at_, &string, sizeof string);
+        Advance(code, string, length);
+        return true;
+    }
+
+    // The entry for the prior string followed by first.
+    [[gnu::always_inline]] void Add(std::uint8_t first) {
+        tables_->Add(nextFree_, priorLink_, priorString_, first, static_cast<std::uint32_t>(priorAt_ - base_));
+        ++nextFree_;
+    }
+
+    [[gnu::always_inline]] void Advance(std::uint32_t code, TPacked string, std::uint32_t length) {
+        priorAt_ = at_;
+        at_ += length;
+        priorString_ = PriorOf(string, length);
+        priorLink_ = LinkTo(code, length);
+    }
+
+    TLZWTables* const tables_;
+    const std::uint8_t* const window_;
+    std::uint8_t* const base_;  // the frame's first index
+    const std::uint8_t* const lastAt_;
+    std::uint8_t* at_;
+    // The prior string keeps in its length byte how many of its indices the word
+    // holds, 7 for a long one, so that extending it needs no test.
+    TPacked priorString_;
+    std::uint32_t priorLink_;
+    std::size_t nextFree_;
+    const std::uint8_t* priorAt_;  // where the prior string starts (it ends at at_)
+    int bitPos_;
+    const std::uint8_t* group_;
+    const int startBit_;
+    TRunEnd result_ = TRunEnd::Done;
+    std::uint32_t leftCode_ = 0;
+};
+
+template <int Width, bool Full>
+TRunEnd RunCodes(TLZWTables* tables, const std::uint8_t* window, TRunState& state, const TRunLimits& limits) {
+    // Codes that end before the last valid bit, as the checked path reads them.
+    int left = (limits.BitEnd - 1 - state.BitPos) / Width;
+    if constexpr (!Full) left = std::min(left, limits.SettleAt - 1 - state.NextFree);
+    if (left <= 0) return TRunEnd::NothingTaken;
+    return TRun<Width, Full>(tables, window, state, limits).Decode(left, state);
 }
 
 using TRunCodes = TRunEnd (*)(TLZWTables*, const std::uint8_t*, TRunState&, const TRunLimits&);
@@ -550,151 +587,196 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
     return written;
 }
 
-// Writes codes straight into place from out + written: a short string with one
-// 8-byte store, a longer one copied from where the frame holds it already.
-// Stretches of codes that can reach no refill and no table growth go through
-// RunCodes, made for their code width, with fewer tests per code. Stops, with the
-// members up to date, once fewer than 8 bytes are left before out + count, at the
-// end of the data, or at a code only the stack handles (answered, read but not
-// handled). Measured on the 99 real files of the decode bench (test suite and
-// calendar, 15 paired rounds): 1.7x faster overall, 4.5x on the calendar's
-// pictures, than decoding through the stack alone.
-TLZWDecoder::TDirectStop TLZWDecoder::WriteDirect(std::uint8_t* out, int written, int count) {
+// Writes codes straight into place: a short string with one 8-byte store, a longer
+// one copied from where the frame holds it already. Stretches of codes that can
+// reach no refill and no table growth go through RunCodes, made for their code
+// width, with fewer tests per code. The hot state lives here, in locals of
+// WriteDirect: stores through the frame may alias any member of the decoder.
+class TLZWDecoder::TDirectWriter {
+public:
     using TKind = TDirectStop::TKind;
-    std::uint8_t* at = out + written;
-    std::uint8_t* const end = out + count;
-    if (end - at < 8) return {written, TKind::BetweenCodes, 0};
-    // Short strings are stored 8 bytes at a time, so the loop keeps 8 bytes clear.
-    std::uint8_t* const lastAt = end - 8;
-    // The hot state lives in locals: stores through out may alias any member. One
-    // base for both tables keeps a register free.
-    TLZWTables* const tables = tables_.get();
-    const std::uint8_t* const window = byteWindow_;
-    std::uint8_t* const base = frameBase_;
-    int bitPos = bitPos_, bitEnd = bitEnd_;
-    TLZWFill fill = table_;
-    // The prior string as new entries extend it, and its code with its length + 1,
-    // as an entry built on it links to it (few registers are left: both share one).
-    const std::uint32_t startLength = tables->LinkOf[priorCode_] >> 20;
-    TPacked priorString = AsPrior(tables->StringOf[priorCode_], startLength);
-    std::uint32_t priorLink = static_cast<std::uint32_t>(priorCode_) | ((startLength + 1) << 20);
+
+    TDirectWriter(TLZWDecoder& decoder, std::uint8_t* out, int written, int count)
+        : decoder_(decoder),
+          tables_(decoder.tables_.get()),
+          window_(decoder.byteWindow_),
+          base_(decoder.frameBase_),
+          out_(out),
+          end_(out + count),
+          lastAt_(end_ - 8),
+          at_(out + written),
+          bitPos_(decoder.bitPos_),
+          bitEnd_(decoder.bitEnd_),
+          fill_(decoder.table_) {
+        // The prior string as new entries extend it, and its code with its length + 1,
+        // as an entry built on it links to it (few registers are left: both share one).
+        const std::uint32_t startLength = tables_->LinkOf[decoder.priorCode_] >> 20;
+        priorString_ = AsPrior(tables_->StringOf[decoder.priorCode_], startLength);
+        priorLink_ = LinkTo(static_cast<std::uint32_t>(decoder.priorCode_), startLength);
+        DeriveLimits();
+    }
+
+    TDirectStop Run() {
+        while (at_ <= lastAt_) {
+            int code = 0;
+            const TNext next = NextCode(code);
+            if (next == TNext::RunDone) continue;
+            if (next == TNext::DataEnded) return StopAt(TKind::DataEnded, 0);
+            if (!TakeString(code)) return StopAt(TKind::LeftCode, code);
+        }
+        return StopAt(TKind::BetweenCodes, 0);
+    }
+
+private:
+    enum class TNext { Code, RunDone, DataEnded };
 
     // Limits derived from the width and the table's fill, so that each code needs one
     // test for each of them: where the table next needs attention, and the loop made
     // for the width.
-    std::uint32_t mask = 0;
-    int bitLimit = 0;
-    int settleAt = 0;
-    TRunCodes runCodes = nullptr;
-    auto deriveLimits = [&] {
-        mask = CodeMask(fill.CodeWidth);
-        bitLimit = bitEnd - fill.CodeWidth;
-        settleAt = fill.SettleAt();
-        runCodes = fill.Full() ? kRunCodesFull : kRunCodes[fill.CodeWidth];
-    };
-    deriveLimits();
-    auto stopAt = [&](TKind kind, int code) {
-        produced_ = static_cast<std::uint32_t>(at - base);
-        bitPos_ = bitPos;
-        table_ = fill;
-        priorCode_ = static_cast<int>(priorLink & 0xFFF);
-        firstIndex_ = static_cast<std::uint8_t>(priorString);
-        return TDirectStop{static_cast<int>(at - out), kind, code};
-    };
+    void DeriveLimits() {
+        mask_ = CodeMask(fill_.CodeWidth);
+        bitLimit_ = bitEnd_ - fill_.CodeWidth;
+        settleAt_ = fill_.SettleAt();
+        runCodes_ = fill_.Full() ? kRunCodesFull : kRunCodes[fill_.CodeWidth];
+    }
+
+    // Brings the decoder's members up to date.
+    TDirectStop StopAt(TKind kind, int code) {
+        decoder_.produced_ = static_cast<std::uint32_t>(at_ - base_);
+        decoder_.bitPos_ = bitPos_;
+        decoder_.table_ = fill_;
+        decoder_.priorCode_ = static_cast<int>(priorLink_ & 0xFFF);
+        decoder_.firstIndex_ = static_cast<std::uint8_t>(priorString_);
+        return TDirectStop{static_cast<int>(at_ - out_), kind, code};
+    }
+
+    // The next code: runs of codes through their loop while it has one, single codes
+    // from the window, and through TakeCode where a code may reach the next sub-block.
+    [[gnu::always_inline]] TNext NextCode(int& code) {
+        if (bitPos_ >= bitLimit_) [[unlikely]] {
+            StopAt(TKind::BetweenCodes, 0);
+            code = decoder_.TakeCode(fill_.CodeWidth);
+            bitPos_ = decoder_.bitPos_;
+            bitEnd_ = decoder_.bitEnd_;
+            bitLimit_ = bitEnd_ - fill_.CodeWidth;
+            return code < 0 ? TNext::DataEnded : TNext::Code;
+        }
+        TRunEnd run = TRunEnd::NothingTaken;
+        TRunState state{at_, bitPos_, fill_.NextFree, priorString_, priorLink_, 0};
+        if (runCodes_ != nullptr) {
+            run = runCodes_(tables_, window_, state, TRunLimits{bitEnd_, lastAt_, settleAt_, base_});
+            at_ = state.At;
+            bitPos_ = state.BitPos;
+            fill_.NextFree = state.NextFree;
+            priorString_ = state.PriorString;
+            priorLink_ = state.PriorLink;
+        }
+        if (run == TRunEnd::Done) return TNext::RunDone;
+        if (run == TRunEnd::LeftCode) {
+            code = static_cast<int>(state.LeftCode);
+        } else {
+            code = static_cast<int>(FetchCode(window_, bitPos_, mask_));
+            bitPos_ += fill_.CodeWidth;
+        }
+        return TNext::Code;
+    }
+
+    // Writes code's string and adds its entry; false for a code only the stack
+    // handles (left unhandled).
+    [[gnu::always_inline]] bool TakeString(int code) {
+        // The slot being defined holds the prior string and its own first index: its
+        // entry is added first, so that it then reads like any other. A code beyond
+        // it goes to the stack (leniency CodeBeyondNextFree, in ExpandValue).
+        const bool defining = code >= fill_.NextFree;
+        const std::uint32_t priorLength = priorLink_ >> 20;
+        // The prior string lies just before at_.
+        const auto priorStart = static_cast<std::uint32_t>(at_ - base_) - (priorLength - 1);
+        if (defining) [[unlikely]] {
+            if (code > fill_.NextFree || priorLength > static_cast<std::uint32_t>(end_ - at_)) return false;
+            tables_->Add(static_cast<std::size_t>(fill_.NextFree), priorLink_, priorString_,
+                         static_cast<std::uint8_t>(priorString_), priorStart);
+        }
+        const TPacked string = tables_->StringOf[code];
+        auto length = static_cast<std::uint32_t>(string >> kLengthShift);
+        if (length <= kHeadBytes) [[likely]] {
+            std::memcpy(at_, &string, sizeof string);
+        } else {
+            // The clear or end code, or a string too long to be packed.
+            if (code == decoder_.clearCode_ && RestartAfterClear()) return true;
+            length = tables_->LinkOf[code] >> 20;
+            if (string == kSpecialString || length > static_cast<std::uint32_t>(end_ - at_)) return false;
+            CopyLong(at_, base_ + StartOf(string), length, defining, end_);
+        }
+        at_ += length;
+        if (!defining)
+            tables_->Add(static_cast<std::size_t>(fill_.NextFree), priorLink_, priorString_,
+                         static_cast<std::uint8_t>(string), priorStart);
+        // The entry went to NextFree; settleAt_ says when that changes the width or
+        // the table's fullness.
+        if (++fill_.NextFree >= settleAt_) [[unlikely]] {
+            fill_.Settle();
+            DeriveLimits();
+        }
+        priorString_ = PriorOf(string, length);
+        priorLink_ = LinkTo(static_cast<std::uint32_t>(code), length);
+        return true;
+    }
+
     // A clear code followed by a literal, as some encoders write them all the time,
     // is taken here as the stack would take it; clear codes in a row act as one.
     // False when the literal is not in the window yet or is no literal. Measured
     // against leaving every clear to the stack (decode bench, 7 paired rounds): 2.6x
     // and 2.4x faster on the real files many-clears.gif and double-clears.gif, which
     // clear every few codes; within noise on the other 97.
-    auto restartAfterClear = [&] {
-        const TLZWFill cleared = TLZWFill::Cleared(minCodeSize_);
+    bool RestartAfterClear() {
+        const int clearCode = decoder_.clearCode_;
+        const TLZWFill cleared = TLZWFill::Cleared(decoder_.minCodeSize_);
         const std::uint32_t literalMask = CodeMask(cleared.CodeWidth);
-        int literal = clearCode_;
-        int pos = bitPos;
-        for (; literal == clearCode_ && pos + cleared.CodeWidth < bitEnd; pos += cleared.CodeWidth)
-            literal = static_cast<int>(FetchCode(window, pos, literalMask));
-        if (literal >= clearCode_) return false;
-        bitPos = pos;
-        fill = cleared;
-        fill.FirstCodeTaken();
-        deriveLimits();
-        const TPacked literalString = tables->StringOf[literal];
-        std::memcpy(at, &literalString, sizeof literalString);
-        ++at;
-        priorString = literalString;
-        priorLink = static_cast<std::uint32_t>(literal) | (std::uint32_t{2} << 20);
+        int literal = clearCode;
+        int pos = bitPos_;
+        for (; literal == clearCode && pos + cleared.CodeWidth < bitEnd_; pos += cleared.CodeWidth)
+            literal = static_cast<int>(FetchCode(window_, pos, literalMask));
+        if (literal >= clearCode) return false;
+        bitPos_ = pos;
+        fill_ = cleared;
+        fill_.FirstCodeTaken();
+        DeriveLimits();
+        const TPacked literalString = tables_->StringOf[literal];
+        std::memcpy(at_, &literalString, sizeof literalString);
+        ++at_;
+        priorString_ = literalString;
+        priorLink_ = LinkTo(static_cast<std::uint32_t>(literal), 1);
         return true;
-    };
-
-    while (at <= lastAt) {
-        int code = 0;
-        if (bitPos >= bitLimit) [[unlikely]] {
-            // The code may reach into the next sub-block.
-            stopAt(TKind::BetweenCodes, 0);
-            code = TakeCode(fill.CodeWidth);
-            bitPos = bitPos_;
-            bitEnd = bitEnd_;
-            bitLimit = bitEnd - fill.CodeWidth;
-            if (code < 0) return stopAt(TKind::DataEnded, 0);
-        } else {
-            TRunEnd run = TRunEnd::NothingTaken;
-            TRunState state{at, bitPos, fill.NextFree, priorString, priorLink, 0};
-            if (runCodes != nullptr) {
-                run = runCodes(tables, window, state, TRunLimits{bitEnd, lastAt, settleAt, base});
-                at = state.At;
-                bitPos = state.BitPos;
-                fill.NextFree = state.NextFree;
-                priorString = state.PriorString;
-                priorLink = state.PriorLink;
-            }
-            if (run == TRunEnd::Done) continue;
-            if (run == TRunEnd::LeftCode) {
-                code = static_cast<int>(state.LeftCode);
-            } else {
-                code = static_cast<int>(FetchCode(window, bitPos, mask));
-                bitPos += fill.CodeWidth;
-            }
-        }
-        // The slot being defined holds the prior string and its own first index: its
-        // entry is added first, so that it then reads like any other. A code beyond
-        // it goes to the stack (leniency CodeBeyondNextFree, in ExpandValue).
-        const bool defining = code >= fill.NextFree;
-        const std::uint32_t priorLength = priorLink >> 20;
-        // The prior string lies just before at.
-        const auto priorStart = static_cast<std::uint32_t>(at - base) - (priorLength - 1);
-        if (defining) [[unlikely]] {
-            if (code > fill.NextFree || priorLength > static_cast<std::uint32_t>(end - at))
-                return stopAt(TKind::LeftCode, code);
-            tables->Add(static_cast<std::size_t>(fill.NextFree), priorLink, priorString,
-                        static_cast<std::uint8_t>(priorString), priorStart);
-        }
-        const TPacked string = tables->StringOf[code];
-        std::uint32_t length = static_cast<std::uint32_t>(string >> kLengthShift);
-        if (length <= kHeadBytes) [[likely]] {
-            std::memcpy(at, &string, sizeof string);
-        } else {
-            // The clear or end code, or a string too long to be packed.
-            if (code == clearCode_ && restartAfterClear()) continue;
-            length = tables->LinkOf[code] >> 20;
-            if (string == kSpecialString || length > static_cast<std::uint32_t>(end - at))
-                return stopAt(TKind::LeftCode, code);
-            CopyLong(at, base + StartOf(string), length, defining, end);
-        }
-        at += length;
-        if (!defining)
-            tables->Add(static_cast<std::size_t>(fill.NextFree), priorLink, priorString,
-                        static_cast<std::uint8_t>(string), priorStart);
-        // The entry went to NextFree; settleAt says when that changes the width or
-        // the table's fullness.
-        if (++fill.NextFree >= settleAt) [[unlikely]] {
-            fill.Settle();
-            deriveLimits();
-        }
-        priorString = AsPrior(string, length);
-        priorLink = static_cast<std::uint32_t>(code) | ((length + 1) << 20);
     }
-    return stopAt(TKind::BetweenCodes, 0);
+
+    TLZWDecoder& decoder_;
+    TLZWTables* const tables_;
+    const std::uint8_t* const window_;
+    std::uint8_t* const base_;  // the frame's first index
+    std::uint8_t* const out_;
+    std::uint8_t* const end_;
+    // Short strings are stored 8 bytes at a time, so the loop keeps 8 bytes clear.
+    std::uint8_t* const lastAt_;
+    std::uint8_t* at_;
+    int bitPos_;
+    int bitEnd_;
+    TLZWFill fill_;
+    TPacked priorString_ = 0;
+    std::uint32_t priorLink_ = 0;
+    std::uint32_t mask_ = 0;
+    int bitLimit_ = 0;
+    int settleAt_ = 0;
+    TRunCodes runCodes_ = nullptr;
+};
+
+// Stops, with the members up to date, once fewer than 8 bytes are left before
+// out + count, at the end of the data, or at a code only the stack handles
+// (answered, read but not handled). Measured on the 99 real files of the decode
+// bench (test suite and calendar, 15 paired rounds): 1.7x faster overall, 4.5x on
+// the calendar's pictures, than decoding through the stack alone.
+TLZWDecoder::TDirectStop TLZWDecoder::WriteDirect(std::uint8_t* out, int written, int count) {
+    if (count - written < 8) return {written, TDirectStop::TKind::BetweenCodes, 0};
+    return TDirectWriter(*this, out, written, count).Run();
 }
 
 namespace {

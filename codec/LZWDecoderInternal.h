@@ -107,6 +107,7 @@ private:
     int DrainStack(std::uint8_t* out, int count);
     bool Damaged();
     // Many at a time: straight into place while the table allows it.
+    class TDirectWriter;
     int FillRun(std::uint8_t* out, int count);
     bool CanWriteDirect() const;
     TDirectStop WriteDirect(std::uint8_t* out, int written, int count);
