@@ -9,6 +9,7 @@
 #include "codec/LZWEncoder.h"
 #include "platform/core/Stream.h"
 #include "tests/support/GifBytes.h"
+#include "tests/support/ValuePrinters.h"
 
 using namespace giftest;
 using ::testing::ElementsAre;

@@ -12,6 +12,7 @@
 #include "codec/LZWDecoder.h"
 #include "platform/core/Stream.h"
 #include "tests/support/GifBytes.h"
+#include "tests/support/ValuePrinters.h"
 
 using namespace giftest;
 

@@ -11,6 +11,7 @@
 #include "GifLoader.h"
 #include "codec/Leniencies.h"
 #include "tests/support/GifBytes.h"
+#include "tests/support/ValuePrinters.h"
 
 using namespace giftest;
 using ::testing::Contains;
