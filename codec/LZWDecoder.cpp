@@ -591,12 +591,14 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
 // one copied from where the frame holds it already. Stretches of codes that can
 // reach no refill and no table growth go through RunCodes, made for their code
 // width, with fewer tests per code. The hot state lives here, in locals of
-// WriteDirect: stores through the frame may alias any member of the decoder.
+// WriteDirect: stores through the frame may alias any member of the decoder. Every
+// step is inlined, so that the object never leaves registers (one step left out of
+// line cost the direct writer 11 % more instructions on the real files, callgrind).
 class TLZWDecoder::TDirectWriter {
 public:
     using TKind = TDirectStop::TKind;
 
-    TDirectWriter(TLZWDecoder& decoder, std::uint8_t* out, int written, int count)
+    [[gnu::always_inline]] TDirectWriter(TLZWDecoder& decoder, std::uint8_t* out, int written, int count)
         : decoder_(decoder),
           tables_(decoder.tables_.get()),
           window_(decoder.byteWindow_),
@@ -616,7 +618,7 @@ public:
         DeriveLimits();
     }
 
-    TDirectStop Run() {
+    [[gnu::always_inline]] TDirectStop Run() {
         while (at_ <= lastAt_) {
             int code = 0;
             const TNext next = NextCode(code);
@@ -633,7 +635,7 @@ private:
     // Limits derived from the width and the table's fill, so that each code needs one
     // test for each of them: where the table next needs attention, and the loop made
     // for the width.
-    void DeriveLimits() {
+    [[gnu::always_inline]] void DeriveLimits() {
         mask_ = CodeMask(fill_.CodeWidth);
         bitLimit_ = bitEnd_ - fill_.CodeWidth;
         settleAt_ = fill_.SettleAt();
@@ -641,7 +643,7 @@ private:
     }
 
     // Brings the decoder's members up to date.
-    TDirectStop StopAt(TKind kind, int code) {
+    [[gnu::always_inline]] TDirectStop StopAt(TKind kind, int code) {
         decoder_.produced_ = static_cast<std::uint32_t>(at_ - base_);
         decoder_.bitPos_ = bitPos_;
         decoder_.table_ = fill_;
@@ -728,7 +730,7 @@ private:
     // against leaving every clear to the stack (decode bench, 7 paired rounds): 2.6x
     // and 2.4x faster on the real files many-clears.gif and double-clears.gif, which
     // clear every few codes; within noise on the other 97.
-    bool RestartAfterClear() {
+    [[gnu::always_inline]] bool RestartAfterClear() {
         const int clearCode = decoder_.clearCode_;
         const TLZWFill cleared = TLZWFill::Cleared(decoder_.minCodeSize_);
         const std::uint32_t literalMask = CodeMask(cleared.CodeWidth);
