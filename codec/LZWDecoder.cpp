@@ -173,7 +173,8 @@ void CopyLong(std::uint8_t* at, const std::uint8_t* from, std::uint32_t length, 
 // registers.
 // Measured against the checked loop alone (decode bench, 15 paired rounds): 2.0x
 // faster on photographic stills and animations, 1.3x on the calendar's pictures,
-// 1.07x on the small test-suite files.
+// 1.07x on the small test-suite files; in instructions (callgrind): 1.6x fewer on
+// the real files (conformance set and calendar), 2.1x on the generated set.
 template <int Width, bool Full>
 class TRun {
 public:
@@ -703,8 +704,10 @@ private:
         if (length <= kHeadBytes) [[likely]] {
             std::memcpy(at_, &string, sizeof string);
         } else {
-            // The clear or end code, or a string too long to be packed.
-            if (code == decoder_.clearCode_ && RestartAfterClear()) return true;
+            // The clear or end code, or a string too long to be packed. Clear codes go
+            // to the stack: taking a clear and its literal here measured 1.2x fewer
+            // instructions on the two clear-heavy files of the conformance set and
+            // 0.3 % more on the calendar's pictures (callgrind), not worth its lines.
             length = tables_->LinkOf[code] >> 20;
             if (string == kSpecialString || length > static_cast<std::uint32_t>(end_ - at_)) return false;
             CopyLong(at_, base_ + StartOf(string), length, defining, end_);
@@ -721,33 +724,6 @@ private:
         }
         priorString_ = PriorOf(string, length);
         priorLink_ = LinkTo(static_cast<std::uint32_t>(code), length);
-        return true;
-    }
-
-    // A clear code followed by a literal, as some encoders write them all the time,
-    // is taken here as the stack would take it; clear codes in a row act as one.
-    // False when the literal is not in the window yet or is no literal. Measured
-    // against leaving every clear to the stack (decode bench, 7 paired rounds): 2.6x
-    // and 2.4x faster on the real files many-clears.gif and double-clears.gif, which
-    // clear every few codes; within noise on the other 97.
-    [[gnu::always_inline]] bool RestartAfterClear() {
-        const int clearCode = decoder_.clearCode_;
-        const TLZWFill cleared = TLZWFill::Cleared(decoder_.minCodeSize_);
-        const std::uint32_t literalMask = CodeMask(cleared.CodeWidth);
-        int literal = clearCode;
-        int pos = bitPos_;
-        for (; literal == clearCode && pos + cleared.CodeWidth < bitEnd_; pos += cleared.CodeWidth)
-            literal = static_cast<int>(FetchCode(window_, pos, literalMask));
-        if (literal >= clearCode) return false;
-        bitPos_ = pos;
-        fill_ = cleared;
-        fill_.FirstCodeTaken();
-        DeriveLimits();
-        const TPacked literalString = tables_->StringOf[literal];
-        std::memcpy(at_, &literalString, sizeof literalString);
-        ++at_;
-        priorString_ = literalString;
-        priorLink_ = LinkTo(static_cast<std::uint32_t>(literal), 1);
         return true;
     }
 
@@ -775,7 +751,8 @@ private:
 // out + count, at the end of the data, or at a code only the stack handles
 // (answered, read but not handled). Measured on the 99 real files of the decode
 // bench (test suite and calendar, 15 paired rounds): 1.7x faster overall, 4.5x on
-// the calendar's pictures, than decoding through the stack alone.
+// the calendar's pictures, than decoding through the stack alone; in instructions
+// (callgrind, with the runs): 5.6x fewer on the real files, 5.3x on the calendar's.
 TLZWDecoder::TDirectStop TLZWDecoder::WriteDirect(std::uint8_t* out, int written, int count) {
     if (count - written < 8) return {written, TDirectStop::TKind::BetweenCodes, 0};
     return TDirectWriter(*this, out, written, count).Run();
