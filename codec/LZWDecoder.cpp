@@ -11,8 +11,8 @@
 // A code may straddle any number of sub-blocks. Decoding behaves as if the data
 // began with a clear code, and ends once the frame is full: whatever is left of the
 // data, the end code included, is passed over up to the terminator. The leniencies
-// of codec/Leniencies.h that concern image data are each decided at one place below,
-// which names it.
+// of codec/Leniencies.h that concern image data are each decided at one place, below
+// or in TLZWFill (the table's fill and width), which names it.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -195,17 +195,23 @@ public:
     // Decodes left codes at most.
     [[gnu::always_inline]] TRunEnd Decode(int left, TRunState& state) {
         for (; left >= kGroup && lastAt_ - at_ >= kGroupRoom; left -= kGroup) {
-            if (!(Quarter<0>() && Quarter<1>())) return Finish(state);
+            const bool whole = Quarter<0>() && Quarter<1>();
+            if (!whole) {
+                left = -1;
+                break;
+            }
             group_ += Width;
         }
-        bitPos_ = static_cast<int>(group_ - window_) * 8 + startBit_;
-        for (; left > 0 && at_ <= lastAt_; --left) {
-            const std::uint32_t code = FetchCode(window_, bitPos_, kMask);
-            bitPos_ += Width;
-            if (!Take(code, -8)) [[unlikely]] {
-                result_ = TRunEnd::LeftCode;
-                leftCode_ = code;
-                break;
+        if (left >= 0) {
+            bitPos_ = static_cast<int>(group_ - window_) * 8 + startBit_;
+            for (; left > 0 && at_ <= lastAt_; --left) {
+                const std::uint32_t code = FetchCode(window_, bitPos_, kMask);
+                bitPos_ += Width;
+                if (!Take(code, -8)) [[unlikely]] {
+                    result_ = TRunEnd::LeftCode;
+                    leftCode_ = code;
+                    break;
+                }
             }
         }
         return Finish(state);
@@ -368,17 +374,18 @@ TLZWDecoder::TLZWDecoder(TStream& stream, int minCodeSize, std::uint8_t fill, co
     // for the whole frame, and for the next frames of the same code size that use
     // these tables. Slots above the end code count as filled only below NextFree;
     // whatever they held before is never read.
-    if (tables_->LiteralsFor == minCodeSize) return;
-    tables_->LiteralsFor = minCodeSize;
+    TLZWTables& tables = *tables_;
+    if (tables.LiteralsFor == minCodeSize) return;
+    tables.LiteralsFor = minCodeSize;
     for (int code = 0; code < clearCode_; ++code) {
-        tables_->LinkOf[code] = Link(0, code, 1);
-        tables_->StringOf[code] = static_cast<std::uint8_t>(code) | (TPacked{1} << kLengthShift);
+        tables.LinkOf[code] = Link(0, code, 1);
+        tables.StringOf[code] = static_cast<std::uint8_t>(code) | (TPacked{1} << kLengthShift);
     }
     // The clear and end codes read as empty entries (prefix 0, suffix 0): two indices
     // 0 when followed.
     for (int code = clearCode_; code <= endCode_; ++code) {
-        tables_->LinkOf[code] = Link(0, 0, 2);
-        tables_->StringOf[code] = kSpecialString;
+        tables.LinkOf[code] = Link(0, 0, 2);
+        tables.StringOf[code] = kSpecialString;
     }
 }
 
