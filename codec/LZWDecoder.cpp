@@ -164,6 +164,7 @@ void CopyLong(std::uint8_t* at, const std::uint8_t* from, std::uint32_t length, 
     }
     if (defining) at[n] = *from;
 }
+
 // Decodes codes of one width from a well-formed table for as long as no code can
 // need a refill or make the table grow, so that those need no test per code, and
 // output room is tested once per eight codes. Stops at a clear or end code, a code
