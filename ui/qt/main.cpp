@@ -67,14 +67,6 @@ int main(int argc, char** argv) {
     BindMainThread();
     InstallEventLoopWakeup();
     InitializeGIFEngine();
-    // Painters wake on the display's frame grid: the frames that fall due within one
-    // refresh are handed over, served and shown together (fewer wake-ups; see Painter.h).
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        PainterWakeGridMs = WakeGridForRefreshRate(screen->refreshRate());
-    // For measurements: another grid, or 0 for none.
-    bool gridSet = false;
-    const int grid = qEnvironmentVariableIntValue("WINTRELOR_WAKE_GRID_MS", &gridSet);
-    if (gridSet && grid >= 0 && grid <= 1000) PainterWakeGridMs = grid;
 
     Application.Initialize();
     Application.Title = "Wintrelor";
