@@ -131,7 +131,9 @@ void TGIFPainter::WaitAsync(RunState& run) {
     if (run.WaitMs <= 0 && SpeedPercent != 0) return;
     bool woken = false;
     if (WakeEvent) {
-        woken = WakeEvent->WaitFor(run.WaitMs);
+        // The wait is counted from the reading the overrun correction used.
+        woken = run.WaitMs < 0 ? WakeEvent->WaitFor(-1)
+                               : WakeEvent->WaitUntil(run.LastTick + static_cast<std::uint32_t>(run.WaitMs));
     } else {
         // Only a one-frame painter has no event; sleep in slices so that a stop is seen.
         const std::uint32_t start = timeGetTime();
