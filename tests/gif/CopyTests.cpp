@@ -158,7 +158,11 @@ TEST(Copy, PictureSizeSetters) {
     picture.SetPictureWidth(9);
     EXPECT_EQ(picture.PictureWidth(), 9);
     EXPECT_EQ(changes, 1);
-    EXPECT_THROW(picture.SetPictureWidth(70000), GIFException);
+    for (const int size : {-1, 0x10000, 70000}) {
+        EXPECT_EQ(GIFErrorOf([&] { picture.SetPictureWidth(size); }), "Invalid logical screen size") << size;
+        EXPECT_EQ(GIFErrorOf([&] { picture.SetPictureHeight(size); }), "Invalid logical screen size") << size;
+    }
+    EXPECT_EQ(picture.PictureWidth(), 9);
 }
 
 // Saves and loads again; the result must equal the original in everything the
