@@ -138,8 +138,22 @@ TEST(Extensions, ApplicationBlockSizes) {
         EXPECT_THAT(kept->RawBlocks[0]->BlockBytes, ElementsAre('x', 'y'));
         EXPECT_FALSE(odd->Picture->FrameAt(0)->IsEmptyFrame());
     }
-    // A block cut short by the end of the stream is damage like any other.
-    EXPECT_EQ(Load(GifBuilder().Header(1, 1).Raw({0x21, 0xFF, 10, 1, 2, 3}).Build())->Error, "Premature end of data");
+    // Cut short by the end of the stream: too short to choose a class is an unknown
+    // type (no warning before it); a whole size byte of 11 with a cut signature fails
+    // in the reading of the signature.
+    const struct {
+        Bytes Block;
+        const char* Error;
+    } cuts[] = {
+        {{0x21, 0xFF}, "Unknown extension type"},
+        {{0x21, 0xFF, 10, 1, 2, 3}, "Unknown extension type"},
+        {{0x21, 0xFF, 11, 'N', 'E'}, "Premature end of data"},
+    };
+    for (const auto& cut : cuts) {
+        const auto loaded = Load(GifBuilder().Header(1, 1).Raw(cut.Block).Build());
+        EXPECT_EQ(loaded->Error, cut.Error) << cut.Block.size() << " bytes";
+        EXPECT_THAT(loaded->Messages(), ::testing::IsEmpty()) << cut.Block.size() << " bytes";
+    }
 }
 
 TEST(Extensions, UnregisteredSignatureIsKeptAndWrittenBack) {
