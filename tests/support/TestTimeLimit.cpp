@@ -1,7 +1,7 @@
 // Every test of every GoogleTest executable ends: a test that runs longer than the limit
-// (10 s, or WINTRELOR_TEST_TIME_LIMIT seconds) is named and the executable exits with a
-// failure, so a loop for ever is reported by name instead of stalling the run. CTest's
-// own TIMEOUT is the second net.
+// (the build's, or WINTRELOR_TEST_TIME_LIMIT seconds) is named and the executable exits
+// with a failure, so a loop for ever is reported by name instead of stalling the run.
+// CTest's own TIMEOUT is the second net.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +12,11 @@
 #include <optional>
 #include <string>
 #include <thread>
+
+// The build says how long a test may take (tests/CMakeLists.txt).
+#ifndef WINTRELOR_TEST_TIME_LIMIT_S
+#define WINTRELOR_TEST_TIME_LIMIT_S 10
+#endif
 
 namespace {
 
@@ -66,7 +71,7 @@ private:
         }
     }
 
-    std::chrono::seconds limit_{10};
+    std::chrono::seconds limit_{WINTRELOR_TEST_TIME_LIMIT_S};
     std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<std::chrono::steady_clock::time_point> deadline_;
