@@ -37,9 +37,11 @@ void RenderAll(TGIFImage& picture) {
     }
 }
 
-// What each pixel of each frame shows: its colour from the frame's table, or the
-// index itself (marked) where it is transparent or past the table's end.
+// What each pixel of each frame shows: its colour from the frame's table, transparency,
+// or (marked) the index itself where it lies past the table's end.
 std::vector<std::uint32_t> ShownColors(TGIFImage& picture) {
+    constexpr std::uint32_t Transparent = 0x80000100;
+    constexpr std::uint32_t PastTheEnd = 0x80000000;
     std::vector<std::uint32_t> shown;
     for (int i = 0; i < picture.FrameCount(); ++i) {
         TGIFSubImage& frame = *picture.FrameAt(i);
@@ -49,9 +51,13 @@ std::vector<std::uint32_t> ShownColors(TGIFImage& picture) {
         const int transparent = frame.IsTransparent() && frame.Control() ? frame.Control()->TransparentIndex() : -1;
         for (std::uint32_t k = 0; k < frame.IndexCount(); ++k) {
             const int index = indices[k];
-            shown.push_back(index == transparent || index >= map->Count()
-                                ? 0x80000000u | (index == transparent) << 8 | static_cast<std::uint32_t>(index)
-                                : map->ColorAt(index));
+            if (index == transparent) {
+                shown.push_back(Transparent);
+            } else if (index >= map->Count()) {
+                shown.push_back(PastTheEnd | static_cast<std::uint32_t>(index));
+            } else {
+                shown.push_back(map->ColorAt(index));
+            }
         }
     }
     return shown;

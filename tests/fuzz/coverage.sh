@@ -17,7 +17,7 @@ cmake -S "$src" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPIL
 cmake --build "$build" -j "${JOBS:-6}" --target gif_fuzzer >/dev/null
 rm -f "$build"/coverage-*.profraw
 # -runs=0: every input once, nothing mutated, nothing written into the corpus.
-LLVM_PROFILE_FILE="$build/coverage-%p.profraw" "$build/bin/gif_fuzzer" -runs=0 -timeout=30 "$corpus" 2>"$build/coverage.log" ||
+LLVM_PROFILE_FILE="$build/coverage-%p.profraw" "$build/bin/gif_fuzzer" -runs=0 -timeout=30 -artifact_prefix="$build/" "$corpus" 2>"$build/coverage.log" ||
   { tail -20 "$build/coverage.log"; exit 1; }
 llvm-profdata merge -sparse "$build"/coverage-*.profraw -o "$build/coverage.profdata"
 files=()
