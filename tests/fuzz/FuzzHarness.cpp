@@ -125,6 +125,8 @@ void OnCanvas(TGIFImage& picture, int width, int height, TGIFPaintFlags flags, D
         draw(canvas, width, height);
     } catch (const GIFException&) {
     }
+    // No painter may outlive the canvas and the clock.
+    PictureRender(picture).StopPainters();
     PictureRender(picture).StartPaintHandler = nullptr;
     PictureRender(picture).AfterPaintHandler = nullptr;
 }
@@ -151,6 +153,17 @@ void DrawScaled(TGIFImage& picture) {
         picture.PaintFlags |= gpTile;
         picture.DrawPicture(canvas, TRect{0, 0, w, h});
     });
+}
+
+// With a painter thread of its own, as the calendar plays it: the first draw waits for
+// the first frame, serving the painter's hand-overs; a draw into another rectangle
+// stops that painter and starts another, which the picture's own stop ends.
+void DrawAsync(TGIFImage& picture) {
+    OnCanvas(picture, picture.PictureWidth(), picture.PictureHeight(), gpAsync | gpTransparent | gpAnimate,
+             [&](TCanvas& canvas, int width, int height) {
+                 picture.DrawPicture(canvas, TRect{0, 0, width, height});
+                 picture.DrawPicture(canvas, TRect{0, 0, width - 1, height});
+             });
 }
 
 }  // namespace
@@ -221,4 +234,5 @@ void RunGifHarness(const std::uint8_t* data, std::size_t size) {
     }
     Compose(picture);
     DrawScaled(picture);
+    DrawAsync(picture);
 }
