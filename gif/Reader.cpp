@@ -119,8 +119,9 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage* owner) {
             throw;
         }
         // Leniency ExtensionsWithoutImage: an introducer cut off from its label leaves
-        // nothing worth a frame.
-        if (frame->ExtensionItems->EntryCount() == 0 && frame->IsEmptyFrame()) {
+        // nothing worth a frame. A frame that opened with an image separator has read
+        // its descriptor and stays, however empty (a 0 x 0 image on a 0 x 0 screen).
+        if (introducer == kExtensionIntroducer && frame->ExtensionItems->EntryCount() == 0 && frame->IsEmptyFrame()) {
             Discard(frame);
             continue;
         }
@@ -171,6 +172,9 @@ void TGIFExtensionList::LoadFromStream(TStream& stream, TGIFSubImage* owner) {
             std::uint8_t label = 0;
             if (!TryReadByte(stream, label)) return;  // the stream ends after the introducer
             StepBack(stream);
+            // A registered label whose class cannot be chosen (an application block too
+            // short to name its application) is damage, not an extension to keep.
+            if (ClassForLabel(label) != nullptr) RaiseGIFError("Unknown extension type");
             // Leniency UnknownExtension: kept as it stands.
             ReportLeniency(TLeniency::UnknownExtension);
             cls = &TGIFUnknownExtension::ClassInfo;

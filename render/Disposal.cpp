@@ -16,19 +16,6 @@ std::unique_ptr<TBitmap> MakeBuffer(int width, int height) {
     return buffer;
 }
 
-// Tile positions of a frame over a buffer: its offset, stepping by the picture's size.
-// A picture without width or height gives one position, not an endless row.
-template <class Fn>
-void ForEachTile(const TGIFImage& picture, const TGIFSubImage& frame, int width, int height, Fn fn) {
-    const int stepX = std::max(picture.PictureWidth(), 1);
-    const int stepY = std::max(picture.PictureHeight(), 1);
-    for (int x = frame.FrameLeft(); x < width; x += stepX) {
-        for (int y = frame.FrameTop(); y < height; y += stepY) {
-            fn(MakeRect(x, y, frame.FrameWidth(), frame.FrameHeight()));
-        }
-    }
-}
-
 }  // namespace
 
 void TGIFPainter::PrepareBuffers() {
@@ -148,7 +135,9 @@ void TGIFPainter::ClearFrameArea() {
         if (!Underlay) return;
         auto restore = [&](const TRect& area) { compose.CopyRect(area, Underlay->Canvas(), area); };
         if (tile) {
-            ForEachTile(*picture, frame, width, height, restore);
+            ForEachFrameTile(frame, full, [&](int left, int top) {
+                restore(MakeRect(left, top, frame.FrameWidth(), frame.FrameHeight()));
+            });
         } else {
             restore(ScaleFrameRect(frame, full));
         }
@@ -156,7 +145,9 @@ void TGIFPainter::ClearFrameArea() {
     }
     auto fill = [&](const TRect& area) { compose.FillRect(area); };
     if (tile && frame.FrameWidth() != picture->PictureWidth() && frame.FrameHeight() != picture->PictureHeight()) {
-        ForEachTile(*picture, frame, width, height, fill);
+        ForEachFrameTile(frame, full, [&](int left, int top) {
+            fill(MakeRect(left, top, frame.FrameWidth(), frame.FrameHeight()));
+        });
     } else {
         fill(ScaleFrameRect(frame, full));
     }

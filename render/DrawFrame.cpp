@@ -5,26 +5,6 @@
 #include "render/FrameRender.h"
 #include "render/Render.h"
 
-namespace {
-
-// Calls draw(left, top) for every tile: column by column, each top to bottom. A picture
-// with no width or height has no tile spacing; it gets one tile in that direction
-// rather than an endless loop.
-template <typename Draw>
-void ForEachTile(const TGIFSubImage& frame, const TRect& rect, Draw draw) {
-    const int stepX = frame.OwnerPicture->PictureWidth();
-    const int stepY = frame.OwnerPicture->PictureHeight();
-    for (int left = rect.Left + frame.FrameLeft(); left < rect.Right; left += stepX) {
-        for (int top = rect.Top + frame.FrameTop(); top < rect.Bottom; top += stepY) {
-            draw(left, top);
-            if (stepY <= 0) break;
-        }
-        if (stepX <= 0) break;
-    }
-}
-
-}  // namespace
-
 void TGIFFrameRender::DrawFrame(TCanvas& canvas, const TRect& rect, bool transparent, bool tile) {
     StretchFrame(canvas, tile ? rect : ScaleFrameRect(Frame, rect), transparent, tile);
 }
@@ -55,7 +35,7 @@ void TGIFFrameRender::StretchFrame(TCanvas& canvas, const TRect& rect, bool tran
                 MaskedStretchBlit(destDC, rect.Left, rect.Top, rect.Width(), rect.Height(), sourceDC, 0, 0, width,
                                   height, maskDC, 0, 0);
             } else {
-                ForEachTile(Frame, rect, [&](int left, int top) {
+                ForEachFrameTile(Frame, rect, [&](int left, int top) {
                     MaskedStretchBlit(destDC, left, top, width, height, sourceDC, 0, 0, width, height, maskDC, 0, 0);
                 });
             }
@@ -75,7 +55,7 @@ void TGIFFrameRender::StretchFrame(TCanvas& canvas, const TRect& rect, bool tran
     if (!tile) {
         canvas.StretchDraw(rect, *bitmap);
     } else {
-        ForEachTile(Frame, rect,
-                    [&](int left, int top) { canvas.StretchDraw(MakeRect(left, top, width, height), *bitmap); });
+        ForEachFrameTile(Frame, rect,
+                         [&](int left, int top) { canvas.StretchDraw(MakeRect(left, top, width, height), *bitmap); });
     }
 }

@@ -9,6 +9,23 @@
 #include "gif/GIFImage.h"
 #include "gif/RenderHooks.h"
 
+// Calls fn(left, top) for each tile of the frame over rect (tiles at the frame's offset,
+// every picture width and height): column by column, each top to bottom. A picture with
+// no width or height has no tile spacing; it gets one tile in that direction rather than
+// an endless loop. The draw and the disposal's restore both follow this.
+template <typename Fn>
+void ForEachFrameTile(const TGIFSubImage& frame, const TRect& rect, Fn fn) {
+    const int stepX = frame.OwnerPicture->PictureWidth();
+    const int stepY = frame.OwnerPicture->PictureHeight();
+    for (int left = rect.Left + frame.FrameLeft(); left < rect.Right; left += stepX) {
+        for (int top = rect.Top + frame.FrameTop(); top < rect.Bottom; top += stepY) {
+            fn(left, top);
+            if (stepY <= 0) break;
+        }
+        if (stepX <= 0) break;
+    }
+}
+
 class TGIFFrameRender final : public TGIFRenderState {
 public:
     explicit TGIFFrameRender(TGIFSubImage& frame);

@@ -6,27 +6,6 @@
 #include "render/FrameRender.h"
 #include "render/PictureRender.h"
 
-int PainterWakeGridMs = 0;
-
-int WakeGridForRefreshRate(double hz) {
-    return hz >= 20 && hz <= 250 ? static_cast<int>(1000.0 / hz + 0.5) : 16;
-}
-
-namespace {
-
-// The wait that ends on the grid point nearest to now + waitMs (never before now).
-int OnWakeGrid(int waitMs) {
-    const int grid = PainterWakeGridMs;
-    if (grid <= 0 || waitMs <= 0) return waitMs;
-    const std::uint32_t deadline = timeGetTime() + static_cast<std::uint32_t>(waitMs);
-    const std::uint32_t past = deadline % static_cast<std::uint32_t>(grid);
-    const std::int64_t shift = past * 2 < static_cast<std::uint32_t>(grid) ? -static_cast<std::int64_t>(past)
-                                                                           : static_cast<std::int64_t>(grid - past);
-    return static_cast<int>(std::max<std::int64_t>(0, waitMs + shift));
-}
-
-}  // namespace
-
 TGIFPainter::TGIFPainter(TGIFImage* picture, TCanvas& canvas, const TRect& rect, TGIFPaintFlags flags,
                          TGIFPainter** ownerSlot)
     : PaintedPicture(picture),
@@ -152,7 +131,9 @@ void TGIFPainter::WaitAsync(RunState& run) {
     if (run.WaitMs <= 0 && SpeedPercent != 0) return;
     bool woken = false;
     if (WakeEvent) {
-        woken = WakeEvent->WaitFor(run.WaitMs < 0 ? run.WaitMs : OnWakeGrid(run.WaitMs));
+        // The wait is counted from the reading the overrun correction used.
+        woken = run.WaitMs < 0 ? WakeEvent->WaitFor(-1)
+                               : WakeEvent->WaitUntil(run.LastTick + static_cast<std::uint32_t>(run.WaitMs));
     } else {
         // Only a one-frame painter has no event; sleep in slices so that a stop is seen.
         const std::uint32_t start = timeGetTime();

@@ -14,23 +14,6 @@
 #include "render/PictureRender.h"
 #include "render/Render.h"
 
-// When above 0, an asynchronous painter's wake-ups land on the nearest multiple of this
-// many milliseconds of the clock, so that painters whose frames fall due within one
-// period hand their paints over together and the main thread serves them in one wake-up.
-// Rounding to the nearest keeps the average frame rate; a frame moves by at most half a
-// period, which the display could not show anyway. 0 (the default) wakes exactly when
-// the frame timing says; the desktop sets its display's frame period.
-// Measured by bench/wake_grid_bench.py on the calendar with every door open under Xvfb
-// (60 Hz to Qt, so 17 ms), 7 alternated pairs of 20-second runs against
-// WINTRELOR_WAKE_GRID_MS=0, machine load 3 to 6 on 2 cores. Medians: voluntary context
-// switches of the whole process 541/s against 602/s (ranges 518-565 and 572-616), of
-// the main thread 149/s against 195/s (145-165 and 170-196); CPU 3.25 % against 3.05 %
-// of one core, within the noise (2.45-3.75 and 2.80-4.00).
-extern int PainterWakeGridMs;
-// The grid for a display that refreshes hz times a second: its frame period, or 16 ms
-// when the rate is unknown or implausible.
-int WakeGridForRefreshRate(double hz);
-
 class TGIFPainter : public TThread {
 public:
     // Runs on the caller's (main) thread. With a slot, the slot names the new painter.

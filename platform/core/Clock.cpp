@@ -37,6 +37,17 @@ public:
         return true;
     }
 
+    bool WaitUntil(std::uint32_t tick) override {
+        using std::chrono::milliseconds;
+        const auto now = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+        const auto ahead = static_cast<std::int32_t>(tick - static_cast<std::uint32_t>(now.count()));
+        const std::chrono::steady_clock::time_point deadline(now + milliseconds(ahead));
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!cv_.wait_until(lock, deadline, [this] { return signalled_; })) return false;
+        signalled_ = false;
+        return true;
+    }
+
 private:
     std::mutex mutex_;
     std::condition_variable cv_;
@@ -101,6 +112,14 @@ public:
     bool WaitFor(int timeoutMs) override {
         std::unique_lock<std::mutex> lock(clock_.mutex_);
         const bool woken = clock_.BlockUntil(lock, timeoutMs, this, [this] { return signalled_; });
+        if (woken) signalled_ = false;
+        return woken;
+    }
+
+    bool WaitUntil(std::uint32_t tick) override {
+        std::unique_lock<std::mutex> lock(clock_.mutex_);
+        const int left = std::max<std::int32_t>(0, static_cast<std::int32_t>(tick - clock_.now_));
+        const bool woken = clock_.BlockUntil(lock, left, this, [this] { return signalled_; });
         if (woken) signalled_ = false;
         return woken;
     }

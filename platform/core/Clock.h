@@ -18,6 +18,10 @@ public:
     virtual void SetEvent() = 0;
     // timeoutMs < 0 waits without limit. Answers true when signalled, false when the time ran out.
     virtual bool WaitFor(int timeoutMs) = 0;
+    // Waits until the clock reads tick (at once if it has). A wait to a fixed reading
+    // keeps a schedule of readings exact: a wait of n ms from a reading would also wait
+    // out the fraction of a millisecond the reading dropped, and those fractions add up.
+    virtual bool WaitUntil(std::uint32_t tick) = 0;
 };
 
 class TClock {

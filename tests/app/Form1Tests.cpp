@@ -81,11 +81,45 @@ TEST_F(Form1Test, LayoutHasEveryControlInItsPlaceAndOrder) {
     EXPECT_EQ(form->Image1->BoundsRect(), MakeRect(0, 0, 800, 500));
     EXPECT_EQ(form->Image1->DestRect(), MakeRect(0, 0, 800, 500));
     EXPECT_EQ(form->Image2->BoundsRect(), MakeRect(528, 24, 49, 49));
-    EXPECT_EQ(form->Image3->BoundsRect(), MakeRect(88, 120, 33, 41));
-    EXPECT_EQ(form->Image26->BoundsRect(), MakeRect(364, 176, 137, 217));
-    EXPECT_EQ(form->Label1->BoundsRect(), MakeRect(96, 128, 11, 18));
-    EXPECT_EQ(form->Label10->BoundsRect(), MakeRect(744, 296, 22, 18));
-    EXPECT_EQ(form->Label24->BoundsRect(), MakeRect(424, 272, 22, 18));
+    // Every door's slot and label as the window's layout places them (left, top,
+    // width, height), door 1 first.
+    const struct {
+        int Slot[4];
+        int Label[4];
+    } doors[24] = {
+        {{88, 120, 33, 41}, {96, 128, 11, 18}},      // door 1
+        {{264, 275, 105, 121}, {320, 312, 11, 18}},  // door 2
+        {{64, 0, 57, 57}, {80, 16, 11, 18}},         // door 3
+        {{328, 192, 49, 49}, {344, 200, 11, 18}},    // door 4
+        {{680, 416, 73, 81}, {704, 440, 11, 18}},    // door 5
+        {{144, 368, 41, 57}, {160, 384, 11, 18}},    // door 6
+        {{608, 256, 49, 57}, {624, 272, 11, 18}},    // door 7
+        {{200, 392, 81, 97}, {249, 432, 11, 18}},    // door 8
+        {{0, 384, 105, 113}, {40, 432, 11, 18}},     // door 9
+        {{736, 272, 49, 65}, {744, 296, 22, 18}},    // door 10
+        {{0, 248, 81, 113}, {16, 296, 22, 18}},      // door 11
+        {{136, 128, 81, 81}, {160, 152, 22, 18}},    // door 12
+        {{144, 304, 33, 41}, {144, 312, 22, 18}},    // door 13
+        {{672, 48, 57, 57}, {680, 56, 22, 18}},      // door 14
+        {{240, 152, 33, 33}, {240, 160, 22, 18}},    // door 15
+        {{752, 360, 49, 57}, {760, 384, 22, 18}},    // door 16
+        {{280, 216, 33, 49}, {280, 224, 22, 18}},    // door 17
+        {{608, 212, 38, 38}, {617, 222, 22, 18}},    // door 18
+        {{368, 392, 57, 81}, {384, 424, 22, 18}},    // door 19
+        {{496, 288, 73, 73}, {520, 312, 22, 18}},    // door 20
+        {{280, 16, 97, 81}, {320, 56, 22, 18}},      // door 21
+        {{496, 432, 89, 65}, {528, 456, 22, 18}},    // door 22
+        {{544, 96, 65, 82}, {577, 127, 22, 18}},     // door 23
+        {{364, 176, 137, 217}, {424, 272, 22, 18}},  // door 24
+    };
+    for (int door = 1; door <= 24; ++door) {
+        const auto& want = doors[door - 1];
+        EXPECT_EQ(form->SlotOf(door)->BoundsRect(), MakeRect(want.Slot[0], want.Slot[1], want.Slot[2], want.Slot[3]))
+            << "slot of door " << door;
+        EXPECT_EQ(form->LabelOf(door)->BoundsRect(),
+                  MakeRect(want.Label[0], want.Label[1], want.Label[2], want.Label[3]))
+            << "label of door " << door;
+    }
     for (int door = 1; door <= 24; ++door) {
         const TImage* slot = form->SlotOf(door);
         const TLabel* label = form->LabelOf(door);
@@ -127,6 +161,20 @@ TEST_F(Form1Test, StartUpSwitchesToDirectPaintAndShowsTheDecorativePicture) {
     ASSERT_NE(form->Image2->Picture.Graphic(), nullptr);
     EXPECT_STREQ(form->Image2->Picture.Graphic()->ClassName(), "TGIFImage");
     EXPECT_EQ(form->Image2->Picture.Graphic()->PictureWidth(), 2);
+    // The slot's own copy paints straight into the window, like every slot picture.
+    EXPECT_EQ(dynamic_cast<TGIFImage&>(*form->Image2->Picture.Graphic()).PaintFlags, 0x064F);
+}
+
+// Adding direct painting is idempotent and leaves every other flag as it was.
+TEST_F(Form1Test, PreparingSlotPicturesOnlyEverSetsDirectPaint) {
+    for (const TGIFPaintFlags start : {0x0000, 0x060F, 0x064F, 0xFFBF, 0xFFFF}) {
+        DefaultPaintFlags = static_cast<TGIFPaintFlags>(start);
+        const TGIFPaintFlags want = static_cast<TGIFPaintFlags>(start | gpDirectPaint);
+        PrepareSlotPictures();
+        EXPECT_EQ(DefaultPaintFlags, want) << std::hex << start;
+        PrepareSlotPictures();
+        EXPECT_EQ(DefaultPaintFlags, want) << "again, from " << std::hex << start;
+    }
 }
 
 TEST_F(Form1Test, StartUpFailureIsReportedAndTheWindowStillComes) {
@@ -153,6 +201,7 @@ TEST_F(Form1Test, TooEarlyShowsTheDoorsMessageAndNothingElse) {
     EXPECT_EQ(calls[0].Title, "Wintrelor");
     EXPECT_EQ(calls[0].Text, "Es ist noch zu früh! Leider beginnt der Wintrelor erst am 1. Dezember.");
     EXPECT_EQ(calls[1].Text, "Das Fenster öffnet sich erst am 2. Dezember!");
+    EXPECT_EQ(DefaultPaintFlags, 0x064F);  // a second click keeps it
     EXPECT_TRUE(form->Label1->Visible);
     EXPECT_EQ(form->Image3->Picture.Graphic(), nullptr);
 }
@@ -167,6 +216,7 @@ TEST_F(Form1Test, OpeningPutsThePictureInTheSlotHidesTheNumberAndRings) {
     EXPECT_EQ(calls[0].Text, "Sound1");
     ASSERT_NE(form->Image7->Picture.Graphic(), nullptr);
     EXPECT_EQ(form->Image7->Picture.Graphic()->PictureWidth(), 2);
+    EXPECT_EQ(dynamic_cast<TGIFImage&>(*form->Image7->Picture.Graphic()).PaintFlags, 0x064F);
     EXPECT_FALSE(form->Label5->Visible);
 
     // The opened door takes no more clicks; its slot has no action of its own.

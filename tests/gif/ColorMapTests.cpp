@@ -55,7 +55,7 @@ TEST_F(MapFixture, AppendGrowsAndOverflows) {
     EXPECT_EQ(Map().AppendColor(99), 16);
     EXPECT_EQ(Map().Capacity(), 32);
     while (Map().Count() < 256) Map().AppendColor(7);
-    EXPECT_THROW(Map().AppendColor(1), GIFException);
+    EXPECT_EQ(GIFErrorOf([&] { Map().AppendColor(1); }), "Color table overflow");
     EXPECT_EQ(Map().Count(), 256);
     EXPECT_EQ(Map().AppendColorUnique(99), 16);
 }
@@ -75,7 +75,7 @@ TEST_F(MapFixture, LookupAndDelete) {
     EXPECT_EQ(Map().ColorAt(300), 20u);
     EXPECT_THAT(warnings, ElementsAre("TGIFGlobalColorMap: Invalid color index"));
     Map().ClearColors();
-    EXPECT_THROW(Map().ColorAt(0), GIFException);
+    EXPECT_EQ(GIFErrorOf([&] { Map().ColorAt(0); }), "Color table is empty");
 }
 
 TEST_F(MapFixture, TriplesAndCopies) {

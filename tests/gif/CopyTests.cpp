@@ -40,7 +40,7 @@ TEST(Copy, SelfAndNone) {
     EXPECT_TRUE(picture.IsEmptyPicture());
 }
 
-TEST(Copy, ReportsProgressAndChangesAndDropsTheReceivers) {
+TEST(Copy, ReportsProgressAndChangesTakesOverTheSettingsAndDropsTheReceivers) {
     auto loaded = Load(ThreeFrames());
     TGIFImage& source = *loaded->Picture;
     delete source.FrameAt(3);  // three frames
@@ -60,6 +60,10 @@ TEST(Copy, ReportsProgressAndChangesAndDropsTheReceivers) {
     copy.ReductionDepth = 4;
     source.PaintFlags = 0x064F;
     source.BackgroundFillColor = 0x123456;
+    // Settings unlike the defaults a new picture starts with.
+    source.PainterPriority = static_cast<std::uint8_t>(DefaultPainterPriority + 1);
+    source.ReductionMethod = static_cast<std::uint8_t>(DefaultReductionMethod + 1);
+    source.DitherKind = static_cast<std::uint8_t>(DefaultDitherKind + 1);
     copy.CopyFrom(&source);
     EXPECT_THAT(
         progress,
@@ -74,6 +78,9 @@ TEST(Copy, ReportsProgressAndChangesAndDropsTheReceivers) {
     EXPECT_EQ(copy.ReductionDepth, 4);
     EXPECT_EQ(copy.PaintFlags, 0x064F);
     EXPECT_EQ(copy.BackgroundFillColor, 0x123456u);
+    EXPECT_EQ(copy.PainterPriority, source.PainterPriority);
+    EXPECT_EQ(copy.ReductionMethod, source.ReductionMethod);
+    EXPECT_EQ(copy.DitherKind, source.DitherKind);
 }
 
 TEST(Copy, IsIndependentOfTheSource) {
@@ -151,7 +158,11 @@ TEST(Copy, PictureSizeSetters) {
     picture.SetPictureWidth(9);
     EXPECT_EQ(picture.PictureWidth(), 9);
     EXPECT_EQ(changes, 1);
-    EXPECT_THROW(picture.SetPictureWidth(70000), GIFException);
+    for (const int size : {-1, 0x10000, 70000}) {
+        EXPECT_EQ(GIFErrorOf([&] { picture.SetPictureWidth(size); }), "Invalid logical screen size") << size;
+        EXPECT_EQ(GIFErrorOf([&] { picture.SetPictureHeight(size); }), "Invalid logical screen size") << size;
+    }
+    EXPECT_EQ(picture.PictureWidth(), 9);
 }
 
 // Saves and loads again; the result must equal the original in everything the

@@ -84,6 +84,24 @@ TEST(Extensions, LoopingBlocks) {
     EXPECT_EQ(Load(GifBuilder().Header(1, 1).Application("NETSCAPE2.0", {{1, 5}}).Build())->Error, "Invalid GIF data");
 }
 
+// Written back byte for byte: the loop count, and the buffer size only when there is
+// one, each little-endian.
+TEST(Extensions, LoopingBlocksAreWrittenAsRead) {
+    const std::vector<std::vector<Bytes>> cases = {
+        {{1, 0x02, 0x01}},
+        {{1, 0xE8, 0x00}, {2, 0x01, 0x02, 0x03, 0x04}},
+    };
+    for (const auto& subBlocks : cases) {
+        SCOPED_TRACE(subBlocks.size());
+        const Bytes block = GifBuilder().Application("NETSCAPE2.0", subBlocks).Build();
+        const auto loaded = WithExtension(block);
+        ASSERT_EQ(loaded->Error, "");
+        TMemoryStream written;
+        loaded->Picture->FrameAt(0)->ExtensionItems->ExtensionAt(0)->SaveToStream(written);
+        EXPECT_EQ(written.Bytes(), block);
+    }
+}
+
 TEST(Extensions, ApplicationBlockSizes) {
     // Block size 10: unknown class; the signature takes the next byte (the sub-block size).
     auto loaded = WithExtension({0x21, 0xFF, 10, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', '1', '2', 2, 'x', 'y', 0});
@@ -120,8 +138,22 @@ TEST(Extensions, ApplicationBlockSizes) {
         EXPECT_THAT(kept->RawBlocks[0]->BlockBytes, ElementsAre('x', 'y'));
         EXPECT_FALSE(odd->Picture->FrameAt(0)->IsEmptyFrame());
     }
-    // A block cut short by the end of the stream is damage like any other.
-    EXPECT_EQ(Load(GifBuilder().Header(1, 1).Raw({0x21, 0xFF, 10, 1, 2, 3}).Build())->Error, "Premature end of data");
+    // Cut short by the end of the stream: too short to choose a class is an unknown
+    // type (no warning before it); a whole size byte of 11 with a cut signature fails
+    // in the reading of the signature.
+    const struct {
+        Bytes Block;
+        const char* Error;
+    } cuts[] = {
+        {{0x21, 0xFF}, "Unknown extension type"},
+        {{0x21, 0xFF, 10, 1, 2, 3}, "Unknown extension type"},
+        {{0x21, 0xFF, 11, 'N', 'E'}, "Premature end of data"},
+    };
+    for (const auto& cut : cuts) {
+        const auto loaded = Load(GifBuilder().Header(1, 1).Raw(cut.Block).Build());
+        EXPECT_EQ(loaded->Error, cut.Error) << cut.Block.size() << " bytes";
+        EXPECT_THAT(loaded->Messages(), ::testing::IsEmpty()) << cut.Block.size() << " bytes";
+    }
 }
 
 TEST(Extensions, UnregisteredSignatureIsKeptAndWrittenBack) {

@@ -39,6 +39,17 @@ struct Loaded {
     }
 };
 
+// The message of the GIFException that run raises; empty when it raises none.
+template <typename Fn>
+std::string GIFErrorOf(Fn run) {
+    try {
+        run();
+    } catch (const GIFException& e) {
+        return e.what();
+    }
+    return "";
+}
+
 inline std::unique_ptr<Loaded> Load(const Bytes& bytes) {
     auto result = std::make_unique<Loaded>();
     TMemoryStream stream(bytes);

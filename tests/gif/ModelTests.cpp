@@ -151,8 +151,20 @@ TEST(Model, AForeignFrameReportsToItsOwnPicture) {
     EXPECT_THAT(ownerWarnings.messages, ElementsAre("hello"));
     EXPECT_THAT(takerWarnings.messages, IsEmpty());
     TGIFHeader notAFrame(&owner);
-    EXPECT_THROW(taker.AddFrame(&notAFrame), GIFException);
+    EXPECT_EQ(GIFErrorOf([&] { taker.AddFrame(&notAFrame); }), "Object type not supported for operation");
     EXPECT_EQ(taker.FrameCount(), 1);
+}
+
+// A frame with rows but no columns has no pixels to hand out; the rows are checked first.
+TEST(Model, RowsOfAFrameWithoutPixels) {
+    TGIFImage picture;
+    auto* frame = new TGIFSubImage(&picture);
+    picture.AddFrame(frame);
+    frame->SetFrameRect(0, 0, 0, 3);
+    EXPECT_EQ(GIFErrorOf([&] { frame->IndexRow(0); }), "Image is empty");
+    EXPECT_EQ(GIFErrorOf([&] { frame->IndexRow(3); }), "Invalid pixel coordinates");
+    frame->SetFrameRect(0, 0, 0, 0);
+    EXPECT_EQ(GIFErrorOf([&] { frame->IndexRow(0); }), "Invalid pixel coordinates");
 }
 
 TEST(Model, VersionsAndColorBits) {

@@ -216,6 +216,15 @@ TEST(Reader, DescriptorWithoutSizeTakesTheScreen) {
     EXPECT_EQ(loaded->Picture->FrameAt(0)->FrameRect(), MakeRect(0, 0, 3, 2));
     EXPECT_THAT(loaded->Messages(), ElementsAre("Image exceeds Logical Screen size"));
     EXPECT_EQ(loaded->Warnings[0].Sender, "TGIFSubImage");
+
+    // On a screen of 0 x 0 the frame stays 0 x 0: an empty frame, kept in its place.
+    const auto empty = Load(GifBuilder().Header(0, 0).Image(0, 0, 0, 0, {}).Image(0, 0, 1, 1, {1}).Trailer().Build());
+    ASSERT_EQ(empty->Error, "");
+    ASSERT_EQ(empty->Picture->FrameCount(), 2);
+    EXPECT_TRUE(empty->Picture->FrameAt(0)->IsEmptyFrame());
+    EXPECT_EQ(empty->Picture->FrameAt(0)->FrameRect(), MakeRect(0, 0, 0, 0));
+    EXPECT_EQ(empty->Picture->FrameAt(1)->FrameRect(), MakeRect(0, 0, 1, 1));
+    EXPECT_THAT(empty->Messages(), ElementsAre("Image exceeds Logical Screen size"));
 }
 
 TEST(Reader, FramesOutsideTheScreenStayAsRead) {

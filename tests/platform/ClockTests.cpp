@@ -109,4 +109,34 @@ TEST(RealClock, EventAnswersSignalledAndTimeoutWithoutWaitingLong) {
     setter.join();
 }
 
+// A wait to a reading ends once the clock reads it, never before; a signal ends it
+// sooner, and a reading already passed does not wait.
+TEST(RealClock, EventWaitsUntilAReadingOrASignal) {
+    TRealClock clock;
+    auto event = clock.CreateEvent();
+    const std::uint32_t start = clock.Milliseconds();
+    for (std::uint32_t tick = start + 3; tick <= start + 15; tick += 3) {
+        EXPECT_FALSE(event->WaitUntil(tick));
+        EXPECT_GE(static_cast<std::int32_t>(clock.Milliseconds() - tick), 0) << "woke before " << tick - start;
+    }
+    EXPECT_FALSE(event->WaitUntil(start));
+    event->SetEvent();
+    EXPECT_TRUE(event->WaitUntil(start + 60000));
+    std::thread setter([&] { event->SetEvent(); });
+    EXPECT_TRUE(event->WaitUntil(clock.Milliseconds() + 60000));
+    setter.join();
+}
+
+// The virtual clock's wait to a reading is a wait for what is left of the time.
+TEST(VirtualClock, WaitUntilAReadingWaitsWhatIsLeft) {
+    TVirtualClock clock(1000);
+    auto event = clock.CreateEvent();
+    std::thread waiter([&] { EXPECT_FALSE(event->WaitUntil(1040)); });
+    ASSERT_TRUE(clock.WaitForBlocked(1));
+    clock.Advance(40);
+    waiter.join();
+    EXPECT_FALSE(event->WaitUntil(1030));
+    EXPECT_EQ(clock.WaitLog(), std::vector<int>{40});
+}
+
 }  // namespace

@@ -226,6 +226,40 @@ TEST_F(DisposalTest, TiledFramesAreRestoredAtEveryTile) {
     Check({"tiled, transparent", steps, Sync | gpTile | gpTransparent, MakeRect(1, 1, 14, 10)});
 }
 
+// A tiled picture without height has one row of tiles, and restoring a frame's area
+// walks that one row: the run ends, and below it the canvas keeps what it showed.
+TEST_F(DisposalTest, APictureWithoutHeightIsTiledAndRestoredInOneRow) {
+    for (const bool transparent : {false, true}) {
+        SCOPED_TRACE(transparent ? "transparent" : "opaque");
+        TTestCanvas canvas(16, 12, 0);
+        for (int y = 0; y < canvas.Height(); ++y)
+            for (int x = 0; x < canvas.Width(); ++x) canvas.Set(x, y, CanvasPattern(x, y));
+        auto picture = MakePalettedPicture(4, 0, Sync | gpTile | (transparent ? gpTransparent : 0));
+        picture->ScreenHeader->ScreenDescriptor.BackgroundIndex = BackgroundIndex;
+        FrameDef first(0, 0, 2, 2, 1, 2);  // restored to the background
+        FrameDef second(1, 0, 1, 1, 1, 1);
+        second.Fill = 2;
+        AddFrame(*picture, first);
+        AddFrame(*picture, second);
+        picture->ScreenHeader->ScreenDescriptor.LogicalHeight = 0;  // adding the frames grew it
+        std::vector<int> painted;
+        PictureRender(*picture).AfterPaintHandler = [&](TGIFPainter* p) { painted.push_back(p->CurrentFrame); };
+        clock.SetAutoAdvance(1);
+        picture->DrawPicture(canvas.Canvas(), MakeRect(1, 1, 14, 10));
+        EXPECT_EQ(painted, (std::vector<int>{0, 1}));
+        EXPECT_EQ(PainterCount(*picture), 0u);
+        const COLORREF restored = transparent ? 0 : Palette[BackgroundIndex];
+        for (int left = 1; left < 15; left += 4) {
+            SCOPED_TRACE(testing::Message() << "tile at " << left);
+            EXPECT_EQ(canvas.At(left + 1, 1), Palette[2]);
+            for (const auto& [x, y] : {std::pair{left, 1}, {left, 2}, {left + 1, 2}}) {
+                EXPECT_EQ(canvas.At(x, y), transparent ? CanvasPattern(x, y) : restored) << x << ", " << y;
+            }
+            EXPECT_EQ(canvas.At(left, 5), CanvasPattern(left, 5));  // no second row
+        }
+    }
+}
+
 TEST_F(DisposalTest, OnlyMethodsZeroAndOneNeedNoBuffers) {
     TTestCanvas canvas(8, 8, 0);
     const struct {

@@ -19,6 +19,16 @@ protected:
         AnimTest::TearDown();
         EXPECT_EQ(LiveGdiObjects(), gdiBefore_);
     }
+    // Waits (a few seconds at most) until a painter has a step queued for the main
+    // thread, which is left unserved.
+    static bool AwaitHandOver() {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!HandOverPending()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
     std::size_t gdiBefore_ = 0;
 };
 
@@ -207,11 +217,7 @@ TEST_F(DrawEntryTest, KillAsyncPaintersEndsThemAtOnceEvenWithAStepQueued) {
     ASSERT_TRUE(Settle(*picture));
     clock.AdvanceToNextDeadline();
     // The painter now hands over frame 1's paint handler; leave it queued.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!HandOverPending()) {
-        ASSERT_LT(std::chrono::steady_clock::now(), limit);
-        std::this_thread::yield();
-    }
+    ASSERT_TRUE(AwaitHandOver());
     const std::size_t threads = UnjoinedThreads();
     PictureRender(*picture).KillAsyncPainters();
     EXPECT_EQ(UnjoinedThreads(), threads - 1);  // joined, not left behind
@@ -237,6 +243,30 @@ TEST_F(DrawEntryTest, AQuitRequestMetWhileStoppingKillsThePaintersAndIsNotPosted
     }
     int code = 0;
     EXPECT_FALSE(TakeQuitRequest(&code));
+}
+
+// The stop for a new rectangle meets a quit request while the old painter's step is
+// still queued: the old painter stays named until it has gone, no second one starts
+// beside it, and the quit request is posted again.
+TEST_F(DrawEntryTest, AQuitRequestMetWhileTheOldPainterStopsStartsNoNewOne) {
+    TTestCanvas canvas(8, 8, 0);
+    auto picture = MakeTimedPicture({10, 10, 10}, Direct);
+    Watch(*picture);
+    picture->DrawPicture(canvas.Canvas(), Area);
+    ASSERT_TRUE(Settle(*picture));
+    TGIFPainter* old = PictureRender(*picture).CurrentPainter;
+    clock.AdvanceToNextDeadline();
+    ASSERT_TRUE(AwaitHandOver());
+    PostQuitRequest(9);
+    picture->DrawPicture(canvas.Canvas(), TRect{Area.Left, Area.Top, Area.Right + 1, Area.Bottom});
+    ASSERT_EQ(PainterCount(*picture), 1u) << "a second painter started beside the stopping one";
+    EXPECT_EQ(PictureRender(*picture).CurrentPainter, old);
+    int code = 0;
+    ASSERT_TRUE(ServeUntil([&] { return TakeQuitRequest(&code); }));
+    EXPECT_EQ(code, 9);
+    ASSERT_TRUE(ServeUntil([&] { return PainterCount(*picture) == 0; }));
+    EXPECT_EQ(PictureRender(*picture).CurrentPainter, nullptr);
+    EXPECT_EQ(Count(Event::Start), 1);
 }
 
 TEST_F(DrawEntryTest, AQuitRequestMetWhileWaitingForTheFirstFrameIsPostedAgain) {

@@ -156,6 +156,36 @@ TEST(DrawFrameTest, TilingTenByTenPictureWithFourByFourFrame) {
     }
 }
 
+// A picture without width or height has no tile spacing in that direction: one tile
+// column or row there, and the draw ends.
+TEST(DrawFrameTest, TilingAPictureWithoutWidthOrHeight) {
+    DisplayNeedsDither = false;
+    const struct {
+        int Width, Height;
+        std::vector<std::pair<int, int>> Tiles;
+    } cases[] = {
+        {0, 10, {{2, 3}, {2, 13}}},
+        {10, 0, {{2, 3}, {12, 3}, {22, 3}}},
+        {0, 0, {{2, 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "picture " << c.Width << " x " << c.Height);
+        auto picture = MakePicture(10, 10, 0x060F & ~gpDither);
+        AddTestFrame(*picture, {2, 3, 4, 4, {kRed}, std::vector<std::uint8_t>(16, 0)});
+        picture->ScreenHeader->ScreenDescriptor.LogicalWidth = static_cast<std::uint16_t>(c.Width);
+        picture->ScreenHeader->ScreenDescriptor.LogicalHeight = static_cast<std::uint16_t>(c.Height);
+        TTestCanvas target(30, 20, kCanvas);
+        FrameRender(*picture->FrameAt(0)).DrawFrame(target.Canvas(), TRect{0, 0, 25, 15}, false, true);
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 30; ++x) {
+                bool inTile = false;
+                for (const auto& [left, top] : c.Tiles) inTile |= x >= left && x < left + 4 && y >= top && y < top + 4;
+                EXPECT_EQ(target.At(x, y), inTile ? kRed : kCanvas) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(DrawFrameTest, EmptyFrameDrawsNothing) {
     auto picture = MakePicture(4, 4);
     AddTestFrame(*picture, {0, 0, 0, 0, {kRed}, {}});

@@ -298,53 +298,5 @@ TEST_F(PainterTest, PaintsLandOnTheTargetOnTheMainThread) {
     EXPECT_EQ(canvas.At(Area.Right, Area.Bottom), RGBColor(9, 9, 9));
 }
 
-// The grid the desktop sets (one display refresh) moves each wake-up to the nearest grid
-// point, up or down by at most half a period; the overrun correction then takes half of
-// that move off the next wait, so the rate holds.
-TEST_F(PainterTest, WakeUpsLandOnTheNearestPointOfTheWakeGrid) {
-    const struct {
-        int Grid;
-        std::vector<int> Waits;
-        std::vector<std::uint32_t> Paints;
-    } cases[] = {
-        // 1000 + 120 = 1120 lies 2 before 66 x 17; 1122 + 35 (36 less half the 2)
-        // = 1157 lies 1 past 68 x 17; 1156 + 120 = 1276 lies 1 past 75 x 17.
-        {17, {122, 34, 119}, {1000, 1122, 1156, 1275}},
-        // 1120 is 160 x 7 itself; 1120 + 36 = 1156 lies 1 past 165 x 7; 1155 + 120 (an
-        // overrun of -1 halves to 0) = 1275 lies 1 past 182 x 7.
-        {7, {120, 35, 119}, {1000, 1120, 1155, 1274}},
-        {0, {120, 36, 120}, {1000, 1120, 1156, 1276}},
-    };
-    const int saved = PainterWakeGridMs;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "grid " << c.Grid);
-        PainterWakeGridMs = c.Grid;
-        // Each case starts at a time that is 1000 modulo both grids.
-        const std::uint32_t start = (clock.Milliseconds() / 119000 + 1) * 119000 + 1000;
-        clock.Advance(static_cast<int>(start - clock.Milliseconds()));
-        clock.TakeWaitLog();
-        events.clear();
-        TTestCanvas canvas(8, 8, 0);
-        auto picture = MakeTimedPicture({10, 3, 10, 10}, AsyncFlags);
-        Watch(*picture);
-        picture->DrawPicture(canvas.Canvas(), Area);
-        ASSERT_TRUE(RunToEnd(*picture));
-        EXPECT_EQ(clock.TakeWaitLog(), c.Waits);
-        std::vector<std::uint32_t> paints;
-        for (std::uint32_t t : Times(Event::AfterPaint)) paints.push_back(t - start + 1000);
-        EXPECT_EQ(paints, c.Paints);
-    }
-    PainterWakeGridMs = saved;
-}
-
-TEST_F(PainterTest, TheWakeGridIsTheDisplaysFramePeriod) {
-    const struct {
-        double Hz;
-        int Grid;
-    } cases[] = {{60, 17}, {59.94, 17}, {50, 20}, {75, 13},  {144, 7}, {250, 4},
-                 {20, 50}, {0, 16},     {19, 16}, {251, 16}, {-60, 16}};
-    for (const auto& c : cases) EXPECT_EQ(WakeGridForRefreshRate(c.Hz), c.Grid) << c.Hz << " Hz";
-}
-
 }  // namespace
 }  // namespace render_test

@@ -7,6 +7,7 @@ usage: command_line_test.py GIFINFO MAKE_ASSETS SAMPLE.gif README.md
 """
 import os
 import re
+import resource
 import subprocess
 import sys
 import tempfile
@@ -14,10 +15,14 @@ import tempfile
 failures = []
 
 
-def run(args, cwd, lang="C"):
+def run(args, cwd, lang="C", address_space=None):
     env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANG"}
     env["LANG"] = lang
-    return subprocess.run(args, cwd=cwd, env=env, capture_output=True, text=True, timeout=60)
+    limit = None
+    if address_space:
+        def limit():
+            resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
+    return subprocess.run(args, cwd=cwd, env=env, capture_output=True, text=True, timeout=60, preexec_fn=limit)
 
 
 def expect(condition, what):
@@ -61,6 +66,16 @@ def main(gifinfo, make_assets, sample, readme):
         expect(english.startswith("Logical screen: ") and "Frames: " in english, "English report: %r" % english[:80])
         expect(german.startswith("Logischer Bildschirm: ") and "Frame" not in german,
                "German report: %r" % german[:80])
+
+        # The platform's own error, out of memory, in the run's language: a frame of 4 GiB
+        # without the picture's limit, in a process allowed 1 GiB. (Not under AddressSanitizer,
+        # which needs far more address space than that for itself.)
+        huge = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gif", "fixtures", "huge-frame.gif")
+        if b"__asan_init" not in open(gifinfo, "rb").read():
+            for lang, text in (("en_US.UTF-8", "Error: out of memory\n"), ("de_DE.UTF-8", "Fehler: Zu wenig Arbeitsspeicher\n")):
+                result = run([gifinfo, "--max-memory", "0", huge], cwd, lang, address_space=1 << 30)
+                expect(result.returncode == 1 and result.stdout.endswith(text),
+                       "gifinfo out of memory under %s: %d %r" % (lang, result.returncode, result.stdout[-60:]))
 
         # One naming scheme for the files gifinfo writes.
         out = os.path.join(cwd, "out")

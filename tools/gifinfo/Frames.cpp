@@ -12,6 +12,7 @@
 #include "render/Painter.h"
 #include "render/Render.h"
 #include "tools/ToolLanguage.h"
+#include "tools/gifinfo/Places.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ int WriteComposedFrames(TGIFImage& picture, const std::string& dir, std::string&
         error = Say("out of memory", "Speicher erschöpft");
         return -1;
     } catch (const std::exception& e) {
-        error = e.what();
+        error = ErrorText(e);
         return -1;
     }
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, BackgroundOf(picture));
@@ -151,7 +152,7 @@ int WriteComposedFrames(TGIFImage& picture, const std::string& dir, std::string&
     } catch (const std::bad_alloc&) {
         stepError = Say("out of memory", "Speicher erschöpft");
     } catch (const std::exception& e) {
-        stepError = e.what();
+        stepError = ErrorText(e);
     }
     PictureRender(picture).AfterPaintHandler = nullptr;
     PictureRender(picture).EndPaintHandler = nullptr;

@@ -11,10 +11,13 @@
 
 #include "render/Render.h"
 #include "tools/ToolLanguage.h"
+#include "tools/gifinfo/Places.h"
 
 namespace {
 
 struct Warning {
+    std::string Place;  // the frame, or the header or trailer
+    int Frame;          // -1 when the place is no frame
     std::string Sender;
     std::string Message;
 };
@@ -100,7 +103,7 @@ void PrintText(const TGIFImage& picture, const std::vector<FrameInfo>& frames, c
         std::cout << "\n";
         for (const auto& c : f.Comments) std::cout << Say("  comment: ", "  Kommentar: ") << c << "\n";
     }
-    for (const auto& w : warnings) std::cout << Say("Warning (", "Warnung (") << w.Sender << "): " << w.Message << "\n";
+    for (const auto& w : warnings) std::cout << Say("Warning (", "Warnung (") << w.Place << "): " << w.Message << "\n";
     if (!error.empty()) std::cout << Say("Error: ", "Fehler: ") << error << "\n";
 }
 
@@ -141,7 +144,8 @@ void PrintJson(const TGIFImage& picture, const std::vector<FrameInfo>& frames, c
     }
     o << "],\"warnings\":[";
     for (std::size_t i = 0; i < warnings.size(); ++i)
-        o << (i ? "," : "") << "{\"sender\":" << JsonString(warnings[i].Sender)
+        o << (i ? "," : "") << "{\"frame\":" << (warnings[i].Frame < 0 ? "null" : std::to_string(warnings[i].Frame))
+          << ",\"place\":" << JsonString(warnings[i].Place) << ",\"sender\":" << JsonString(warnings[i].Sender)
           << ",\"message\":" << JsonString(warnings[i].Message) << "}";
     o << "],\"error\":" << (error.empty() ? "null" : JsonString(error)) << "}\n";
     std::cout << o.str();
@@ -220,9 +224,9 @@ int main(int argc, char** argv) {
     try {
         return Run(argc, argv);
     } catch (const std::bad_alloc&) {
-        std::cerr << "gifinfo: out of memory\n";
+        std::cerr << "gifinfo: " << Say("out of memory", "Speicher erschöpft") << "\n";
     } catch (const std::exception& e) {
-        std::cerr << "gifinfo: " << e.what() << "\n";
+        std::cerr << "gifinfo: " << ErrorText(e) << "\n";
     }
     return 1;
 }
@@ -277,7 +281,9 @@ int Run(int argc, char** argv) {
     TGIFImage picture;
     picture.Memory().SetLimit(memoryLimit);
     picture.WarningHandler = [&](TPersistent* sender, std::uint8_t, const std::string& message) {
-        warnings.push_back({sender->ClassName(), message});
+        int frame = -1;
+        const std::string place = PlaceOf(picture, sender, &frame);
+        warnings.push_back({place, frame, sender->ClassName(), message});
     };
     std::string error;
     try {
@@ -285,9 +291,9 @@ int Run(int argc, char** argv) {
     } catch (const GIFException& e) {
         error = e.what();
     } catch (const EOutOfMemory& e) {
-        error = e.what();
+        error = ErrorText(e);
     } catch (const std::bad_alloc&) {
-        error = "out of memory";
+        error = Say("out of memory", "Speicher erschöpft");
     }
     std::vector<FrameInfo> frames;
     for (int i = 0; i < picture.FrameCount(); ++i) frames.push_back(Describe(*picture.FrameAt(i)));

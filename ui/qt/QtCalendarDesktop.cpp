@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMetaObject>
-#include <QScreen>
 #include <atomic>
 #include <utility>
 
@@ -68,11 +67,6 @@ bool QtCalendarDesktop::Open() {
 
 IDesktop& QtCalendarDesktop::Desktop() {
     return *desktop_;
-}
-
-std::optional<double> QtCalendarDesktop::RefreshRate() {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->refreshRate();
-    return std::nullopt;
 }
 
 void QtCalendarDesktop::Post(std::function<void()> step) {

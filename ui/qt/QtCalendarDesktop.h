@@ -19,7 +19,6 @@ public:
 
     bool Open() override;
     IDesktop& Desktop() override;
-    std::optional<double> RefreshRate() override;
     void Post(std::function<void()> step) override;
     void ShowWindow(TForm1& form, const std::string& title, std::function<void()> afterFirstPaint) override;
     int RunEventLoop() override;

@@ -1,8 +1,8 @@
 #include "ui/shared/CalendarRun.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "app/Application.h"
 #include "app/CommandLine.h"
@@ -12,23 +12,12 @@
 #include "platform/core/MainThread.h"
 #include "platform/os/Process.h"
 #include "platform/vcl/Desktop.h"
-#include "render/Painter.h"
 #include "render/Render.h"
 #include "ui/shared/Autostart.h"
 #include "ui/shared/Diagnostics.h"
 #include "ui/shared/DoorMemoryFile.h"
 
 namespace {
-
-// For measurements: another wake grid than the display's, or 0 for none.
-std::optional<int> WakeGridFromEnvironment() {
-    const char* value = std::getenv("WINTRELOR_WAKE_GRID_MS");
-    if (value == nullptr || *value == '\0') return std::nullopt;
-    char* rest = nullptr;
-    const long grid = std::strtol(value, &rest, 0);
-    if (*rest != '\0' || grid < 0 || grid > 1000) return std::nullopt;
-    return static_cast<int>(grid);
-}
 
 // The window first, the remembered doors after: decoding two dozen pictures must not
 // keep an empty frame on the screen.
@@ -84,10 +73,6 @@ int RunCalendar(const std::vector<std::string>& arguments, ICalendarDesktop& des
     SetDesktop(&desktop.Desktop());
     BindMainThread();
     InitializeGIFEngine();
-    // Painters wake on the display's frame grid: the frames that fall due within one
-    // refresh are handed over, served and shown together (fewer wake-ups; see Painter.h).
-    if (const auto hz = desktop.RefreshRate()) PainterWakeGridMs = WakeGridForRefreshRate(*hz);
-    if (const auto grid = WakeGridFromEnvironment()) PainterWakeGridMs = *grid;
     const int exitCode = RunWindow(desktop);
     desktop.Close();
     SetDesktop(nullptr);

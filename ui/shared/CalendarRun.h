@@ -5,7 +5,6 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +19,6 @@ public:
     // calendar on, having said so on stderr.
     virtual bool Open() = 0;
     virtual IDesktop& Desktop() = 0;
-    // The display's refresh rate in Hz, when there is a screen to ask.
-    virtual std::optional<double> RefreshRate() = 0;
     // Hands a step to the window's thread without waiting for it; safe from any thread.
     virtual void Post(std::function<void()> step) = 0;
     // Names the program and shows the form's window centred; afterFirstPaint runs once,
