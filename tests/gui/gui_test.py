@@ -662,6 +662,29 @@ def scenario_close(display, program, source_dir, screenshot_file):
         calendar.close()
 
 
+def scenario_quit_key(display, program, source_dir, screenshot_file):
+    """Ctrl+Q ends the program as closing the window does; keys that quit elsewhere
+    (Escape, Q alone, Ctrl+W, Ctrl+Shift+Q) change nothing."""
+    calendar = Calendar(display, program, source_dir, "2026-12-24 12:00:00")
+    try:
+        display.xdotool("windowactivate", "--sync", calendar.window, check_rc=False)
+        display.xdotool("windowfocus", "--sync", calendar.window)
+        for key in ("Escape", "q", "ctrl+w", "ctrl+shift+q", "alt+q"):
+            display.xdotool("key", key)
+        time.sleep(1.0)
+        check(calendar.alive(), "a key other than Ctrl+Q ended the program")
+        check(display.windows("Wintrelor (von|by)") == [calendar.window], "the window changed")
+        check(not display.windows("^Wintrelor$"), "a key showed a box")
+        display.xdotool("key", "ctrl+q")
+        try:
+            status = calendar.process.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure("Ctrl+Q did not end the program")
+        check(status == 0, "the program ended with status %d after Ctrl+Q" % status)
+    finally:
+        calendar.close()
+
+
 def scenario_no_display(display, program, source_dir, screenshot_file):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
     for extra in ({}, {"DISPLAY": ":4711"}):  # none at all, and one nobody serves
@@ -1493,6 +1516,7 @@ SCENARIOS = {
     "door_sound": scenario_door_sound,
     "popup": scenario_popup,
     "close": scenario_close,
+    "quit_key": scenario_quit_key,
     "no_display": scenario_no_display,
     "label_pixels": scenario_label_pixels,
     "click_release": scenario_click_release,

@@ -325,6 +325,12 @@ bool CalendarWindow::focusNextPrevChild(bool /*next*/) {
 }
 
 void CalendarWindow::keyPressEvent(QKeyEvent* event) {
+    // Ctrl+Q ends the program as closing the window does; no other key quits.
+    if (event->key() == Qt::Key_Q && event->modifiers() == Qt::ControlModifier) {
+        event->accept();
+        close();
+        return;
+    }
     std::optional<TKey> key;
     switch (event->key()) {
         case Qt::Key_Tab:
