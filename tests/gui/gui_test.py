@@ -685,6 +685,52 @@ def scenario_quit_key(display, program, source_dir, screenshot_file):
         calendar.close()
 
 
+def text_margins(shot, geometry):
+    """The dark ink of a box's upper part (its text, above the button): the margins left
+    and right of it, and the number of text lines (runs of inked rows)."""
+    x, y, w, h = geometry
+    rows = [[i for i in range(x, x + w) if sum(shot.pixel(i, j)) < 200] for j in range(y, y + h * 2 // 3)]
+    ink = [i for row in rows for i in row]
+    check(ink, "the box shows no text")
+    lines = sum(1 for a, b in zip([[]] + rows, rows) if b and not a)
+    return min(ink) - x, x + w - 1 - max(ink), lines
+
+
+def scenario_boxes(display, program, source_dir, screenshot_file):
+    """The no-browser box (its address whole) and the About box, in German and in
+    English: each as wide as its text needs and no wider than half the screen, the text
+    with the same margin left and right."""
+    empty_path = tempfile.mkdtemp(prefix="wintrelor-no-browser-")  # no xdg-open, no browser
+    try:
+        for lang, item, lines_wanted in (("de_DE.UTF-8", 0, 2), ("en_US.UTF-8", 0, 2), ("de_DE.UTF-8", 4, 5),
+                                         ("en_US.UTF-8", 4, 5)):
+            calendar = Calendar(display, program, source_dir, "2026-12-24 12:00:00",
+                                extra_env={"LANG": lang, "LC_ALL": "", "LC_MESSAGES": "", "PATH": empty_path})
+            try:
+                what = "%s box in %s" % ("no-browser" if item == 0 else "About", lang)
+                before = display.screenshot()
+                choose_menu_item(display, calendar, item)
+                geometry = wait_until_drawn(display, before, calendar.wait_for_box(), what)
+                time.sleep(0.3)
+                shot = display.screenshot()
+                left, right, lines = text_margins(shot, geometry)
+                check(abs(left - right) <= 4, "%s: margins %d px left, %d px right" % (what, left, right))
+                check(geometry[2] <= SCREEN[0] // 2, "%s: %d px wide" % (what, geometry[2]))
+                # The no-browser text in two even lines (the address is not broken, or a third
+                # line would hold its end); the About box's five lines and one empty one.
+                check(lines == lines_wanted, "%s: %d lines of text, not %d" % (what, lines, lines_wanted))
+                if screenshot_file:
+                    subprocess.run(["import", "-display", display.name, "-window", "root", "-crop",
+                                    "%dx%d+%d+%d" % (geometry[2], geometry[3], geometry[0], geometry[1]),
+                                    "%s-%s-%d.png" % (screenshot_file, lang[:2], item)], check=True)
+                calendar.close_box_with("Return")
+                check(calendar.alive(), "%s: the program ended" % what)
+            finally:
+                calendar.close()
+    finally:
+        shutil.rmtree(empty_path, ignore_errors=True)
+
+
 def scenario_no_display(display, program, source_dir, screenshot_file):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
     for extra in ({}, {"DISPLAY": ":4711"}):  # none at all, and one nobody serves
@@ -1517,6 +1563,7 @@ SCENARIOS = {
     "popup": scenario_popup,
     "close": scenario_close,
     "quit_key": scenario_quit_key,
+    "boxes": scenario_boxes,
     "no_display": scenario_no_display,
     "label_pixels": scenario_label_pixels,
     "click_release": scenario_click_release,
