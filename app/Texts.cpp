@@ -76,6 +76,10 @@ constexpr TTextForms TextTable[] = {
     {"wintrelor: ungültiges Datum '%s' (erwartet JJJJ-MM-TT)",
      "wintrelor: invalid date '%s' (expected YYYY-MM-DD)"},
     {"Mehr mit 'wintrelor --help'.", "Try 'wintrelor --help' for more information."},
+    // Without a display to show the calendar on.
+    {"wintrelor: keine Anzeige: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt",
+     "wintrelor: no display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+    {"wintrelor: die Anzeige ist nicht erreichbar (%s)", "wintrelor: the display cannot be reached (%s)"},
 };
 // clang-format on
 

@@ -732,12 +732,29 @@ def scenario_boxes(display, program, source_dir, screenshot_file):
 
 
 def scenario_no_display(display, program, source_dir, screenshot_file):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    for extra in ({}, {"DISPLAY": ":4711"}):  # none at all, and one nobody serves
-        result = subprocess.run([program], env=dict(env, **extra), capture_output=True, text=True, timeout=30)
-        check(result.returncode == 1, "exit status %d without a display" % result.returncode)
-        check(result.stderr == "wintrelor: no display available (set DISPLAY)\n",
-              "unexpected output without a display: %r" % result.stderr)
+    """Without a display the program says which is wrong, none set or the one set out of
+    reach, in the user's language, and ends with status 1."""
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES", "LANG")}
+    runtime = tempfile.mkdtemp(prefix="wintrelor-no-display-")
+    cases = [
+        ({}, "wintrelor: keine Anzeige: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt\n"),
+        ({"LANG": "en_GB.UTF-8"}, "wintrelor: no display: neither DISPLAY nor WAYLAND_DISPLAY is set\n"),
+        # A display nobody serves, an X one and a Wayland one.
+        ({"DISPLAY": ":4711"}, "wintrelor: die Anzeige ist nicht erreichbar (DISPLAY=:4711)\n"),
+        ({"DISPLAY": ":4711", "LANG": "en_US.UTF-8"}, "wintrelor: the display cannot be reached (DISPLAY=:4711)\n"),
+        ({"WAYLAND_DISPLAY": "gone-0", "QT_QPA_PLATFORM": "wayland", "XDG_RUNTIME_DIR": runtime},
+         "wintrelor: die Anzeige ist nicht erreichbar (WAYLAND_DISPLAY=gone-0)\n"),
+        # A platform chosen by name, with nothing for it to reach.
+        ({"QT_QPA_PLATFORM": "xcb"}, "wintrelor: keine Anzeige: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt\n"),
+    ]
+    try:
+        for extra, want in cases:
+            result = subprocess.run([program], env=dict(env, **extra), capture_output=True, text=True, timeout=30)
+            check(result.returncode == 1, "exit status %d with %r" % (result.returncode, extra))
+            check(result.stderr == want, "with %r the program said %r" % (extra, result.stderr))
+    finally:
+        shutil.rmtree(runtime, ignore_errors=True)
 
 YELLOW = (255, 255, 0)
 

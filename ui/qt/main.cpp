@@ -60,7 +60,10 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
     // Qt sees no arguments: the ones it would take are refused above.
     int qtArgc = 1;
-    std::unique_ptr<QApplication> app = CreateApplicationOrExplain(qtArgc, argv);
+    std::unique_ptr<QApplication> app =
+        CreateApplicationOrExplain(qtArgc, argv,
+                                   {Tr("wintrelor: keine Anzeige: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt"),
+                                    Tr("wintrelor: die Anzeige ist nicht erreichbar (%s)")});
     if (!app) return 1;
     QtDesktop desktop;
     SetDesktop(&desktop);
