@@ -583,6 +583,12 @@ def scenario_door_sound(display, program, source_dir, screenshot_file):
             # The door sound is about 0.2 s of audible samples; silence is 128 (unsigned 8 bit).
             loud = sum(1 for b in samples if abs(b - 128) > 3)
             check(loud > 1000, "opening door 1 played %d audible samples" % loud)
+            # A mixer shows the chime under the program's name and icon, the client's own.
+            clients = subprocess.run(["pactl", "list", "clients"], env=server.env, capture_output=True, text=True,
+                                     timeout=30).stdout
+            check('application.name = "Wintrelor"' in clients, "the mixer does not name the chime:\n" + clients)
+            check(re.search(r'application\.icon_name = "[a-z0-9.-]+\.wintrelor"', clients),
+                  "the mixer shows no icon for the chime:\n" + clients)
             check(calendar.alive(), "the program ended")
         finally:
             calendar.close()
