@@ -691,6 +691,83 @@ def scenario_quit_key(display, program, source_dir, screenshot_file):
         calendar.close()
 
 
+def scenario_single_instance(display, program, source_dir, screenshot_file):
+    """One calendar per user session: a second start raises and focuses the first (here
+    minimised under openbox) and ends; a --date preview runs beside it; a calendar that was
+    killed leaves nothing in the way; of two starts at once one becomes the calendar."""
+    if not shutil.which("openbox") or not shutil.which("xprop"):
+        raise Skip("needs openbox and xprop")
+    manager = subprocess.Popen(["openbox"], env=display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    date = "2026-12-24 12:00:00"
+    calendar = None
+    extra = []
+    try:
+        display.wait_for("openbox", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=display.env, capture_output=True, text=True).stdout)
+        calendar = Calendar(display, program, source_dir, date)
+        # The session's environment as the first calendar has it.
+        env = dict(display.env, XDG_RUNTIME_DIR=calendar.runtime, HOME=calendar.runtime, **fake_date_env(date),
+                   PULSE_SERVER="unix:" + os.path.join(calendar.runtime, "no-pulse"))
+
+        def start(*args):
+            process = subprocess.Popen([program, *args], env=env, start_new_session=True,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            extra.append(process)
+            return process
+
+        def calendars():
+            return display.windows("Wintrelor (von|by)")
+
+        display.xdotool("windowminimize", "--sync", calendar.window)
+        display.wait_for("the window to be minimised", lambda: calendar.window not in calendars())
+        second = start()
+        try:
+            status = second.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure("the second start did not end")
+        check(status == 0, "the second start ended with status %d" % status)
+        display.wait_for("the first window to come back", lambda: calendars() == [calendar.window])
+        display.wait_for("the first window to have the focus", lambda: display.xdotool(
+            "getactivewindow", check_rc=False).strip() == str(calendar.window))
+        check(calendar.alive(), "the first calendar ended")
+
+        # A preview of another day runs beside it.
+        preview = start("--date", "2026-12-01")
+        display.wait_for("the preview's window", lambda: len(calendars()) == 2)
+        check(preview.poll() is None, "the preview ended")
+        os.killpg(preview.pid, signal.SIGTERM)
+        preview.wait(timeout=10)
+
+        # Killed, the first leaves its lock and socket behind: the next start takes them over.
+        os.killpg(calendar.process.pid, signal.SIGKILL)
+        calendar.process.wait(timeout=10)
+        display.wait_for("the killed calendar's window to go", lambda: not calendars())
+        after = start()
+        display.wait_for("a calendar after the killed one", lambda: len(calendars()) == 1)
+        check(after.poll() is None, "the start after the killed calendar ended")
+        os.killpg(after.pid, signal.SIGTERM)
+        after.wait(timeout=10)
+
+        # Two starts at once: one calendar, and the other hands over to it.
+        pair = [start(), start()]
+        display.wait_for("one of two starts to end", lambda: any(p.poll() is not None for p in pair))
+        time.sleep(1.0)
+        check(len(calendars()) == 1, "two starts at once gave %d calendars" % len(calendars()))
+        check(sorted(p.poll() is None for p in pair) == [False, True], "not exactly one of the two runs on")
+        check([p.returncode for p in pair if p.poll() is not None] == [0], "the start that handed over failed")
+    finally:
+        for process in extra:
+            try:
+                os.killpg(process.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            process.wait(timeout=10)
+        if calendar:
+            calendar.close()
+        manager.terminate()
+        manager.wait(timeout=10)
+
+
 def text_margins(shot, geometry):
     """The dark ink of a box's upper part (its text, above the button): the margins left
     and right of it, and the number of text lines (runs of inked rows)."""
@@ -1587,6 +1664,7 @@ SCENARIOS = {
     "close": scenario_close,
     "quit_key": scenario_quit_key,
     "boxes": scenario_boxes,
+    "single_instance": scenario_single_instance,
     "no_display": scenario_no_display,
     "label_pixels": scenario_label_pixels,
     "click_release": scenario_click_release,
