@@ -26,6 +26,7 @@
 #include "ui/qt/ScreenPixel.h"
 #include "ui/qt/SoundPlayer.h"
 #include "ui/qt/ToolWindowBorder.h"
+#include "ui/qt/WaylandDialog.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ void QtDesktop::ShowBox(const std::string& title, const std::string& text, bool 
     // Modal over the whole program; exec() runs a nested event loop, so repaints and
     // the hand-overs of the animations go on while the box is up.
     box.setWindowModality(Qt::ApplicationModal);
+    MarkModalDialog(&box);
     box.exec();
 }
 

@@ -1,0 +1,11 @@
+// A box as a dialog of its window on GNOME's Wayland compositor.
+#pragma once
+
+class QWidget;
+
+// Tells the compositor that the box, a transient of its parent window, is that window's
+// modal dialog, so that it is placed over the window as a dialog is (the Wayland core
+// protocol only knows a parent, and mutter places a window with a parent and nothing
+// more like any other). Call before the box is shown. Does nothing off Wayland or where
+// the compositor does not offer GNOME's shell protocol.
+void MarkModalDialog(QWidget* box);
