@@ -3,6 +3,7 @@
 #include <QBackingStore>
 #include <QContextMenuEvent>
 #include <QExposeEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -32,9 +33,19 @@
 
 namespace {
 
+// The window icon of the layout, and the desktop icon's other sizes beside it.
 QIcon IconFrom(const std::vector<std::uint8_t>& ico) {
     QIcon icon;
-    for (const QImage& image : DecodeIcoFile(ico)) icon.addPixmap(QPixmap::fromImage(image));
+    QList<QSize> sizes;
+    for (const QImage& image : DecodeIcoFile(ico)) {
+        icon.addPixmap(QPixmap::fromImage(image));
+        sizes.append(image.size());
+    }
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        if (sizes.contains(QSize(size, size))) continue;
+        const QString file = QStringLiteral(":/icons/%1x%1.png").arg(size);
+        if (QFile::exists(file)) icon.addFile(file, QSize(size, size));
+    }
     return icon;
 }
 
@@ -325,6 +336,12 @@ bool CalendarWindow::focusNextPrevChild(bool /*next*/) {
 }
 
 void CalendarWindow::keyPressEvent(QKeyEvent* event) {
+    // Ctrl+Q ends the program as closing the window does; no other key quits.
+    if (event->key() == Qt::Key_Q && event->modifiers() == Qt::ControlModifier) {
+        event->accept();
+        close();
+        return;
+    }
     std::optional<TKey> key;
     switch (event->key()) {
         case Qt::Key_Tab:

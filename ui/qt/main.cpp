@@ -25,6 +25,7 @@
 #include "ui/qt/QtAutostart.h"
 #include "ui/qt/QtDesktop.h"
 #include "ui/qt/QtDoorMemory.h"
+#include "ui/qt/SingleInstance.h"
 #include "ui/qt/TerminationSignal.h"
 
 int main(int argc, char** argv) {
@@ -60,8 +61,17 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
     // Qt sees no arguments: the ones it would take are refused above.
     int qtArgc = 1;
-    std::unique_ptr<QApplication> app = CreateApplicationOrExplain(qtArgc, argv);
+    std::unique_ptr<QApplication> app =
+        CreateApplicationOrExplain(qtArgc, argv,
+                                   {Tr("wintrelor: keine Anzeige: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt"),
+                                    Tr("wintrelor: die Anzeige ist nicht erreichbar (%s)")});
     if (!app) return 1;
+    // One calendar per user session: a second start brings the first forward and ends.
+    std::optional<SingleInstance> session;
+    if (options.OnePerSession()) {
+        session.emplace(SingleInstance::CurrentSession());
+        if (session->Claim(qgetenv("XDG_ACTIVATION_TOKEN")) == SingleInstance::TStart::HandedOver) return 0;
+    }
     QtDesktop desktop;
     SetDesktop(&desktop);
     BindMainThread();
@@ -87,6 +97,7 @@ int main(int argc, char** argv) {
     auto window =
         std::make_unique<CalendarWindow>(*form, [](const std::exception& e) { Application.HandleException(e); });
     desktop.SetWindow(window.get());
+    if (session) session->OnShowRequest([w = window.get()](const QByteArray& token) { RaiseAndFocus(w, token); });
     CloseOnTerminationSignal(window.get());
     window->ShowCentred();
     // The window first, the remembered doors after: decoding two dozen pictures must not
