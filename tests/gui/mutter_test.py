@@ -295,6 +295,15 @@ class Scenario:
             bottom += 1
         return left, top, right, bottom
 
+    def check_only_close(self, shot, frame, client_top, what):
+        """The title bar holds no button but the close button at its right end: left of it,
+        where Qt's own decoration draws minimise and maximise, the bar is flat."""
+        strip = [shot.pixel(x, y) for y in range(frame[1] + 4, client_top - 4) for x in range(frame[2] - 90,
+                                                                                             frame[2] - 32)]
+        check(strip, "the %s has no title bar" % what)
+        spread = max(max(p[c] for p in strip) - min(p[c] for p in strip) for c in range(3))
+        check(spread <= 2 * SLACK, "the %s's title bar shows buttons beside the close button" % what)
+
     def unrelated(self, run, frame):
         """What changes on the screen by itself or as the focus moves: the calendar's
         running picture and its title bar, which greys out when a box or the menu takes
@@ -333,6 +342,7 @@ class Scenario:
             save(shot, self.shots, "window")
             frame = self.window_frame(shot, run)
             print("calendar: client area at %d,%d, frame %r" % (run.x, run.y, frame))
+            self.check_only_close(shot, frame, run.y, "calendar")
             self.maximize_requests(run, frame, shot)
             before = self.mutter.settled()
             run.calendar.click_door(5)
@@ -347,10 +357,19 @@ class Scenario:
             print("box at %r, the calendar at %r: mutter's place for its dialog is %d,%d" % (box, frame, *want))
             check(abs(box[0] - want[0]) <= 3 and abs(box[1] - want[1]) <= 3,
                   "the box %r is not where mutter puts a dialog of the calendar %r (%d,%d)" % (box, frame, *want))
+            self.check_only_close(shot, box, box[1] + (run.y - frame[1]), "box")
             self.mutter.key("Return")
             self.mutter.wait_for("the box to close", lambda: differing_bounds(
                 before, self.mutter.settled(0.3), [(run.x + IMAGE2[0], run.y + IMAGE2[1], IMAGE2[2], IMAGE2[3])]) is None)
             self.popup(run)
+            # The title bar's close button ends the program.
+            self.mutter.settled()
+            self.mutter.click(frame[2] - 15, (frame[1] + run.y) // 2)
+            try:
+                status = run.process.wait(timeout=STEP)
+            except subprocess.TimeoutExpired:
+                raise Failure("the close button did not end the calendar")
+            check(status == 0, "the calendar ended with status %d: %s" % (status, run.error_text()))
         finally:
             run.close()
 

@@ -1,4 +1,4 @@
-#include "ui/qt/WaylandDialog.h"
+#include "ui/qt/WaylandShell.h"
 
 #include <QWidget>
 #include <QWindow>
@@ -36,10 +36,15 @@ QPlatformNativeInterface* Native() {
                                                                        : nullptr;
 }
 
-// The compositor's gtk_shell1, bound once on a queue of our own so that Qt's dispatch
-// never sees its events; null where there is none.
-wl_proxy* GtkShell(wl_display* display) {
-    static wl_proxy* shell = [display]() -> wl_proxy* {
+struct Globals {
+    wl_proxy* gtkShell = nullptr;  // null where there is none
+    bool serverFrames = false;     // xdg-decoration: the compositor may draw frames
+};
+
+// What the compositor offers, asked once on a queue of our own so that Qt's dispatch
+// never sees the answers; gtk_shell1 is bound there.
+const Globals& CompositorGlobals(wl_display* display) {
+    static const Globals globals = [display] {
         wl_event_queue* queue = wl_display_create_queue(display);
         auto* wrapped = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
         wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapped), queue);
@@ -47,23 +52,28 @@ wl_proxy* GtkShell(wl_display* display) {
         wl_proxy_wrapper_destroy(wrapped);
         struct Found {
             wl_registry* registry;
-            wl_proxy* shell;
-        } found{registry, nullptr};
+            Globals globals;
+        } found{registry, {}};
         static const wl_registry_listener listener = {
             [](void* data, wl_registry* /*registry*/, std::uint32_t name, const char* interface,
                std::uint32_t /*version*/) {
                 auto* f = static_cast<Found*>(data);
-                if (f->shell == nullptr && std::strcmp(interface, kGtkShell.name) == 0)
-                    f->shell = static_cast<wl_proxy*>(wl_registry_bind(f->registry, name, &kGtkShell, 1));
+                if (f->globals.gtkShell == nullptr && std::strcmp(interface, kGtkShell.name) == 0)
+                    f->globals.gtkShell = static_cast<wl_proxy*>(wl_registry_bind(f->registry, name, &kGtkShell, 1));
+                if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) f->globals.serverFrames = true;
             },
             [](void*, wl_registry*, std::uint32_t) {}};
         wl_registry_add_listener(registry, &listener, &found);
         wl_display_roundtrip_queue(display, queue);
         wl_registry_destroy(registry);
         // The queue stays: the shell's events (none that matter) arrive on it.
-        return found.shell;
+        return found.globals;
     }();
-    return shell;
+    return globals;
+}
+
+wl_display* DisplayOf(QPlatformNativeInterface* native) {
+    return native != nullptr ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
 }
 
 // Marks the box once the compositor knows it as a window (its first configure, which
@@ -71,7 +81,12 @@ wl_proxy* GtkShell(wl_display* display) {
 // it; a mark that comes earlier is ignored.
 class ModalMark : public QObject {
 public:
-    explicit ModalMark(QWindow* window) : QObject(window), window_(window) { window->installEventFilter(this); }
+    explicit ModalMark(QWindow* window) : QObject(window), window_(window) {
+        setObjectName(kName);
+        window->installEventFilter(this);
+    }
+    // Found by its name: without a meta-object of its own, findChild would take any object.
+    static constexpr char kName[] = "wintrelor-modal-mark";
     ~ModalMark() override {
         if (gtkSurface_ != nullptr) wl_proxy_destroy(gtkSurface_);
     }
@@ -88,11 +103,11 @@ private:
     void Mark() {
         QPlatformNativeInterface* native = Native();
         if (marked_ || native == nullptr) return;
-        auto* display = static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));
+        wl_display* display = DisplayOf(native);
         auto* surface = static_cast<wl_proxy*>(native->nativeResourceForWindow("surface", window_));
         if (display == nullptr || surface == nullptr) return;
         marked_ = true;
-        wl_proxy* shell = GtkShell(display);
+        wl_proxy* shell = CompositorGlobals(display).gtkShell;
         if (shell == nullptr) return;
         wl_proxy* gtkSurface = wl_proxy_marshal_constructor(shell, kGetGtkSurface, &kGtkSurface, nullptr, surface);
         if (gtkSurface == nullptr) return;
@@ -111,12 +126,24 @@ private:
 void MarkModalDialog(QWidget* box) {
     if (Native() == nullptr) return;
     box->winId();  // the native window
-    if (QWindow* window = box->windowHandle(); window != nullptr && window->findChild<ModalMark*>() == nullptr)
+    if (QWindow* window = box->windowHandle();
+        window != nullptr &&
+        window->findChild<QObject*>(QLatin1String(ModalMark::kName), Qt::FindDirectChildrenOnly) == nullptr)
         new ModalMark(window);
+}
+
+bool QtDrawsTheFrame() {
+    wl_display* display = DisplayOf(Native());
+    return display != nullptr && !qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION") &&
+           !CompositorGlobals(display).serverFrames;
 }
 
 #else
 
 void MarkModalDialog(QWidget* /*box*/) {}
+
+bool QtDrawsTheFrame() {
+    return false;
+}
 
 #endif

@@ -1,4 +1,5 @@
-// A box as a dialog of its window on GNOME's Wayland compositor.
+// What the program asks of a Wayland compositor beyond Qt: boxes as dialogs of their
+// window, and whether the compositor draws the windows' frames.
 #pragma once
 
 class QWidget;
@@ -9,3 +10,7 @@ class QWidget;
 // more like any other). Call before the box is shown. Does nothing off Wayland or where
 // the compositor does not offer GNOME's shell protocol.
 void MarkModalDialog(QWidget* box);
+
+// Whether Qt draws the window's frame itself: on Wayland, where the compositor offers no
+// server-side frames (GNOME's does not) and Qt's own frames are not switched off.
+bool QtDrawsTheFrame();
