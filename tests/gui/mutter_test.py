@@ -173,6 +173,16 @@ class Mutter:
         time.sleep(0.05)
         self.input.NotifyPointerButton(code, False, timeout=STEP)
 
+    def drag(self, start, end, steps=10):
+        self.move(*start)
+        time.sleep(0.2)
+        self.input.NotifyPointerButton(BTN_LEFT, True, timeout=STEP)
+        for i in range(1, steps + 1):
+            time.sleep(0.03)
+            self.move(start[0] + (end[0] - start[0]) * i / steps, start[1] + (end[1] - start[1]) * i / steps)
+        time.sleep(0.1)
+        self.input.NotifyPointerButton(BTN_LEFT, False, timeout=STEP)
+
     def key(self, *names):
         """Presses the keys in order and lets go of them in reverse (a chord)."""
         for name in names:
@@ -362,9 +372,18 @@ class Scenario:
             self.mutter.wait_for("the box to close", lambda: differing_bounds(
                 before, self.mutter.settled(0.3), [(run.x + IMAGE2[0], run.y + IMAGE2[1], IMAGE2[2], IMAGE2[3])]) is None)
             self.popup(run)
-            # The title bar's close button ends the program.
-            self.mutter.settled()
-            self.mutter.click(frame[2] - 15, (frame[1] + run.y) // 2)
+            # Dragged by its title bar the window follows; its close button ends the program.
+            title_y = (frame[1] + run.y) // 2
+            self.mutter.drag((run.x + 200, title_y), (run.x + 260, title_y + 40))
+
+            def moved():
+                try:
+                    return gui_test.find_client(self.mutter.settled(0.2), run.background) == (run.x + 60, run.y + 40)
+                except Failure:
+                    return False
+
+            self.mutter.wait_for("the window to follow its title bar", moved)
+            self.mutter.click(frame[2] + 60 - 15, title_y + 40)
             try:
                 status = run.process.wait(timeout=STEP)
             except subprocess.TimeoutExpired:
