@@ -10,6 +10,8 @@ packages=(
   desktop-file-utils python3
   weston qt6-wayland openbox x11-utils libxcb1-dev
   at-spi2-core python3-pyatspi dbus
+  mutter pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-plugins-base gir1.2-gstreamer-1.0
+  python3-gi python3-dbus python3-numpy qt6-base-private-dev libwayland-dev
   debhelper dpkg-dev lintian appstream man-db git
 )
 

@@ -165,15 +165,23 @@ class Mutter:
     def move(self, x, y):
         self.input.NotifyPointerMotionAbsolute(self.stream, float(x), float(y), timeout=STEP)
 
-    def click(self, x, y, button=1, double=False):
+    def click(self, x, y, button=1):
         self.move(x, y)
         time.sleep(0.2)
         code = {1: BTN_LEFT, 3: BTN_RIGHT}[button]
-        for _ in range(2 if double else 1):
-            self.input.NotifyPointerButton(code, True, timeout=STEP)
-            time.sleep(0.05)
-            self.input.NotifyPointerButton(code, False, timeout=STEP)
-            time.sleep(0.08)
+        self.input.NotifyPointerButton(code, True, timeout=STEP)
+        time.sleep(0.05)
+        self.input.NotifyPointerButton(code, False, timeout=STEP)
+
+    def drag(self, start, end, steps=10):
+        self.move(*start)
+        time.sleep(0.2)
+        self.input.NotifyPointerButton(BTN_LEFT, True, timeout=STEP)
+        for i in range(1, steps + 1):
+            time.sleep(0.03)
+            self.move(start[0] + (end[0] - start[0]) * i / steps, start[1] + (end[1] - start[1]) * i / steps)
+        time.sleep(0.1)
+        self.input.NotifyPointerButton(BTN_LEFT, False, timeout=STEP)
 
     def key(self, *names):
         """Presses the keys in order and lets go of them in reverse (a chord)."""
@@ -297,13 +305,26 @@ class Scenario:
             bottom += 1
         return left, top, right, bottom
 
+    def check_only_close(self, shot, frame, client_top, what):
+        """The title bar holds no button but the close button at its right end: left of it,
+        where Qt's own decoration draws minimise and maximise, the bar is flat."""
+        strip = [shot.pixel(x, y) for y in range(frame[1] + 4, client_top - 4) for x in range(frame[2] - 90,
+                                                                                             frame[2] - 32)]
+        check(strip, "the %s has no title bar" % what)
+        spread = max(max(p[c] for p in strip) - min(p[c] for p in strip) for c in range(3))
+        check(spread <= 2 * SLACK, "the %s's title bar shows buttons beside the close button" % what)
+
+    def unrelated(self, run, frame):
+        """What changes on the screen by itself or as the focus moves: the calendar's
+        running picture and its title bar, which greys out when a box or the menu takes
+        the focus."""
+        return [(run.x + IMAGE2[0], run.y + IMAGE2[1], IMAGE2[2], IMAGE2[3]),
+                (frame[0], frame[1], frame[2] - frame[0] + 1, run.y - frame[1])]
+
     def the_box(self, before, run):
-        """The box's frame on the screen: what changed since before, leaving out the
-        calendar's running picture and its title bar (which greys out as the box takes the
-        focus)."""
-        frame = self.window_frame(before, run)
-        leave_out = [(run.x + IMAGE2[0], run.y + IMAGE2[1], IMAGE2[2], IMAGE2[3]),
-                     (frame[0], frame[1], frame[2] - frame[0] + 1, run.y - frame[1])]
+        """The box's frame on the screen: what changed since before, what changes by
+        itself aside."""
+        leave_out = self.unrelated(run, self.window_frame(before, run))
 
         def drawn():
             shot = self.mutter.settled(0.3)
@@ -331,22 +352,43 @@ class Scenario:
             save(shot, self.shots, "window")
             frame = self.window_frame(shot, run)
             print("calendar: client area at %d,%d, frame %r" % (run.x, run.y, frame))
+            self.check_only_close(shot, frame, run.y, "calendar")
             self.maximize_requests(run, frame, shot)
             before = self.mutter.settled()
             run.calendar.click_door(5)
             shot, box = self.the_box(before, run)
             save(shot, self.shots, "box")
-            save(before, self.shots, "before-box")
             frame = self.window_frame(before, run)
-            centre = ((frame[0] + frame[2]) / 2, (frame[1] + frame[3]) / 2)
-            box_centre = ((box[0] + box[2]) / 2, (box[1] + box[3]) / 2)
-            print("box at %r, its centre %r, the calendar's %r" % (box, box_centre, centre))
-            check(abs(box_centre[0] - centre[0]) <= 4 and abs(box_centre[1] - centre[1]) <= 4,
-                  "the box %r is not centred over the calendar %r" % (box, frame))
+            # mutter's place for a window's modal dialog: centred across it, with a third
+            # of the room left above the dialog and two thirds below (the same for GTK's).
+            # A window that only names its parent goes wherever there is room.
+            want = ((frame[0] + frame[2] - (box[2] - box[0])) / 2,
+                    frame[1] + ((frame[3] - frame[1]) - (box[3] - box[1])) / 3)
+            print("box at %r, the calendar at %r: mutter's place for its dialog is %d,%d" % (box, frame, *want))
+            check(abs(box[0] - want[0]) <= 3 and abs(box[1] - want[1]) <= 3,
+                  "the box %r is not where mutter puts a dialog of the calendar %r (%d,%d)" % (box, frame, *want))
+            self.check_only_close(shot, box, box[1] + (run.y - frame[1]), "box")
             self.mutter.key("Return")
             self.mutter.wait_for("the box to close", lambda: differing_bounds(
                 before, self.mutter.settled(0.3), [(run.x + IMAGE2[0], run.y + IMAGE2[1], IMAGE2[2], IMAGE2[3])]) is None)
             self.popup(run)
+            # Dragged by its title bar the window follows; its close button ends the program.
+            title_y = (frame[1] + run.y) // 2
+            self.mutter.drag((run.x + 200, title_y), (run.x + 260, title_y + 40))
+
+            def moved():
+                try:
+                    return gui_test.find_client(self.mutter.settled(0.2), run.background) == (run.x + 60, run.y + 40)
+                except Failure:
+                    return False
+
+            self.mutter.wait_for("the window to follow its title bar", moved)
+            self.mutter.click(frame[2] + 60 - 15, title_y + 40)
+            try:
+                status = run.process.wait(timeout=STEP)
+            except subprocess.TimeoutExpired:
+                raise Failure("the close button did not end the calendar")
+            check(status == 0, "the calendar ended with status %d: %s" % (status, run.error_text()))
         finally:
             run.close()
 
@@ -366,15 +408,12 @@ class Scenario:
                           (what, changed, now, run.x, run.y))
 
     def maximize_requests(self, run, frame, before):
-        # Super+Up, mutter's own binding, and a double click on the title bar, which
-        # Qt's decoration turns into a request to maximise.
+        # Super+Up, mutter's own binding (which it refuses to a window of fixed size), and
+        # Qt's own decoration's maximise button, which asks mutter to maximise.
         self.mutter.click(run.x + 400, run.y + 250)  # the focus, on the background
         before = self.mutter.settled()
         self.mutter.key("Super_L", "Up")
         self.unchanged(before, run, "Super+Up")
-        title = (run.x + 200, (frame[1] + run.y) // 2)
-        self.mutter.click(*title, double=True)
-        self.unchanged(before, run, "a double click on the title bar")
         # Where Qt's own decoration draws its maximise button, left of the close button.
         self.mutter.click(frame[2] - 39, (frame[1] + run.y) // 2)
         self.unchanged(before, run, "a click on the maximise button")
@@ -385,7 +424,7 @@ class Scenario:
         left, top, w, h = LABELS[11]
         at = (run.x + left + w // 2, run.y + top + h // 2)
         self.mutter.click(*at, button=3)
-        leave_out = [(run.x + IMAGE2[0], run.y + IMAGE2[1], IMAGE2[2], IMAGE2[3])]
+        leave_out = self.unrelated(run, self.window_frame(before, run))
         menu = self.mutter.wait_for("the popup menu", lambda: differing_bounds(before, self.mutter.settled(0.3),
                                                                                leave_out))
         save(self.mutter.screenshot(), self.shots, "menu")

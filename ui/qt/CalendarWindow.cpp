@@ -27,6 +27,7 @@
 #include "ui/qt/CalendarAccessibility.h"
 #include "ui/qt/DenseFrame.h"
 #include "ui/qt/Diagnostics.h"
+#include "ui/qt/OwnTitleBar.h"
 #include "ui/qt/ScreenPixel.h"
 #include "ui/qt/ToolWindowBorder.h"
 #include "ui/qt/WindowPlacement.h"
@@ -118,6 +119,7 @@ CalendarWindow::CalendarWindow(TForm& form, ErrorHandler onError)
     form_.OnFocusChange = [this](TControl* control) { NotifyDoorFocus(this, control); };
     // Qt answers an expose from its own copy of the window and never asks us to paint;
     // watching the native window is the only way to hear of it.
+    UseOwnTitleBar(this);
     create();
     if (QWindow* native = windowHandle()) native->installEventFilter(this);
     RequestToolWindowBorder(this);

@@ -26,9 +26,11 @@
 #include "ui/qt/BmpIcoToQImage.h"
 #include "ui/qt/BoxText.h"
 #include "ui/qt/CalendarWindow.h"
+#include "ui/qt/OwnTitleBar.h"
 #include "ui/qt/ScreenPixel.h"
 #include "ui/qt/SoundPlayer.h"
 #include "ui/qt/ToolWindowBorder.h"
+#include "ui/qt/WaylandShell.h"
 
 namespace {
 
@@ -147,6 +149,8 @@ void QtDesktop::ShowBox(const std::string& title, const std::string& text, bool 
     // Modal over the whole program; exec() runs a nested event loop, so repaints and
     // the hand-overs of the animations go on while the box is up.
     box.setWindowModality(Qt::ApplicationModal);
+    UseOwnTitleBar(&box);
+    MarkModalDialog(&box);
     box.exec();
 }
 

@@ -64,8 +64,8 @@ private:
 }  // namespace
 
 void RequestToolWindowBorder(QWidget* window) {
-    if (window->findChild<NormalState*>(QStringLiteral("wintrelor-normal-state"), Qt::FindDirectChildrenOnly) ==
-        nullptr)
+    // Found by its name: without a meta-object of its own, findChild would take any object.
+    if (window->findChild<QObject*>(QStringLiteral("wintrelor-normal-state"), Qt::FindDirectChildrenOnly) == nullptr)
         new NormalState(window);
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (x11 == nullptr || x11->connection() == nullptr) return;
