@@ -48,15 +48,16 @@ SingleInstance::~SingleInstance() {
 QString SingleInstance::CurrentSession() {
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("wayland")) {
-        const QString display = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
-        return QStringLiteral("wayland-") + QFileInfo(display).fileName();
+        const QString display =
+            QFileInfo(qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"))).fileName();
+        return display.startsWith(QLatin1String("wayland")) ? display : QStringLiteral("wayland-") + display;
     }
     if (platform == QLatin1String("xcb")) {
         // ":0" and ":0.0" are the same session.
         QString display = qEnvironmentVariable("DISPLAY");
         if (const qsizetype dot = display.lastIndexOf(QLatin1Char('.')); dot > display.lastIndexOf(QLatin1Char(':')))
             display.truncate(dot);
-        return QStringLiteral("x11-") + display;
+        return QStringLiteral("x11-") + display.remove(QLatin1Char(':'));
     }
     return platform;
 }
