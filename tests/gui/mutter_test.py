@@ -26,12 +26,17 @@ MONITOR = (1280, 800)
 WHOLE_RUN = 170  # seconds: everything, mutter included, ends by then
 STEP = 20.0  # seconds for any one thing to happen
 BTN_LEFT, BTN_RIGHT = 0x110, 0x111  # evdev button codes
-KEYSYMS = {"Return": 0xFF0D, "Escape": 0xFF1B, "Super_L": 0xFFEB, "Up": 0xFF52}
+KEYSYMS = {"Return": 0xFF0D, "Escape": 0xFF1B, "Super_L": 0xFFEB, "Up": 0xFF52, "Tab": 0xFF09}
+
+
+# Looked up before any fork: between fork and exec the child, a copy of a process with
+# GStreamer's threads, must not load anything.
+PRCTL = ctypes.CDLL(None, use_errno=True).prctl
 
 
 def die_with_parent():
     # A helper left behind by a killed test would hold the bus and the sockets.
-    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+    PRCTL(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
 
 
 def stop(process, grace=5):
@@ -368,9 +373,7 @@ class Scenario:
             check(abs(box[0] - want[0]) <= 3 and abs(box[1] - want[1]) <= 3,
                   "the box %r is not where mutter puts a dialog of the calendar %r (%d,%d)" % (box, frame, *want))
             self.check_only_close(shot, box, box[1] + (run.y - frame[1]), "box")
-            self.mutter.key("Return")
-            self.mutter.wait_for("the box to close", lambda: differing_bounds(
-                before, self.mutter.settled(0.3), [(run.x + IMAGE2[0], run.y + IMAGE2[1], IMAGE2[2], IMAGE2[3])]) is None)
+            self.close_box(before, run)
             self.popup(run)
             # Dragged by its title bar the window follows; its close button ends the program.
             title_y = (frame[1] + run.y) // 2
@@ -383,6 +386,13 @@ class Scenario:
                     return False
 
             self.mutter.wait_for("the window to follow its title bar", moved)
+            run.x, run.y = run.x + 60, run.y + 40
+            # The keyboard stayed with the doors: Tab and Enter press door 1, not yet due.
+            self.mutter.key("Tab")
+            before = self.mutter.settled()
+            self.mutter.key("Return")
+            self.the_box(before, run)
+            self.close_box(before, run)
             self.mutter.click(frame[2] + 60 - 15, title_y + 40)
             try:
                 status = run.process.wait(timeout=STEP)
@@ -391,6 +401,13 @@ class Scenario:
             check(status == 0, "the calendar ended with status %d: %s" % (status, run.error_text()))
         finally:
             run.close()
+
+    def close_box(self, before, run):
+        """Closes the box with Enter and waits until the screen is as it was before."""
+        self.mutter.key("Return")
+        leave_out = [(run.x + IMAGE2[0], run.y + IMAGE2[1], IMAGE2[2], IMAGE2[3])]
+        self.mutter.wait_for("the box to close",
+                             lambda: differing_bounds(before, self.mutter.settled(0.3), leave_out) is None)
 
     def unchanged(self, before, run, what):
         """The screen shows what it showed before, the running picture aside."""

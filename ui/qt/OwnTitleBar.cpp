@@ -26,6 +26,8 @@ public:
 
     explicit TitleBar(QWidget* owner) : QRasterWindow(owner->windowHandle()), owner_(owner) {
         setObjectName(kName);
+        // The keyboard stays with the owner, a click on the bar notwithstanding.
+        setFlag(Qt::WindowDoesNotAcceptFocus);
         owner->installEventFilter(this);
         Follow();
     }
