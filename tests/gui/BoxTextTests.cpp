@@ -43,11 +43,19 @@ TEST(WrapAtSpaces, BreaksOnlyAtSpacesIntoEvenLinesAndKeepsParagraphs) {
          140,
          {"Die Startseite", "https://wintrelor.example.org/a/very/long/path/", "ist weg"}},
         {"one\n\ntwo  words", 700, {"one", "", "two words"}},
+        // After a path on a line of its own, the rest in even lines, not a long one and a stub.
+        {"The entry /home/someone/.config/autostart/wintrelor.desktop could not be written: a part of the "
+         "path is not a folder.",
+         280,
+         {"The entry", "/home/someone/.config/autostart/wintrelor.desktop", "could not be written: a part",
+          "of the path is not a folder."}},
     };
     for (const TWrapCase& c : cases) {
         QStringList want;
         for (const char* line : c.Lines) want.append(QString::fromUtf8(line));
-        EXPECT_EQ(WrapAtSpaces(QString::fromUtf8(c.Text), c.MaxWidth, Monospace), want) << c.Text;
+        // Lines joined by "|", so that a failure reads as text.
+        EXPECT_EQ(WrapAtSpaces(QString::fromUtf8(c.Text), c.MaxWidth, Monospace).join(QLatin1Char('|')).toStdString(),
+                  want.join(QLatin1Char('|')).toStdString());
     }
 }
 

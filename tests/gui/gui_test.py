@@ -132,6 +132,23 @@ class Display:
         self.xdotool("click", button)
 
 
+def start_openbox(display):
+    """openbox on the display, once it has taken over as the window manager."""
+    manager = subprocess.Popen(["openbox"], env=display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    display.wait_for("openbox", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
+        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=display.env, capture_output=True, text=True).stdout)
+    return manager
+
+
+def end_session(process):
+    """Ends a program started in a session of its own, with whatever it started."""
+    try:
+        os.killpg(process.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    process.wait(timeout=10)
+
+
 def send_close_request(display_name, window):
     """Asks a window to close the way a window manager does: a WM_DELETE_WINDOW client
     message, spoken in the X11 protocol over the display's local socket."""
@@ -697,13 +714,11 @@ def scenario_single_instance(display, program, source_dir, screenshot_file):
     killed leaves nothing in the way; of two starts at once one becomes the calendar."""
     if not shutil.which("openbox") or not shutil.which("xprop"):
         raise Skip("needs openbox and xprop")
-    manager = subprocess.Popen(["openbox"], env=display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    manager = start_openbox(display)
     date = "2026-12-24 12:00:00"
     calendar = None
     extra = []
     try:
-        display.wait_for("openbox", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=display.env, capture_output=True, text=True).stdout)
         calendar = Calendar(display, program, source_dir, date)
         # The session's environment as the first calendar has it.
         env = dict(display.env, XDG_RUNTIME_DIR=calendar.runtime, HOME=calendar.runtime, **fake_date_env(date),
@@ -735,8 +750,7 @@ def scenario_single_instance(display, program, source_dir, screenshot_file):
         preview = start("--date", "2026-12-01")
         display.wait_for("the preview's window", lambda: len(calendars()) == 2)
         check(preview.poll() is None, "the preview ended")
-        os.killpg(preview.pid, signal.SIGTERM)
-        preview.wait(timeout=10)
+        end_session(preview)
 
         # Killed, the first leaves its lock and socket behind: the next start takes them over.
         os.killpg(calendar.process.pid, signal.SIGKILL)
@@ -745,8 +759,7 @@ def scenario_single_instance(display, program, source_dir, screenshot_file):
         after = start()
         display.wait_for("a calendar after the killed one", lambda: len(calendars()) == 1)
         check(after.poll() is None, "the start after the killed calendar ended")
-        os.killpg(after.pid, signal.SIGTERM)
-        after.wait(timeout=10)
+        end_session(after)
 
         # Two starts at once: one calendar, and the other hands over to it.
         pair = [start(), start()]
@@ -757,11 +770,7 @@ def scenario_single_instance(display, program, source_dir, screenshot_file):
         check([p.returncode for p in pair if p.poll() is not None] == [0], "the start that handed over failed")
     finally:
         for process in extra:
-            try:
-                os.killpg(process.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-            process.wait(timeout=10)
+            end_session(process)
         if calendar:
             calendar.close()
         manager.terminate()
@@ -1361,11 +1370,7 @@ def scenario_offscreen(display, program, source_dir, screenshot_file):
         display.xdotool("key", "Return")
         check(process.poll() is None, "the program ended")
     finally:
-        try:
-            os.killpg(process.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        process.wait(timeout=10)
+        end_session(process)
         if manager:
             manager.terminate()
             manager.wait(timeout=10)
@@ -1522,11 +1527,9 @@ def scenario_border(display, program, source_dir, screenshot_file):
     window manager allows neither resizing nor maximising."""
     if not shutil.which("openbox") or not shutil.which("xprop"):
         raise Skip("needs openbox and xprop")
-    manager = subprocess.Popen(["openbox"], env=display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    manager = start_openbox(display)
     calendar = None
     try:
-        display.wait_for("openbox", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=display.env, capture_output=True, text=True).stdout)
         calendar = Calendar(display, program, source_dir, "2026-11-20 12:00:00")
         for what in ("window", "message box"):
             window = calendar.window if what == "window" else calendar.wait_for_box()

@@ -135,6 +135,21 @@ def check_install(prefix, args, problems):
                 problems.append("man %s: %s" % (os.path.basename(page), result.stderr.strip()))
             if version not in result.stdout:
                 problems.append("man %s does not name version %s" % (os.path.basename(page), version))
+            # Every option the program's --help lists is described.
+            program = os.path.join(bindir, os.path.basename(page)[:-2])
+            listed = subprocess.run([program, "--help"], capture_output=True, text=True, env=dict(os.environ, LC_ALL="C"),
+                                    timeout=30).stdout
+            text = re.sub(r"\u2010|\u2212", "-", result.stdout)
+            for option in sorted(set(re.findall(r"^\s+(--[a-z-]+)", listed, re.MULTILINE))):
+                if option not in text:
+                    problems.append("man %s does not describe %s" % (os.path.basename(page), option))
+        # And every file the calendar writes or leaves.
+        with open(pages[0], encoding="utf-8") as f:
+            source_text = f.read().replace("\\-", "-")
+        for name in ("wintrelor.conf", "wintrelor.conf.new", "wintrelor.conf.set-aside", "autostart/wintrelor.desktop",
+                     ".socket", ".lock", "libwintrelor_sound.so"):
+            if name not in source_text:
+                problems.append("man wintrelor.1 does not name %s" % name)
 
     # Each size drawn for that size, and exactly as make-assets draws it.
     drawn = tempfile.mkdtemp(prefix="wintrelor-icons-")
