@@ -20,7 +20,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_test  # noqa: E402
-from gui_test import IMAGE2, LABELS, Calendar, Failure, Image, Skip, check, yellow_count  # noqa: E402
+from gui_test import IMAGE2, LABELS, Calendar, Failure, Image, Skip, check  # noqa: E402
 
 MONITOR = (1280, 800)
 WHOLE_RUN = 170  # seconds: everything, mutter included, ends by then
@@ -136,14 +136,8 @@ class Mutter:
         with open(self.log.name, "rb") as f:
             return f.read()[-800:].decode(errors="replace")
 
-    def wait_for(self, what, probe, timeout=STEP):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            found = probe()
-            if found:
-                return found
-            time.sleep(0.05)
-        raise Failure("timed out waiting for " + what)
+    # The same waiting as on an X display.
+    wait_for = gui_test.Display.wait_for
 
     def screenshot(self):
         """The screen as the newest frame of the stream shows it (mutter sends a frame
@@ -461,51 +455,46 @@ class Scenario:
             run.close()
 
 
+def scenario(program, source_dir, shots):
+    for tool in ("mutter", "pipewire", "wireplumber"):
+        if not shutil.which(tool):
+            raise Skip("%s is not installed" % tool)
+    try:
+        global numpy
+        import numpy
+        import dbus
+        from dbus.mainloop.glib import DBusGMainLoop
+        import gi
+        gi.require_version("Gst", "1.0")
+        from gi.repository import GLib, Gst
+    except (ImportError, ValueError) as missing:
+        raise Skip("python3-numpy, python3-dbus, python3-gi or gir1.2-gstreamer-1.0 missing: %s" % missing)
+    Gst.init(None)
+    if Gst.ElementFactory.find("pipewiresrc") is None:
+        raise Skip("gstreamer1.0-pipewire is not installed")
+    check("DBUS_SESSION_BUS_ADDRESS" in os.environ, "run me inside dbus-run-session")
+    DBusGMainLoop(set_as_default=True)
+
+    def too_long(*_):
+        raise Failure("the scenario took longer than %d s" % WHOLE_RUN)
+
+    signal.signal(signal.SIGALRM, too_long)
+    signal.alarm(WHOLE_RUN)
+    mutter = Mutter(dbus, Gst, GLib)
+    try:
+        Scenario(mutter, program, source_dir, shots).run()
+    finally:
+        signal.alarm(0)
+        mutter.close()
+
+
 def main(argv):
     if len(argv) < 3:
         print(__doc__, file=sys.stderr)
         return 2
     program, source_dir = os.path.abspath(argv[1]), argv[2]
     shots = argv[4] if len(argv) > 4 and argv[3] == "--shots" else None
-    try:
-        for tool in ("mutter", "pipewire", "wireplumber"):
-            if not shutil.which(tool):
-                raise Skip("%s is not installed" % tool)
-        try:
-            global numpy
-            import numpy
-            import dbus
-            from dbus.mainloop.glib import DBusGMainLoop
-            import gi
-            gi.require_version("Gst", "1.0")
-            from gi.repository import GLib, Gst
-        except (ImportError, ValueError) as missing:
-            raise Skip("python3-numpy, python3-dbus, python3-gi or gir1.2-gstreamer-1.0 missing: %s" % missing)
-        Gst.init(None)
-        if Gst.ElementFactory.find("pipewiresrc") is None:
-            raise Skip("gstreamer1.0-pipewire is not installed")
-        check("DBUS_SESSION_BUS_ADDRESS" in os.environ, "run me inside dbus-run-session")
-        DBusGMainLoop(set_as_default=True)
-
-        def too_long(*_):
-            raise Failure("the scenario took longer than %d s" % WHOLE_RUN)
-
-        signal.signal(signal.SIGALRM, too_long)
-        signal.alarm(WHOLE_RUN)
-        mutter = Mutter(dbus, Gst, GLib)
-        try:
-            Scenario(mutter, program, source_dir, shots).run()
-        finally:
-            signal.alarm(0)
-            mutter.close()
-    except Failure as failure:
-        print("FAIL mutter: %s" % failure, file=sys.stderr)
-        return 1
-    except Skip as reason:
-        print("SKIP mutter: %s" % reason)
-        return gui_test.SKIPPED
-    print("PASS mutter")
-    return 0
+    return gui_test.outcome("mutter", lambda: scenario(program, source_dir, shots))
 
 
 if __name__ == "__main__":
