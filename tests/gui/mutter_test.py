@@ -393,6 +393,9 @@ class Scenario:
             except subprocess.TimeoutExpired:
                 raise Failure("the close button did not end the calendar")
             check(status == 0, "the calendar ended with status %d: %s" % (status, run.error_text()))
+            # Gone from the screen too, before the next calendar is looked for.
+            self.mutter.wait_for("the window to go", lambda: differing_bounds(
+                self.desktop, self.mutter.settled(0.2)) is None)
         finally:
             run.close()
 
