@@ -487,8 +487,8 @@ def scenario(program, source_dir, shots):
     try:
         Scenario(mutter, program, source_dir, shots).run()
     finally:
+        mutter.close()  # still under the alarm: a stream that will not stop must not hang the test
         signal.alarm(0)
-        mutter.close()
 
 
 def main(argv):
