@@ -135,3 +135,10 @@ void UseOwnTitleBar(QWidget* window) {
     native->setFlag(Qt::FramelessWindowHint);
     new TitleBar(window);
 }
+
+QMargins OwnTitleBarMargins(const QWidget* window) {
+    const QWindow* native = window->windowHandle();
+    const bool has = native != nullptr &&
+                     native->findChild<QObject*>(QLatin1String(TitleBar::kName), Qt::FindDirectChildrenOnly) != nullptr;
+    return has ? QMargins(0, kHeight, 0, 2 * kHeight) : QMargins();
+}
