@@ -26,7 +26,7 @@ MONITOR = (1280, 800)
 WHOLE_RUN = 170  # seconds: everything, mutter included, ends by then
 STEP = 20.0  # seconds for any one thing to happen
 BTN_LEFT, BTN_RIGHT = 0x110, 0x111  # evdev button codes
-KEYSYMS = {"Return": 0xFF0D, "Escape": 0xFF1B, "Super_L": 0xFFEB, "Up": 0xFF52, "Tab": 0xFF09}
+KEYSYMS = {"Return": 0xFF0D, "Escape": 0xFF1B, "Super_L": 0xFFEB, "Up": 0xFF52, "Tab": 0xFF09, "Menu": 0xFF67}
 
 
 # Looked up before any fork: between fork and exec the child, a copy of a process with
@@ -433,19 +433,27 @@ class Scenario:
         self.unchanged(before, run, "a click on the maximise button")
 
     def popup(self, run):
-        """A right click on door 12 opens the menu with its corner at the pointer."""
+        """A right click on door 12 opens the menu with its corner at the pointer; the
+        keyboard's menu key opens it at the client area's top-left corner."""
         before = self.mutter.settled()
+        leave_out = self.unrelated(run, self.window_frame(before, run))
+
+        def menu_at(where, what):
+            menu = self.mutter.wait_for(what, lambda: differing_bounds(before, self.mutter.settled(0.3), leave_out))
+            save(self.mutter.screenshot(), self.shots, what.replace(" ", "-"))
+            print("%s at %r, wanted at %r" % (what, menu, where))
+            check(abs(menu[0] - where[0]) <= 2 and abs(menu[1] - where[1]) <= 2,
+                  "%s %r is not at %r" % (what, menu, where))
+            self.mutter.key("Escape")
+            self.mutter.wait_for("the menu to close",
+                                 lambda: differing_bounds(before, self.mutter.settled(0.3), leave_out) is None)
+
         left, top, w, h = LABELS[11]
         at = (run.x + left + w // 2, run.y + top + h // 2)
         self.mutter.click(*at, button=3)
-        leave_out = self.unrelated(run, self.window_frame(before, run))
-        menu = self.mutter.wait_for("the popup menu", lambda: differing_bounds(before, self.mutter.settled(0.3),
-                                                                               leave_out))
-        save(self.mutter.screenshot(), self.shots, "menu")
-        print("menu at %r, the pointer at %r" % (menu, at))
-        check(abs(menu[0] - at[0]) <= 2 and abs(menu[1] - at[1]) <= 2, "the menu %r is not at the pointer %r" %
-              (menu, at))
-        self.mutter.key("Escape")
+        menu_at(at, "the menu")
+        self.mutter.key("Menu")
+        menu_at((run.x, run.y), "the keyboard's menu")
 
     def door(self):
         run = self.start("2026-12-24")
