@@ -27,10 +27,10 @@
 #include "ui/qt/BoxText.h"
 #include "ui/qt/CalendarWindow.h"
 #include "ui/qt/OwnTitleBar.h"
-#include "ui/qt/ScreenPixel.h"
 #include "ui/qt/SoundPlayer.h"
 #include "ui/qt/ToolWindowBorder.h"
 #include "ui/qt/WaylandShell.h"
+#include "ui/shared/ScreenPixels.h"
 
 namespace {
 
