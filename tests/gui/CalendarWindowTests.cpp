@@ -83,6 +83,26 @@ TEST_F(CalendarWindowTest, AnUncoveredAreaIsRepaintedThroughTheForm) {
     EXPECT_EQ(shown[0].Rect, (TRect{10, 20, 40, 60}));
 }
 
+// A title bar's maximise button or the compositor may ask; the window stays as it was,
+// in size and place, whichever way the request came.
+TEST_F(CalendarWindowTest, AMaximiseRequestLeavesTheWindowInItsNormalState) {
+    CalendarWindow window(form_, {});
+    window.ShowCentred();
+    ProcessEventsFor(100);
+    const QRect before = window.geometry();
+    for (Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+        window.setWindowState(state);
+        ProcessEventsFor(100);
+        EXPECT_EQ(window.windowState(), Qt::WindowNoState) << state;
+        EXPECT_EQ(window.windowHandle()->windowStates(), Qt::WindowNoState) << state;
+        EXPECT_EQ(window.geometry(), before) << state;
+    }
+    window.windowHandle()->setWindowStates(Qt::WindowMaximized);
+    ProcessEventsFor(100);
+    EXPECT_EQ(window.windowState(), Qt::WindowNoState);
+    EXPECT_EQ(window.geometry(), before);
+}
+
 // A task bar or a switcher picks the size it shows: the window offers every size of the
 // desktop icon, its own 32-pixel icon among them as the layout has it.
 TEST_F(CalendarWindowTest, TheWindowCarriesTheIconAtEverySize) {

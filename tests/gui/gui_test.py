@@ -62,6 +62,20 @@ class Skip(Exception):
 SKIPPED = 77  # CTest's SKIP_RETURN_CODE
 
 
+def outcome(name, scenario):
+    """Runs the scenario and answers the exit status for CTest, with a line saying how it went."""
+    try:
+        scenario()
+    except Failure as failure:
+        print("FAIL %s: %s" % (name, failure), file=sys.stderr)
+        return 1
+    except Skip as reason:
+        print("SKIP %s: %s" % (name, reason))
+        return SKIPPED
+    print("PASS " + name)
+    return 0
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)
@@ -1697,18 +1711,10 @@ def main(argv):
     else:
         display = Display({"offscreen": (1280, 800), "dense_2": (2000, 1300), "dense_1_5": (1600, 1000)}.get(name, SCREEN))
     try:
-        SCENARIOS[name](display, program, source_dir, screenshot_file)
-    except Failure as failure:
-        print("FAIL %s: %s" % (name, failure), file=sys.stderr)
-        return 1
-    except Skip as reason:
-        print("SKIP %s: %s" % (name, reason))
-        return SKIPPED
+        return outcome(name, lambda: SCENARIOS[name](display, program, source_dir, screenshot_file))
     finally:
         if display:
             display.close()
-    print("PASS " + name)
-    return 0
 
 
 if __name__ == "__main__":

@@ -20,18 +20,23 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_test  # noqa: E402
-from gui_test import IMAGE2, LABELS, Calendar, Failure, Image, Skip, check, yellow_count  # noqa: E402
+from gui_test import IMAGE2, LABELS, Calendar, Failure, Image, Skip, check  # noqa: E402
 
 MONITOR = (1280, 800)
 WHOLE_RUN = 170  # seconds: everything, mutter included, ends by then
 STEP = 20.0  # seconds for any one thing to happen
 BTN_LEFT, BTN_RIGHT = 0x110, 0x111  # evdev button codes
-KEYSYMS = {"Return": 0xFF0D, "Escape": 0xFF1B, "Super_L": 0xFFEB, "Up": 0xFF52}
+KEYSYMS = {"Return": 0xFF0D, "Escape": 0xFF1B, "Super_L": 0xFFEB, "Up": 0xFF52, "Tab": 0xFF09, "Menu": 0xFF67}
+
+
+# Looked up before any fork: between fork and exec the child, a copy of a process with
+# GStreamer's threads, must not load anything.
+PRCTL = ctypes.CDLL(None, use_errno=True).prctl
 
 
 def die_with_parent():
     # A helper left behind by a killed test would hold the bus and the sockets.
-    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+    PRCTL(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
 
 
 def stop(process, grace=5):
@@ -131,14 +136,8 @@ class Mutter:
         with open(self.log.name, "rb") as f:
             return f.read()[-800:].decode(errors="replace")
 
-    def wait_for(self, what, probe, timeout=STEP):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            found = probe()
-            if found:
-                return found
-            time.sleep(0.05)
-        raise Failure("timed out waiting for " + what)
+    # The same waiting as on an X display.
+    wait_for = gui_test.Display.wait_for
 
     def screenshot(self):
         """The screen as the newest frame of the stream shows it (mutter sends a frame
@@ -368,9 +367,7 @@ class Scenario:
             check(abs(box[0] - want[0]) <= 3 and abs(box[1] - want[1]) <= 3,
                   "the box %r is not where mutter puts a dialog of the calendar %r (%d,%d)" % (box, frame, *want))
             self.check_only_close(shot, box, box[1] + (run.y - frame[1]), "box")
-            self.mutter.key("Return")
-            self.mutter.wait_for("the box to close", lambda: differing_bounds(
-                before, self.mutter.settled(0.3), [(run.x + IMAGE2[0], run.y + IMAGE2[1], IMAGE2[2], IMAGE2[3])]) is None)
+            self.close_box(before, run)
             self.popup(run)
             # Dragged by its title bar the window follows; its close button ends the program.
             title_y = (frame[1] + run.y) // 2
@@ -383,14 +380,31 @@ class Scenario:
                     return False
 
             self.mutter.wait_for("the window to follow its title bar", moved)
+            run.x, run.y = run.x + 60, run.y + 40
+            # The keyboard stayed with the doors: Tab and Enter press door 1, not yet due.
+            self.mutter.key("Tab")
+            before = self.mutter.settled()
+            self.mutter.key("Return")
+            self.the_box(before, run)
+            self.close_box(before, run)
             self.mutter.click(frame[2] + 60 - 15, title_y + 40)
             try:
                 status = run.process.wait(timeout=STEP)
             except subprocess.TimeoutExpired:
                 raise Failure("the close button did not end the calendar")
             check(status == 0, "the calendar ended with status %d: %s" % (status, run.error_text()))
+            # Gone from the screen too, before the next calendar is looked for.
+            self.mutter.wait_for("the window to go", lambda: differing_bounds(
+                self.desktop, self.mutter.settled(0.2)) is None)
         finally:
             run.close()
+
+    def close_box(self, before, run):
+        """Closes the box with Enter and waits until the screen is as it was before."""
+        self.mutter.key("Return")
+        leave_out = [(run.x + IMAGE2[0], run.y + IMAGE2[1], IMAGE2[2], IMAGE2[3])]
+        self.mutter.wait_for("the box to close",
+                             lambda: differing_bounds(before, self.mutter.settled(0.3), leave_out) is None)
 
     def unchanged(self, before, run, what):
         """The screen shows what it showed before, the running picture aside."""
@@ -419,19 +433,27 @@ class Scenario:
         self.unchanged(before, run, "a click on the maximise button")
 
     def popup(self, run):
-        """A right click on door 12 opens the menu with its corner at the pointer."""
+        """A right click on door 12 opens the menu with its corner at the pointer; the
+        keyboard's menu key opens it at the client area's top-left corner."""
         before = self.mutter.settled()
+        leave_out = self.unrelated(run, self.window_frame(before, run))
+
+        def menu_at(where, what):
+            menu = self.mutter.wait_for(what, lambda: differing_bounds(before, self.mutter.settled(0.3), leave_out))
+            save(self.mutter.screenshot(), self.shots, what.replace(" ", "-"))
+            print("%s at %r, wanted at %r" % (what, menu, where))
+            check(abs(menu[0] - where[0]) <= 2 and abs(menu[1] - where[1]) <= 2,
+                  "%s %r is not at %r" % (what, menu, where))
+            self.mutter.key("Escape")
+            self.mutter.wait_for("the menu to close",
+                                 lambda: differing_bounds(before, self.mutter.settled(0.3), leave_out) is None)
+
         left, top, w, h = LABELS[11]
         at = (run.x + left + w // 2, run.y + top + h // 2)
         self.mutter.click(*at, button=3)
-        leave_out = self.unrelated(run, self.window_frame(before, run))
-        menu = self.mutter.wait_for("the popup menu", lambda: differing_bounds(before, self.mutter.settled(0.3),
-                                                                               leave_out))
-        save(self.mutter.screenshot(), self.shots, "menu")
-        print("menu at %r, the pointer at %r" % (menu, at))
-        check(abs(menu[0] - at[0]) <= 2 and abs(menu[1] - at[1]) <= 2, "the menu %r is not at the pointer %r" %
-              (menu, at))
-        self.mutter.key("Escape")
+        menu_at(at, "the menu")
+        self.mutter.key("Menu")
+        menu_at((run.x, run.y), "the keyboard's menu")
 
     def door(self):
         run = self.start("2026-12-24")
@@ -444,51 +466,46 @@ class Scenario:
             run.close()
 
 
+def scenario(program, source_dir, shots):
+    for tool in ("mutter", "pipewire", "wireplumber"):
+        if not shutil.which(tool):
+            raise Skip("%s is not installed" % tool)
+    try:
+        global numpy
+        import numpy
+        import dbus
+        from dbus.mainloop.glib import DBusGMainLoop
+        import gi
+        gi.require_version("Gst", "1.0")
+        from gi.repository import GLib, Gst
+    except (ImportError, ValueError) as missing:
+        raise Skip("python3-numpy, python3-dbus, python3-gi or gir1.2-gstreamer-1.0 missing: %s" % missing)
+    Gst.init(None)
+    if Gst.ElementFactory.find("pipewiresrc") is None:
+        raise Skip("gstreamer1.0-pipewire is not installed")
+    check("DBUS_SESSION_BUS_ADDRESS" in os.environ, "run me inside dbus-run-session")
+    DBusGMainLoop(set_as_default=True)
+
+    def too_long(*_):
+        raise Failure("the scenario took longer than %d s" % WHOLE_RUN)
+
+    signal.signal(signal.SIGALRM, too_long)
+    signal.alarm(WHOLE_RUN)
+    mutter = Mutter(dbus, Gst, GLib)
+    try:
+        Scenario(mutter, program, source_dir, shots).run()
+    finally:
+        mutter.close()  # still under the alarm: a stream that will not stop must not hang the test
+        signal.alarm(0)
+
+
 def main(argv):
     if len(argv) < 3:
         print(__doc__, file=sys.stderr)
         return 2
     program, source_dir = os.path.abspath(argv[1]), argv[2]
     shots = argv[4] if len(argv) > 4 and argv[3] == "--shots" else None
-    try:
-        for tool in ("mutter", "pipewire", "wireplumber"):
-            if not shutil.which(tool):
-                raise Skip("%s is not installed" % tool)
-        try:
-            global numpy
-            import numpy
-            import dbus
-            from dbus.mainloop.glib import DBusGMainLoop
-            import gi
-            gi.require_version("Gst", "1.0")
-            from gi.repository import GLib, Gst
-        except (ImportError, ValueError) as missing:
-            raise Skip("python3-numpy, python3-dbus, python3-gi or gir1.2-gstreamer-1.0 missing: %s" % missing)
-        Gst.init(None)
-        if Gst.ElementFactory.find("pipewiresrc") is None:
-            raise Skip("gstreamer1.0-pipewire is not installed")
-        check("DBUS_SESSION_BUS_ADDRESS" in os.environ, "run me inside dbus-run-session")
-        DBusGMainLoop(set_as_default=True)
-
-        def too_long(*_):
-            raise Failure("the scenario took longer than %d s" % WHOLE_RUN)
-
-        signal.signal(signal.SIGALRM, too_long)
-        signal.alarm(WHOLE_RUN)
-        mutter = Mutter(dbus, Gst, GLib)
-        try:
-            Scenario(mutter, program, source_dir, shots).run()
-        finally:
-            signal.alarm(0)
-            mutter.close()
-    except Failure as failure:
-        print("FAIL mutter: %s" % failure, file=sys.stderr)
-        return 1
-    except Skip as reason:
-        print("SKIP mutter: %s" % reason)
-        return gui_test.SKIPPED
-    print("PASS mutter")
-    return 0
+    return gui_test.outcome("mutter", lambda: scenario(program, source_dir, shots))
 
 
 if __name__ == "__main__":

@@ -114,8 +114,9 @@ CalendarWindow::~CalendarWindow() {
 
 void CalendarWindow::ShowCentred() {
     // The frame is not known before the window manager has framed the window: centre
-    // without it now, and again once it is known (eventFilter).
-    Place(QMargins());
+    // without it now, and again once it is known (eventFilter). A title bar of our own
+    // is known at once.
+    Place(OwnTitleBarMargins(this));
     show();
 }
 

@@ -26,6 +26,8 @@ public:
 
     explicit TitleBar(QWidget* owner) : QRasterWindow(owner->windowHandle()), owner_(owner) {
         setObjectName(kName);
+        // The keyboard stays with the owner, a click on the bar notwithstanding.
+        setFlag(Qt::WindowDoesNotAcceptFocus);
         owner->installEventFilter(this);
         Follow();
     }
@@ -132,4 +134,11 @@ void UseOwnTitleBar(QWidget* window) {
         return;
     native->setFlag(Qt::FramelessWindowHint);
     new TitleBar(window);
+}
+
+QMargins OwnTitleBarMargins(const QWidget* window) {
+    const QWindow* native = window->windowHandle();
+    const bool has = native != nullptr &&
+                     native->findChild<QObject*>(QLatin1String(TitleBar::kName), Qt::FindDirectChildrenOnly) != nullptr;
+    return has ? QMargins(0, kHeight, 0, 2 * kHeight) : QMargins();
 }

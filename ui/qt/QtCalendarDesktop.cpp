@@ -14,6 +14,7 @@
 #include "ui/qt/AfterFirstPaint.h"
 #include "ui/qt/DisplayCheck.h"
 #include "ui/qt/GdiStatsTimer.h"
+#include "ui/qt/SingleInstance.h"
 
 namespace {
 
@@ -69,11 +70,11 @@ bool QtCalendarDesktop::Open() {
     return true;
 }
 
-// The session is the display's; the launcher's activation token goes to the running
-// calendar, which needs it to take the focus on Wayland.
 bool QtCalendarDesktop::HandOverToRunning() {
-    session_ = std::make_unique<SingleInstance>(SingleInstance::CurrentSession());
-    return session_->Claim(qgetenv("XDG_ACTIVATION_TOKEN")) == SingleInstance::TStart::HandedOver;
+    auto session = std::make_unique<SingleInstance>(SingleInstance::CurrentSession());
+    if (session->Claim(qgetenv("XDG_ACTIVATION_TOKEN")) == SingleInstance::TStart::HandedOver) return true;
+    session_ = std::move(session);
+    return false;
 }
 
 IDesktop& QtCalendarDesktop::Desktop() {
@@ -121,6 +122,8 @@ void QtCalendarDesktop::RequestEnd() {
 }
 
 void QtCalendarDesktop::CloseWindow() {
+    // No later start is answered with a window that is going.
+    if (session_) session_->OnShowRequest({});
     desktop_->SetWindow(nullptr);
     window_.reset();
 }

@@ -11,6 +11,8 @@
 #include "ui/qt/SingleInstance.h"
 #include "ui/shared/CalendarRun.h"
 
+class SingleInstance;
+
 class QtCalendarDesktop : public ICalendarDesktop {
 public:
     // argv[0], the program's name, is all Qt gets: the arguments it would take itself are
@@ -35,5 +37,6 @@ private:
     std::unique_ptr<QApplication> app_;
     std::unique_ptr<SingleInstance> session_;
     std::unique_ptr<QtDesktop> desktop_;
+    std::unique_ptr<SingleInstance> session_;  // this session's calendar, once it is ours
     std::unique_ptr<CalendarWindow> window_;
 };

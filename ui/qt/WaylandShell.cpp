@@ -37,8 +37,9 @@ QPlatformNativeInterface* Native() {
 }
 
 struct Globals {
-    wl_proxy* gtkShell = nullptr;  // null where there is none
-    bool serverFrames = false;     // xdg-decoration: the compositor may draw frames
+    wl_event_queue* queue = nullptr;  // ours: the shell's events arrive there
+    wl_proxy* gtkShell = nullptr;     // null where there is none
+    bool serverFrames = false;        // xdg-decoration: the compositor may draw frames
 };
 
 // What the compositor offers, asked once on a queue of our own so that Qt's dispatch
@@ -53,7 +54,7 @@ const Globals& CompositorGlobals(wl_display* display) {
         struct Found {
             wl_registry* registry;
             Globals globals;
-        } found{registry, {}};
+        } found{registry, {queue}};
         static const wl_registry_listener listener = {
             [](void* data, wl_registry* /*registry*/, std::uint32_t name, const char* interface,
                std::uint32_t /*version*/) {
@@ -66,7 +67,6 @@ const Globals& CompositorGlobals(wl_display* display) {
         wl_registry_add_listener(registry, &listener, &found);
         wl_display_roundtrip_queue(display, queue);
         wl_registry_destroy(registry);
-        // The queue stays: the shell's events (none that matter) arrive on it.
         return found.globals;
     }();
     return globals;
@@ -107,8 +107,11 @@ private:
         auto* surface = static_cast<wl_proxy*>(native->nativeResourceForWindow("surface", window_));
         if (display == nullptr || surface == nullptr) return;
         marked_ = true;
-        wl_proxy* shell = CompositorGlobals(display).gtkShell;
-        if (shell == nullptr) return;
+        const Globals& globals = CompositorGlobals(display);
+        if (globals.gtkShell == nullptr) return;
+        // The events of earlier boxes' surfaces (none that matter) are let go of.
+        wl_display_dispatch_queue_pending(display, globals.queue);
+        wl_proxy* shell = globals.gtkShell;
         wl_proxy* gtkSurface = wl_proxy_marshal_constructor(shell, kGetGtkSurface, &kGtkSurface, nullptr, surface);
         if (gtkSurface == nullptr) return;
         wl_proxy_marshal(gtkSurface, kSetModal);

@@ -2,7 +2,7 @@
 // window, and whether the compositor draws the windows' frames.
 #pragma once
 
-class QWidget;
+#include <QWidget>
 
 // Tells the compositor that the box, a transient of its parent window, is that window's
 // modal dialog, so that it is placed over the window as a dialog is (the Wayland core
