@@ -8,7 +8,6 @@
 
 #include "ui/qt/CalendarWindow.h"
 #include "ui/qt/QtDesktop.h"
-#include "ui/qt/SingleInstance.h"
 #include "ui/shared/CalendarRun.h"
 
 class SingleInstance;
@@ -35,7 +34,6 @@ private:
     int argc_ = 1;
     char* argv_[2];
     std::unique_ptr<QApplication> app_;
-    std::unique_ptr<SingleInstance> session_;
     std::unique_ptr<QtDesktop> desktop_;
     std::unique_ptr<SingleInstance> session_;  // this session's calendar, once it is ours
     std::unique_ptr<CalendarWindow> window_;
