@@ -14,6 +14,11 @@ struct TCommandLine {
     std::optional<TLocalDate> Date;  // --date
     bool Autostart = false;          // --autostart: started by the login entry
     std::string Output;              // what to print: help, version, or why it was refused
+
+    // One calendar per user session: a start of today's calendar hands over to one that is
+    // running. A --date preview is a look at another day beside it, and never takes the
+    // place of the calendar of today, so it neither hands over nor answers later starts.
+    bool OnePerSession() const { return !Date; }
 };
 
 // args without the program's name.

@@ -1,7 +1,7 @@
 // Where the calendar remembers its opened doors between runs, when the user asks it
-// to (the popup menu's "Geöffnete Türchen merken"). Off by default: then nothing is
-// stored at all. Each year keeps its own doors, so a look at another year never
-// touches this December's.
+// to (the popup menu's "Geöffnete Türchen merken"), and with them whether the chime is
+// on ("Ton"). Off by default: then nothing is stored at all. Each year keeps its own doors, so a look at another year
+// never touches this December's.
 #pragma once
 
 #include <functional>
@@ -12,6 +12,7 @@ struct TRememberedDoors {
     bool Enabled = false;
     int Year = 0;            // the year the doors were opened in
     std::vector<int> Doors;  // door numbers, ascending
+    bool Sound = true;       // the chime, kept with the doors (not per year)
 };
 
 // A settings file that could not be read, written or removed: its path, and why (an
@@ -46,7 +47,8 @@ public:
     // Whether remembering is on, and the doors of that year. A file that cannot be read
     // answers off, with the failure in outcome.
     virtual TRememberedDoors Load(int year, TMemoryOutcome& outcome) = 0;
-    // Remembering on, and these doors of doors.Year added to those stored. The write may
+    // Remembering on, these doors of doors.Year added to those stored, and the chime's
+    // setting replacing the stored one. The write may
     // happen later; its outcome reaches OnOutcome on the window's thread.
     virtual void Store(const TRememberedDoors& doors) = 0;
     // Remembering off: removes everything stored; the outcome as for Store.

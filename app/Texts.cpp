@@ -19,6 +19,11 @@ constexpr TTextForms TextTable[] = {
     {"        Wintrelor von %s", "        Wintrelor by %s"},
     {"Geöffnete Türchen merken", "Remember opened doors"},
     {"Im Advent beim Anmelden öffnen", "Open at login during Advent"},
+    {"Ton", "Sound"},
+    {"Über Wintrelor", "About Wintrelor"},
+    {"Wintrelor %s\nDer Adventskalender mit bewegten Bildern.\n\nVon %s (%s)\n%s\nLizenz: %s",
+     "Wintrelor %s\nThe advent calendar with animated pictures.\n\nBy %s (%s)\n%s\nLicence: %s"},
+    {"alle Rechte vorbehalten", "all rights reserved"},
     // Settings files that could not be read, written or removed, and why.
     {"Die geöffneten Türchen konnten nicht in %s gespeichert werden: %s.",
      "The opened doors could not be saved in %s: %s."},
@@ -75,6 +80,10 @@ constexpr TTextForms TextTable[] = {
     {"wintrelor: ungültiges Datum '%s' (erwartet JJJJ-MM-TT)",
      "wintrelor: invalid date '%s' (expected YYYY-MM-DD)"},
     {"Mehr mit 'wintrelor --help'.", "Try 'wintrelor --help' for more information."},
+    // Without a display to show the calendar on.
+    {"wintrelor: keine Anzeige: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt",
+     "wintrelor: no display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+    {"wintrelor: die Anzeige ist nicht erreichbar (%s)", "wintrelor: the display cannot be reached (%s)"},
 };
 // clang-format on
 

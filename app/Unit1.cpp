@@ -8,6 +8,7 @@
 #include "app/FormLayout.h"
 #include "app/SlotPictures.h"
 #include "app/Texts.h"
+#include "app/VersionRecord.h"
 #include "platform/core/DateSource.h"
 #include "platform/core/Resources.h"
 #include "platform/vcl/JPEGImage.h"
@@ -110,6 +111,17 @@ std::string HostOfURL(const std::string& url) {
     return authority;
 }
 
+std::string AboutText() {
+    const TVersionRecord record = ProgramVersionRecord();
+    const std::string license = License;
+    // The package's own words for a licence that has no SPDX name.
+    const std::string words =
+        license == "LicenseRef-proprietary" ? license + " (" + Tr("alle Rechte vorbehalten") + ")" : license;
+    return TrFormat("Wintrelor %s\nDer Adventskalender mit bewegten Bildern.\n\nVon %s (%s)\n%s\nLizenz: %s",
+                    {record.StringValue("ProductVersion"), record.StringValue("LegalCopyright"),
+                     record.StringValue("CompanyName"), HomepageURL, words});
+}
+
 std::string WebLinkCaption() {
     return "      " + HostOfURL(HomepageURL);
 }
@@ -151,29 +163,28 @@ void TForm1::LoadLayout() {
 
     popupMenu_ = std::make_unique<TPopupMenu>();
     popupMenu_->Name = "PopupMenu1";
-    auto item = std::make_unique<TMenuItem>();
-    item->Name = "WebLinkItem1";
-    item->Caption = WebLinkCaption();
-    item->GlyphBmp = layout.Glyph;
-    item->OnClick = [this] { WebLinkItem1Click(); };
-    WebLinkItem1 = item.get();
-    popupMenu_->Items.push_back(std::move(item));
-    auto remember = std::make_unique<TMenuItem>();
-    remember->Name = "RememberDoorsItem1";
-    remember->Caption = Tr("Geöffnete Türchen merken");
-    remember->Checkable = true;
-    remember->OnClick = [this] { RememberDoorsItem1Click(); };
-    RememberDoorsItem1 = remember.get();
-    popupMenu_->Items.push_back(std::move(remember));
-    auto autostart = std::make_unique<TMenuItem>();
-    autostart->Name = "AutostartItem1";
-    autostart->Caption = Tr("Im Advent beim Anmelden öffnen");
-    autostart->Checkable = true;
-    autostart->OnClick = [this] { AutostartItem1Click(); };
-    AutostartItem1 = autostart.get();
-    popupMenu_->Items.push_back(std::move(autostart));
+    WebLinkItem1 = AddMenuItem("WebLinkItem1", WebLinkCaption(), false, &TForm1::WebLinkItem1Click);
+    WebLinkItem1->GlyphBmp = layout.Glyph;
+    RememberDoorsItem1 =
+        AddMenuItem("RememberDoorsItem1", "Geöffnete Türchen merken", true, &TForm1::RememberDoorsItem1Click);
+    AutostartItem1 =
+        AddMenuItem("AutostartItem1", "Im Advent beim Anmelden öffnen", true, &TForm1::AutostartItem1Click);
+    SoundItem1 = AddMenuItem("SoundItem1", "Ton", true, &TForm1::SoundItem1Click);
+    SoundItem1->Checked = true;
+    AboutItem1 = AddMenuItem("AboutItem1", "Über Wintrelor", false, &TForm1::AboutItem1Click);
     PopupMenu1 = popupMenu_.get();
     PopupMenu = PopupMenu1;
+}
+
+TMenuItem* TForm1::AddMenuItem(const std::string& name, const std::string& caption, bool checkable,
+                               void (TForm1::*handler)()) {
+    auto item = std::make_unique<TMenuItem>();
+    item->Name = name;
+    item->Caption = Tr(caption);  // the home page's caption is no text of the table: kept as it is
+    item->Checkable = checkable;
+    item->OnClick = [this, handler] { (this->*handler)(); };
+    popupMenu_->Items.push_back(std::move(item));
+    return popupMenu_->Items.back().get();
 }
 
 void TForm1::FormCreate() {
@@ -277,7 +288,7 @@ void TForm1::OpenDoor(const TDoorInfo& door, bool reopened) {
     label->AccessibleDescription = Tr("geöffnet");
     // A door reopened from memory is already remembered, and opens in silence.
     if (reopened) return;
-    Desktop().PlaySoundResource("Sound1");
+    if (SoundItem1->Checked) Desktop().PlaySoundResource("Sound1");
     RememberOpenedDoors();
 }
 
@@ -305,6 +316,15 @@ void TForm1::AutostartItem1Click() {
                   failure);
 }
 
+// Kept with the doors when they are remembered; otherwise for this run only.
+void TForm1::SoundItem1Click() {
+    RememberOpenedDoors();
+}
+
+void TForm1::AboutItem1Click() {
+    Desktop().ShowMessage(Application.Title, AboutText());
+}
+
 void TForm1::RememberOpenedDoors() {
     if (memory_ == nullptr) return;
     if (!rememberWanted_) {
@@ -324,6 +344,7 @@ void TForm1::RememberOpenedDoors() {
         }
     }
     remembered_.Enabled = true;
+    remembered_.Sound = SoundItem1->Checked;
     memory_->Store(remembered_);
 }
 
@@ -371,6 +392,7 @@ void TForm1::LoadMemory() {
     remembered_.Year = year;
     rememberWanted_ = remembered_.Enabled;
     RememberDoorsItem1->Checked = remembered_.Enabled;
+    if (remembered_.Enabled) SoundItem1->Checked = remembered_.Sound;
 }
 
 // Doors of another year stay closed: a new December starts afresh. Doors the date

@@ -75,6 +75,10 @@ public:
     TMenuItem* RememberDoorsItem1 = nullptr;
     // Checked: the calendar opens by itself at login from 1 to 24 December.
     TMenuItem* AutostartItem1 = nullptr;
+    // Checked (the default): a door that opens plays the chime.
+    TMenuItem* SoundItem1 = nullptr;
+    // The program's name, version, maker, home page and licence.
+    TMenuItem* AboutItem1 = nullptr;
 
     void FormCreate();
     void Label1Click();
@@ -104,6 +108,8 @@ public:
     void WebLinkItem1Click();
     void RememberDoorsItem1Click();
     void AutostartItem1Click();
+    void SoundItem1Click();
+    void AboutItem1Click();
 
     // Opens the remembered doors of this year, silently, as far as the date allows, and
     // tells of a settings file that could not be read. Called once the window has shown
@@ -116,6 +122,8 @@ public:
 private:
     friend std::unique_ptr<TForm1> CreateForm1(IDoorMemory* memory, IAutostart* autostart);
     void LoadLayout();
+    TMenuItem* AddMenuItem(const std::string& name, const std::string& caption, bool checkable,
+                           void (TForm1::*handler)());
     void LoadMemory();
     void DoorClick(int door);
     void OpenDoor(const TDoorInfo& door, bool reopened = false);
@@ -147,5 +155,8 @@ std::unique_ptr<TForm1> CreateForm1(IDoorMemory* memory = nullptr, IAutostart* a
 
 // "      " + the home page's host name: the popup item's caption.
 std::string WebLinkCaption();
+// The About box's text: name and version (from the version record), what it is, the
+// maker, the home page and the licence.
+std::string AboutText();
 // The host name of a web address ("https://host:port/path" -> "host").
 std::string HostOfURL(const std::string& url);

@@ -16,6 +16,8 @@ test_packages=(
   desktop-file-utils python3
   weston openbox x11-utils
   at-spi2-core python3-pyatspi dbus
+  mutter pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-plugins-base gir1.2-gstreamer-1.0
+  python3-gi python3-dbus python3-numpy qt6-base-private-dev libwayland-dev
   debhelper dpkg-dev lintian appstream man-db git
   g++-mingw-w64-x86-64-posix wine wine64 g++-aarch64-linux-gnu qemu-user-static googletest
 )

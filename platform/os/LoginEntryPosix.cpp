@@ -32,7 +32,8 @@ std::string DesktopEntry(const std::string& program) {
            "Exec=" +
            ExecQuoted(program) +
            " --autostart\n"
-           "Icon=wintrelor\n"
+           "Icon=" WINTRELOR_APP_ID
+           "\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";
 }

@@ -135,7 +135,7 @@ TEST_F(Form1Test, LayoutHasEveryControlInItsPlaceAndOrder) {
     }
 
     ASSERT_EQ(form->PopupMenu, form->PopupMenu1);
-    ASSERT_EQ(form->PopupMenu1->Items.size(), 3u);
+    ASSERT_EQ(form->PopupMenu1->Items.size(), 5u);
     EXPECT_EQ(form->PopupMenu1->Items[0].get(), form->WebLinkItem1);
     EXPECT_EQ(form->WebLinkItem1->Name, "WebLinkItem1");
     EXPECT_EQ(form->WebLinkItem1->Caption, "      " + HostOfURL(HomepageURL));
@@ -147,6 +147,14 @@ TEST_F(Form1Test, LayoutHasEveryControlInItsPlaceAndOrder) {
     EXPECT_FALSE(form->RememberDoorsItem1->Checked);
     EXPECT_EQ(form->PopupMenu1->Items[2].get(), form->AutostartItem1);
     EXPECT_FALSE(form->AutostartItem1->Checked);
+    // The chime, on by default, and the About box last.
+    EXPECT_EQ(form->PopupMenu1->Items[3].get(), form->SoundItem1);
+    EXPECT_EQ(form->SoundItem1->Caption, "Ton");
+    EXPECT_TRUE(form->SoundItem1->Checkable);
+    EXPECT_TRUE(form->SoundItem1->Checked);
+    EXPECT_EQ(form->PopupMenu1->Items[4].get(), form->AboutItem1);
+    EXPECT_EQ(form->AboutItem1->Caption, "Über Wintrelor");
+    EXPECT_FALSE(form->AboutItem1->Checkable);
 }
 
 TEST(HostOfURLTest, TakesTheHostName) {

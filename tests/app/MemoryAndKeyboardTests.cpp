@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/BuildInfo.h"
 #include "app/Texts.h"
+#include "app/VersionRecord.h"
 #include "platform/os/Files.h"
 #include "tests/app/CalendarFixture.h"
 #include "tests/app/ScriptedDateSource.h"
@@ -21,6 +23,7 @@ namespace {
 class TMemoryForTests : public IDoorMemory {
 public:
     bool Enabled = false;
+    bool Sound = true;
     std::map<int, std::vector<int>> Years;
     int Stores = 0;
     int Clears = 0;
@@ -33,12 +36,13 @@ public:
             outcome.Failure = {"/home/a/.config/wintrelor/wintrelor.conf", LoadFailsWith};
             return {};
         }
-        return {Enabled, year, Years[year]};
+        return {Enabled, year, Years[year], Sound};
     }
     void Store(const TRememberedDoors& doors) override {
         ++Stores;
         if (!Fail(TMemoryTask::Store)) {
             Enabled = true;
+            Sound = doors.Sound;
             std::vector<int>& stored = Years[doors.Year];
             stored.insert(stored.end(), doors.Doors.begin(), doors.Doors.end());
             std::sort(stored.begin(), stored.end());
@@ -49,6 +53,7 @@ public:
         ++Clears;
         if (!Fail(TMemoryTask::Clear)) {
             Enabled = false;
+            Sound = true;
             Years.clear();
         }
     }
@@ -329,7 +334,6 @@ TEST_F(CalendarTest, TheLoginEntryIsTurnedOnAndOffFromTheMenu) {
     TScriptedDateSource clock({2026, 12, 24});
     TAutostartForTests autostart;
     Start(nullptr, &autostart);
-    ASSERT_EQ(form->PopupMenu1->Items.size(), 3u);
     EXPECT_EQ(form->PopupMenu1->Items[2].get(), form->AutostartItem1);
     EXPECT_EQ(form->AutostartItem1->Caption, "Im Advent beim Anmelden öffnen");
     EXPECT_TRUE(form->AutostartItem1->Checkable);
@@ -351,6 +355,70 @@ TEST_F(CalendarTest, TheLoginEntryIsTurnedOnAndOffFromTheMenu) {
     EXPECT_FALSE(form->AutostartItem1->Checked);
     SetLanguage(TLanguage::English);
     EXPECT_EQ(Tr("Im Advent beim Anmelden öffnen"), "Open at login during Advent");
+}
+
+// "Ton" off: doors open in silence. Kept with the doors while they are remembered (and
+// stored at once when changed); otherwise it lasts for this run.
+TEST_F(CalendarTest, TheChimeCanBeSilencedAndIsRememberedWithTheDoors) {
+    constexpr int kRemember = 1;
+    constexpr int kSound = 3;
+    TScriptedDateSource clock({2026, 12, 24});
+    Start(&memory);
+    ChooseMenuItem(kSound);
+    EXPECT_FALSE(form->SoundItem1->Checked);
+    form->MouseDown(TMouseButton::Left, CentreOf(4));
+    EXPECT_EQ(OpenDoors(), (std::vector<int>{4}));
+    EXPECT_TRUE(desktop.CallsOf(TDesktopCallKind::Sound).empty());
+    EXPECT_EQ(memory.Stores, 0) << "remembering is off: nothing is stored";
+    Start(&memory);
+    EXPECT_TRUE(form->SoundItem1->Checked) << "a new run rings again";
+
+    ChooseMenuItem(kRemember);
+    ChooseMenuItem(kSound);
+    EXPECT_TRUE(memory.Enabled);
+    EXPECT_FALSE(memory.Sound) << "changed while remembering: stored at once";
+    Start(&memory);
+    EXPECT_FALSE(form->SoundItem1->Checked);
+    form->MouseDown(TMouseButton::Left, CentreOf(9));
+    EXPECT_TRUE(desktop.CallsOf(TDesktopCallKind::Sound).empty());
+    EXPECT_FALSE(memory.Sound) << "a door's store keeps the chime's setting";
+    ChooseMenuItem(kSound);
+    form->MouseDown(TMouseButton::Left, CentreOf(10));
+    EXPECT_EQ(desktop.CallsOf(TDesktopCallKind::Sound).size(), 1u);
+    EXPECT_TRUE(memory.Sound);
+
+    // Forgetting the doors forgets the setting too; this run keeps what it has.
+    ChooseMenuItem(kSound);
+    ChooseMenuItem(kRemember);
+    EXPECT_FALSE(form->SoundItem1->Checked);
+    Start(&memory);
+    EXPECT_TRUE(form->SoundItem1->Checked);
+}
+
+TEST_F(CalendarTest, AboutNamesVersionMakerHomePageAndLicenceInBothLanguages) {
+    constexpr int kAbout = 4;
+    const TVersionRecord record = ProgramVersionRecord();
+    const std::string version = record.StringValue("ProductVersion");
+    ASSERT_FALSE(version.empty());
+    const std::string maker = record.StringValue("LegalCopyright") + " (" + MakerDomain + ")";
+    for (TLanguage language : {TLanguage::German, TLanguage::English}) {
+        SetLanguage(language);
+        TScriptedDateSource clock({2026, 12, 24});
+        Start(nullptr);
+        const bool german = language == TLanguage::German;
+        EXPECT_EQ(form->AboutItem1->Caption, german ? "Über Wintrelor" : "About Wintrelor");
+        EXPECT_EQ(form->SoundItem1->Caption, german ? "Ton" : "Sound");
+        ChooseMenuItem(kAbout);
+        const auto messages = desktop.CallsOf(TDesktopCallKind::Message);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].Title, "Wintrelor");
+        const std::string expected =
+            german ? "Wintrelor " + version + "\nDer Adventskalender mit bewegten Bildern.\n\nVon " + maker + "\n" +
+                         HomepageURL + "\nLizenz: LicenseRef-proprietary (alle Rechte vorbehalten)"
+                   : "Wintrelor " + version + "\nThe advent calendar with animated pictures.\n\nBy " + maker + "\n" +
+                         HomepageURL + "\nLicence: LicenseRef-proprietary (all rights reserved)";
+        EXPECT_EQ(messages[0].Text, expected);
+    }
 }
 
 TEST_F(CalendarTest, EnglishTextsInCaptionMenuMessagesAndErrors) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QExposeEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRegion>
@@ -14,9 +15,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/Resources.h"
 #include "platform/vcl/Controls.h"
 #include "tests/gui/QtTestApplication.h"
 #include "tests/support/ScriptedDesktop.h"
+#include "ui/qt/BmpIcoToQImage.h"
 #include "ui/qt/CalendarWindow.h"
 
 namespace {
@@ -78,6 +81,43 @@ TEST_F(CalendarWindowTest, AnUncoveredAreaIsRepaintedThroughTheForm) {
     const auto shown = desktop_.CallsOf(TDesktopCallKind::Invalidate);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].Rect, (TRect{10, 20, 40, 60}));
+}
+
+// A title bar's maximise button or the compositor may ask; the window stays as it was,
+// in size and place, whichever way the request came.
+TEST_F(CalendarWindowTest, AMaximiseRequestLeavesTheWindowInItsNormalState) {
+    CalendarWindow window(form_, {});
+    window.ShowCentred();
+    ProcessEventsFor(100);
+    const QRect before = window.geometry();
+    for (Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+        window.setWindowState(state);
+        ProcessEventsFor(100);
+        EXPECT_EQ(window.windowState(), Qt::WindowNoState) << state;
+        EXPECT_EQ(window.windowHandle()->windowStates(), Qt::WindowNoState) << state;
+        EXPECT_EQ(window.geometry(), before) << state;
+    }
+    window.windowHandle()->setWindowStates(Qt::WindowMaximized);
+    ProcessEventsFor(100);
+    EXPECT_EQ(window.windowState(), Qt::WindowNoState);
+    EXPECT_EQ(window.geometry(), before);
+}
+
+// A task bar or a switcher picks the size it shows: the window offers every size of the
+// desktop icon, its own 32-pixel icon among them as the layout has it.
+TEST_F(CalendarWindowTest, TheWindowCarriesTheIconAtEverySize) {
+    const std::span<const std::uint8_t> ico = FindResource("MAINICON", "ICON");
+    form_.IconIco.assign(ico.begin(), ico.end());
+    CalendarWindow window(form_, {});
+    const QIcon icon = window.windowIcon();
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+        EXPECT_EQ(icon.pixmap(QSize(size, size)).size(), QSize(size, size)) << size;
+    }
+    const QList<QImage> own = DecodeIcoFile(form_.IconIco);
+    ASSERT_EQ(own.size(), 1);
+    EXPECT_EQ(icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32),
+              own[0].convertToFormat(QImage::Format_ARGB32));
 }
 
 // A form with three door-like labels, as the calendar makes them.

@@ -82,16 +82,7 @@ def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
-    try:
-        scenario(os.path.abspath(argv[1]), argv[2])
-    except Failure as failure:
-        print("FAIL atspi: %s" % failure, file=sys.stderr)
-        return 1
-    except gui_test.Skip as reason:
-        print("SKIP atspi: %s" % reason)
-        return gui_test.SKIPPED
-    print("PASS atspi")
-    return 0
+    return gui_test.outcome("atspi", lambda: scenario(os.path.abspath(argv[1]), argv[2]))
 
 
 if __name__ == "__main__":

@@ -62,6 +62,20 @@ class Skip(Exception):
 SKIPPED = 77  # CTest's SKIP_RETURN_CODE
 
 
+def outcome(name, scenario):
+    """Runs the scenario and answers the exit status for CTest, with a line saying how it went."""
+    try:
+        scenario()
+    except Failure as failure:
+        print("FAIL %s: %s" % (name, failure), file=sys.stderr)
+        return 1
+    except Skip as reason:
+        print("SKIP %s: %s" % (name, reason))
+        return SKIPPED
+    print("PASS " + name)
+    return 0
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)
@@ -130,6 +144,23 @@ class Display:
         self.xdotool("mousemove", x, y)
         time.sleep(0.2)
         self.xdotool("click", button)
+
+
+def start_openbox(display):
+    """openbox on the display, once it has taken over as the window manager."""
+    manager = subprocess.Popen(["openbox"], env=display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    display.wait_for("openbox", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
+        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=display.env, capture_output=True, text=True).stdout)
+    return manager
+
+
+def end_session(process):
+    """Ends a program started in a session of its own, with whatever it started."""
+    try:
+        os.killpg(process.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    process.wait(timeout=10)
 
 
 def send_close_request(display_name, window):
@@ -583,6 +614,12 @@ def scenario_door_sound(display, program, source_dir, screenshot_file):
             # The door sound is about 0.2 s of audible samples; silence is 128 (unsigned 8 bit).
             loud = sum(1 for b in samples if abs(b - 128) > 3)
             check(loud > 1000, "opening door 1 played %d audible samples" % loud)
+            # A mixer shows the chime under the program's name and icon, the client's own.
+            clients = subprocess.run(["pactl", "list", "clients"], env=server.env, capture_output=True, text=True,
+                                     timeout=30).stdout
+            check('application.name = "Wintrelor"' in clients, "the mixer does not name the chime:\n" + clients)
+            check(re.search(r'application\.icon_name = "[a-z0-9.-]+\.wintrelor"', clients),
+                  "the mixer shows no icon for the chime:\n" + clients)
             check(calendar.alive(), "the program ended")
         finally:
             calendar.close()
@@ -662,13 +699,168 @@ def scenario_close(display, program, source_dir, screenshot_file):
         calendar.close()
 
 
+def scenario_quit_key(display, program, source_dir, screenshot_file):
+    """Ctrl+Q ends the program as closing the window does; keys that quit elsewhere
+    (Escape, Q alone, Ctrl+W, Ctrl+Shift+Q) change nothing."""
+    calendar = Calendar(display, program, source_dir, "2026-12-24 12:00:00")
+    try:
+        display.xdotool("windowactivate", "--sync", calendar.window, check_rc=False)
+        display.xdotool("windowfocus", "--sync", calendar.window)
+        for key in ("Escape", "q", "ctrl+w", "ctrl+shift+q", "alt+q"):
+            display.xdotool("key", key)
+        time.sleep(1.0)
+        check(calendar.alive(), "a key other than Ctrl+Q ended the program")
+        check(display.windows("Wintrelor (von|by)") == [calendar.window], "the window changed")
+        check(not display.windows("^Wintrelor$"), "a key showed a box")
+        display.xdotool("key", "ctrl+q")
+        try:
+            status = calendar.process.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure("Ctrl+Q did not end the program")
+        check(status == 0, "the program ended with status %d after Ctrl+Q" % status)
+    finally:
+        calendar.close()
+
+
+def scenario_single_instance(display, program, source_dir, screenshot_file):
+    """One calendar per user session: a second start raises and focuses the first (here
+    minimised under openbox) and ends; a --date preview runs beside it; a calendar that was
+    killed leaves nothing in the way; of two starts at once one becomes the calendar."""
+    if not shutil.which("openbox") or not shutil.which("xprop"):
+        raise Skip("needs openbox and xprop")
+    manager = start_openbox(display)
+    date = "2026-12-24 12:00:00"
+    calendar = None
+    extra = []
+    try:
+        calendar = Calendar(display, program, source_dir, date)
+        # The session's environment as the first calendar has it.
+        env = dict(display.env, XDG_RUNTIME_DIR=calendar.runtime, HOME=calendar.runtime, **fake_date_env(date),
+                   PULSE_SERVER="unix:" + os.path.join(calendar.runtime, "no-pulse"))
+
+        def start(*args):
+            process = subprocess.Popen([program, *args], env=env, start_new_session=True,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            extra.append(process)
+            return process
+
+        def calendars():
+            return display.windows("Wintrelor (von|by)")
+
+        display.xdotool("windowminimize", "--sync", calendar.window)
+        display.wait_for("the window to be minimised", lambda: calendar.window not in calendars())
+        second = start()
+        try:
+            status = second.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure("the second start did not end")
+        check(status == 0, "the second start ended with status %d" % status)
+        display.wait_for("the first window to come back", lambda: calendars() == [calendar.window])
+        display.wait_for("the first window to have the focus", lambda: display.xdotool(
+            "getactivewindow", check_rc=False).strip() == str(calendar.window))
+        check(calendar.alive(), "the first calendar ended")
+
+        # A preview of another day runs beside it.
+        preview = start("--date", "2026-12-01")
+        display.wait_for("the preview's window", lambda: len(calendars()) == 2)
+        check(preview.poll() is None, "the preview ended")
+        end_session(preview)
+
+        # Killed, the first leaves its lock and socket behind: the next start takes them over.
+        os.killpg(calendar.process.pid, signal.SIGKILL)
+        calendar.process.wait(timeout=10)
+        display.wait_for("the killed calendar's window to go", lambda: not calendars())
+        after = start()
+        display.wait_for("a calendar after the killed one", lambda: len(calendars()) == 1)
+        check(after.poll() is None, "the start after the killed calendar ended")
+        end_session(after)
+
+        # Two starts at once: one calendar, and the other hands over to it.
+        pair = [start(), start()]
+        display.wait_for("one of two starts to end", lambda: any(p.poll() is not None for p in pair))
+        time.sleep(1.0)
+        check(len(calendars()) == 1, "two starts at once gave %d calendars" % len(calendars()))
+        check(sorted(p.poll() is None for p in pair) == [False, True], "not exactly one of the two runs on")
+        check([p.returncode for p in pair if p.poll() is not None] == [0], "the start that handed over failed")
+    finally:
+        for process in extra:
+            end_session(process)
+        if calendar:
+            calendar.close()
+        manager.terminate()
+        manager.wait(timeout=10)
+
+
+def text_margins(shot, geometry):
+    """The dark ink of a box's upper part (its text, above the button): the margins left
+    and right of it, and the number of text lines (runs of inked rows)."""
+    x, y, w, h = geometry
+    rows = [[i for i in range(x, x + w) if sum(shot.pixel(i, j)) < 200] for j in range(y, y + h * 2 // 3)]
+    ink = [i for row in rows for i in row]
+    check(ink, "the box shows no text")
+    lines = sum(1 for a, b in zip([[]] + rows, rows) if b and not a)
+    return min(ink) - x, x + w - 1 - max(ink), lines
+
+
+def scenario_boxes(display, program, source_dir, screenshot_file):
+    """The no-browser box (its address whole) and the About box, in German and in
+    English: each as wide as its text needs and no wider than half the screen, the text
+    with the same margin left and right."""
+    empty_path = tempfile.mkdtemp(prefix="wintrelor-no-browser-")  # no xdg-open, no browser
+    try:
+        for lang, item, lines_wanted in (("de_DE.UTF-8", 0, 2), ("en_US.UTF-8", 0, 2), ("de_DE.UTF-8", 4, 5),
+                                         ("en_US.UTF-8", 4, 5)):
+            calendar = Calendar(display, program, source_dir, "2026-12-24 12:00:00",
+                                extra_env={"LANG": lang, "LC_ALL": "", "LC_MESSAGES": "", "PATH": empty_path})
+            try:
+                what = "%s box in %s" % ("no-browser" if item == 0 else "About", lang)
+                before = display.screenshot()
+                choose_menu_item(display, calendar, item)
+                geometry = wait_until_drawn(display, before, calendar.wait_for_box(), what)
+                time.sleep(0.3)
+                shot = display.screenshot()
+                left, right, lines = text_margins(shot, geometry)
+                check(abs(left - right) <= 4, "%s: margins %d px left, %d px right" % (what, left, right))
+                check(geometry[2] <= SCREEN[0] // 2, "%s: %d px wide" % (what, geometry[2]))
+                # The no-browser text in two even lines (the address is not broken, or a third
+                # line would hold its end); the About box's five lines and one empty one.
+                check(lines == lines_wanted, "%s: %d lines of text, not %d" % (what, lines, lines_wanted))
+                if screenshot_file:
+                    subprocess.run(["import", "-display", display.name, "-window", "root", "-crop",
+                                    "%dx%d+%d+%d" % (geometry[2], geometry[3], geometry[0], geometry[1]),
+                                    "%s-%s-%d.png" % (screenshot_file, lang[:2], item)], check=True)
+                calendar.close_box_with("Return")
+                check(calendar.alive(), "%s: the program ended" % what)
+            finally:
+                calendar.close()
+    finally:
+        shutil.rmtree(empty_path, ignore_errors=True)
+
+
 def scenario_no_display(display, program, source_dir, screenshot_file):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    for extra in ({}, {"DISPLAY": ":4711"}):  # none at all, and one nobody serves
-        result = subprocess.run([program], env=dict(env, **extra), capture_output=True, text=True, timeout=30)
-        check(result.returncode == 1, "exit status %d without a display" % result.returncode)
-        check(result.stderr == "wintrelor: no display available (set DISPLAY)\n",
-              "unexpected output without a display: %r" % result.stderr)
+    """Without a display the program says which is wrong, none set or the one set out of
+    reach, in the user's language, and ends with status 1."""
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES", "LANG")}
+    runtime = tempfile.mkdtemp(prefix="wintrelor-no-display-")
+    cases = [
+        ({}, "wintrelor: keine Anzeige: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt\n"),
+        ({"LANG": "en_GB.UTF-8"}, "wintrelor: no display: neither DISPLAY nor WAYLAND_DISPLAY is set\n"),
+        # A display nobody serves, an X one and a Wayland one.
+        ({"DISPLAY": ":4711"}, "wintrelor: die Anzeige ist nicht erreichbar (DISPLAY=:4711)\n"),
+        ({"DISPLAY": ":4711", "LANG": "en_US.UTF-8"}, "wintrelor: the display cannot be reached (DISPLAY=:4711)\n"),
+        ({"WAYLAND_DISPLAY": "gone-0", "QT_QPA_PLATFORM": "wayland", "XDG_RUNTIME_DIR": runtime},
+         "wintrelor: die Anzeige ist nicht erreichbar (WAYLAND_DISPLAY=gone-0)\n"),
+        # A platform chosen by name, with nothing for it to reach.
+        ({"QT_QPA_PLATFORM": "xcb"}, "wintrelor: keine Anzeige: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt\n"),
+    ]
+    try:
+        for extra, want in cases:
+            result = subprocess.run([program], env=dict(env, **extra), capture_output=True, text=True, timeout=30)
+            check(result.returncode == 1, "exit status %d with %r" % (result.returncode, extra))
+            check(result.stderr == want, "with %r the program said %r" % (extra, result.stderr))
+    finally:
+        shutil.rmtree(runtime, ignore_errors=True)
 
 YELLOW = (255, 255, 0)
 
@@ -1192,11 +1384,7 @@ def scenario_offscreen(display, program, source_dir, screenshot_file):
         display.xdotool("key", "Return")
         check(process.poll() is None, "the program ended")
     finally:
-        try:
-            os.killpg(process.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        process.wait(timeout=10)
+        end_session(process)
         if manager:
             manager.terminate()
             manager.wait(timeout=10)
@@ -1353,11 +1541,9 @@ def scenario_border(display, program, source_dir, screenshot_file):
     window manager allows neither resizing nor maximising."""
     if not shutil.which("openbox") or not shutil.which("xprop"):
         raise Skip("needs openbox and xprop")
-    manager = subprocess.Popen(["openbox"], env=display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    manager = start_openbox(display)
     calendar = None
     try:
-        display.wait_for("openbox", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=display.env, capture_output=True, text=True).stdout)
         calendar = Calendar(display, program, source_dir, "2026-11-20 12:00:00")
         for what in ("window", "message box"):
             window = calendar.window if what == "window" else calendar.wait_for_box()
@@ -1493,6 +1679,9 @@ SCENARIOS = {
     "door_sound": scenario_door_sound,
     "popup": scenario_popup,
     "close": scenario_close,
+    "quit_key": scenario_quit_key,
+    "boxes": scenario_boxes,
+    "single_instance": scenario_single_instance,
     "no_display": scenario_no_display,
     "label_pixels": scenario_label_pixels,
     "click_release": scenario_click_release,
@@ -1522,18 +1711,10 @@ def main(argv):
     else:
         display = Display({"offscreen": (1280, 800), "dense_2": (2000, 1300), "dense_1_5": (1600, 1000)}.get(name, SCREEN))
     try:
-        SCENARIOS[name](display, program, source_dir, screenshot_file)
-    except Failure as failure:
-        print("FAIL %s: %s" % (name, failure), file=sys.stderr)
-        return 1
-    except Skip as reason:
-        print("SKIP %s: %s" % (name, reason))
-        return SKIPPED
+        return outcome(name, lambda: SCENARIOS[name](display, program, source_dir, screenshot_file))
     finally:
         if display:
             display.close()
-    print("PASS " + name)
-    return 0
 
 
 if __name__ == "__main__":

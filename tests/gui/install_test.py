@@ -42,6 +42,34 @@ def png_image(path):
     return width, height, colour, zlib.decompress(idat)
 
 
+def inked_edge(path, size):
+    """The first pixel (x, y) of an unfiltered RGBA icon that is not clear within the empty
+    margin the icon themes ask for (one pixel, a twenty-fourth of the size from 48 up);
+    None when the margin is clear."""
+    _, _, _, raw = png_image(path)
+    margin = max(1, size // 24)
+    stride = 1 + 4 * size
+    for y in range(size):
+        if raw[y * stride] != 0:
+            raise ValueError("row %d is filtered" % y)
+        for x in range(size):
+            inside = margin <= x < size - margin and margin <= y < size - margin
+            if not inside and raw[y * stride + 1 + 4 * x + 3] != 0:
+                return (x, y)
+    return None
+
+
+def copyright_license(source):
+    """The licence debian/copyright gives the package's files ("Files: *")."""
+    with open(os.path.join(source, "debian", "copyright"), encoding="utf-8") as f:
+        paragraphs = f.read().split("\n\n")
+    for paragraph in paragraphs:
+        fields = dict(line.split(":", 1) for line in paragraph.splitlines() if ":" in line and not line[0].isspace())
+        if fields.get("Files", "").strip() == "*":
+            return fields.get("License", "").strip()
+    return None
+
+
 def check_install(prefix, args, problems):
     source, app_id, version, module_dir = args["source"], args["app_id"], args["version"], args["module_dir"]
     bindir = os.path.join(prefix, "bin")
@@ -85,6 +113,11 @@ def check_install(prefix, args, problems):
         problems.append("the metainfo's id is %r, not %r" % (component.findtext("id"), app_id))
     if component.findtext("launchable") != app_id + ".desktop":
         problems.append("the metainfo launches %r, not the desktop entry" % component.findtext("launchable"))
+    # One licence, as the package states it: the metainfo's and the About box's come from the
+    # same build value.
+    if component.findtext("project_license") != copyright_license(source):
+        problems.append("the metainfo's licence %r is not debian/copyright's %r" %
+                        (component.findtext("project_license"), copyright_license(source)))
     releases = [release.get("version") for release in component.iter("release")]
     if releases[:1] != [version]:
         problems.append("the metainfo's newest release is %r, not %s" % (releases[:1], version))
@@ -102,6 +135,21 @@ def check_install(prefix, args, problems):
                 problems.append("man %s: %s" % (os.path.basename(page), result.stderr.strip()))
             if version not in result.stdout:
                 problems.append("man %s does not name version %s" % (os.path.basename(page), version))
+            # Every option the program's --help lists is described.
+            program = os.path.join(bindir, os.path.basename(page)[:-2])
+            listed = subprocess.run([program, "--help"], capture_output=True, text=True, env=dict(os.environ, LC_ALL="C"),
+                                    timeout=30).stdout
+            text = re.sub(r"\u2010|\u2212", "-", result.stdout)
+            for option in sorted(set(re.findall(r"^\s+(--[a-z-]+)", listed, re.MULTILINE))):
+                if option not in text:
+                    problems.append("man %s does not describe %s" % (os.path.basename(page), option))
+        # And every file the calendar writes or leaves.
+        with open(pages[0], encoding="utf-8") as f:
+            source_text = f.read().replace("\\-", "-")
+        for name in ("wintrelor.conf", "wintrelor.conf.new", "wintrelor.conf.set-aside", "autostart/wintrelor.desktop",
+                     ".socket", ".lock", "libwintrelor_sound.so"):
+            if name not in source_text:
+                problems.append("man wintrelor.1 does not name %s" % name)
 
     # Each size drawn for that size, and exactly as make-assets draws it.
     drawn = tempfile.mkdtemp(prefix="wintrelor-icons-")
@@ -116,6 +164,9 @@ def check_install(prefix, args, problems):
                                     (size, width, height, colour))
                 if png_image(os.path.join(drawn, name)) != png_image(os.path.join(source, "packaging", "icons", name)):
                     problems.append("packaging/icons/%s differs from what make-assets --icons draws" % name)
+                inked = inked_edge(icon, size)
+                if inked:
+                    problems.append("the %d-pixel icon draws into its margin at %s" % (size, inked))
             except (ValueError, OSError, zlib.error) as e:
                 problems.append("icon %s: %s" % (name, e))
     finally:

@@ -30,25 +30,48 @@ private:
     std::vector<Rgba> pixels_;
 };
 
-// The window icon's 16 colours, by the letters of the drawings below.
+// The colours of the candle at every size but the window icon's own 32 pixels.
+struct Colour {
+    double R, G, B;
+};
+constexpr Colour kRed{222, 30, 36}, kMaroon{128, 0, 0}, kDeepRed{170, 12, 20}, kShade{149, 6, 10};
+constexpr Colour kCream{255, 246, 228}, kYellow{255, 214, 40}, kPaleYellow{255, 250, 190}, kWhite{255, 255, 255};
+constexpr Colour kOrange{255, 150, 20}, kGreen{40, 170, 60}, kDarkGreen{0, 100, 30}, kLightGreen{110, 210, 100};
+constexpr Colour kBlack{30, 20, 20};
+
+// The palette by the letters of the drawings below.
 Rgba Letter(char c) {
+    const auto opaque = [](Colour colour) {
+        return Rgba{static_cast<std::uint8_t>(colour.R), static_cast<std::uint8_t>(colour.G),
+                    static_cast<std::uint8_t>(colour.B), 255};
+    };
     switch (c) {
         case '.':
             return {};
         case 'k':
-            return {0, 0, 0, 255};
-        case 'm':
-            return {128, 0, 0, 255};
-        case 'r':
-            return {255, 0, 0, 255};
-        case 'd':
-            return {0, 128, 0, 255};
-        case 'g':
-            return {0, 255, 0, 255};
+            return opaque(kBlack);
+        case 'o':
+            return opaque(kOrange);
         case 'y':
-            return {255, 255, 0, 255};
+            return opaque(kYellow);
+        case 'p':
+            return opaque(kPaleYellow);
         case 'w':
-            return {255, 255, 255, 255};
+            return opaque(kWhite);
+        case 'c':
+            return opaque(kCream);
+        case 'r':
+            return opaque(kRed);
+        case 'h':
+            return opaque(kShade);
+        case 'm':
+            return opaque(kMaroon);
+        case 'g':
+            return opaque(kGreen);
+        case 'd':
+            return opaque(kDarkGreen);
+        case 'l':
+            return opaque(kLightGreen);
         default:
             throw std::logic_error(std::string("unknown icon colour ") + c);
     }
@@ -64,54 +87,56 @@ Icon FromRows(const std::vector<const char*>& rows) {
     return icon;
 }
 
-// Too small to draw by formula: each pixel placed by hand, in the window icon's colours.
+// Too small to draw by formula: each pixel placed by hand, the larger sizes' candle in
+// their colours (flame with its orange rim and pale core, the cream highlight and drop, the
+// shaded side, holly with its vein, berries with their shine), inside a one-pixel margin.
 Icon Draw16() {
     return FromRows({
         "................",  //
-        ".......yy.......",  // flame
+        ".......oo.......",  // flame
         ".......yy.......",  //
-        "......yyyy......",  //
+        "......oyyo......",  //
+        "......ypwy......",  //
         "......ywwy......",  //
-        "......ywwy......",  //
-        ".......yy.......",  //
-        ".......k........",  // wick
-        ".....mwwrwm.....",  // melted rim
-        ".....mwrwmm.....",  // candle, a drop running down
-        ".....mwrrmm.....",  //
-        ".....mwrrmm.....",  //
-        "..dddmwrrmmddd..",  // holly leaves
-        ".dgggwrddwrgggd.",  // and berries
-        "..dddmmwrmmddd..",  //
-        ".......rm.......",  //
+        ".......yk.......",  // wick
+        ".....mccrcm.....",  // melted rim
+        ".....mcrchm.....",  // candle, a drop running down
+        ".....mcrrhm.....",  //
+        ".....mcrrhm.....",  //
+        ".....mcrrhm.....",  //
+        "..ddwrmmmmwrdd..",  // holly leaves
+        ".dglrmgwrgrmlgd.",  // and berries
+        "..dddddrmddddd..",  //
+        "................",  //
     });
 }
 
 Icon Draw24() {
     return FromRows({
         "........................",  //
-        "...........yy...........",  // flame
+        "...........oo...........",  // flame
         "...........yy...........",  //
+        "..........oyyo..........",  //
         "..........yyyy..........",  //
-        "..........yyyy..........",  //
-        ".........yyyyyy.........",  //
-        ".........yywwyy.........",  //
-        ".........yywwyy.........",  //
-        ".........yywwyy.........",  //
+        ".........oyppyo.........",  //
+        ".........oypwyo.........",  //
+        ".........oywwyo.........",  //
         "..........ywwy..........",  //
-        "..........yyyy..........",  //
-        "...........k............",  // wick
-        "........mwwrrwrm........",  // melted rim
-        "........mwrrrwmm........",  // candle, a drop running down
-        "........mwrrrwmm........",  //
-        "........mwrrrrmm........",  //
-        "........mwrrrrmm........",  //
-        "........mwrrrrmm........",  //
-        "........mwrrrrmm........",  //
-        "...ddddddwrrrrmdddddd...",  // holly leaves
-        ".ddgggggwrrdddwrrggggdd.",  // and berries
-        ".dgggggdrrmdddrrmggggd..",  //
-        "...dddddmmdwrdmmddddd...",  //
-        "..........rrrm..........",  //
+        "..........ypky..........",  // wick
+        "...........yk...........",  //
+        "........mccrrccm........",  // melted rim
+        "........mrcrrchm........",  // candle, a drop running down
+        "........mrcrrchm........",  //
+        "........mrcrrhhm........",  //
+        "........mrcrrhhm........",  //
+        "........mrcrrhhm........",  //
+        "........mrcrrhhm........",  //
+        "...dddwrmrcrrhhwrmddd...",  // holly leaves
+        "..dgggrrmmmmmmmrrmgggd..",  // and berries
+        ".dglllmmmlgwrglmmmlllgd.",  //
+        "..dddddddddrmddddddddd..",  //
+        "...........mm...........",  //
+        "........................",  //
     });
 }
 
@@ -139,11 +164,8 @@ Icon Draw32() {
 }
 
 // From 48 pixels up: the same candle drawn from its shapes with smooth edges and shading.
-// Coordinates are the 32-pixel icon's, scaled; the candle's straight edges fall on whole
-// pixels, its outline is a whole number of pixels wide.
-struct Colour {
-    double R, G, B;
-};
+// Coordinates are the 32-pixel icon's, scaled to leave the margin; the candle's straight
+// edges fall on whole pixels, its outline is a whole number of pixels wide.
 Colour MixColour(Colour a, Colour b, double t) {
     return {a.R + (b.R - a.R) * t, a.G + (b.G - a.G) * t, a.B + (b.B - a.B) * t};
 }
@@ -152,71 +174,82 @@ double Sq(double v) {
     return v * v;
 }
 
+// The empty margin around an icon's drawing, as the hicolor theme's guidelines ask:
+// one pixel at the small sizes, a twenty-fourth of the size from 48 pixels up.
+int MarginOf(int size) {
+    return std::max(1, size / 24);
+}
+
 Icon DrawLarge(int size) {
-    const double s = size / 32.0;
-    const int line = std::max(1, static_cast<int>(std::lround(s)));
-    const int bodyLeft = static_cast<int>(std::lround(11 * s));
-    const int bodyRight = static_cast<int>(std::lround(21 * s));
-    const int bodyTop = static_cast<int>(std::lround(15 * s));
-    const int bodyBottom = static_cast<int>(std::lround(28 * s));
-    const int highlightLeft = static_cast<int>(std::lround(13 * s));
-    const int shadeLeft = static_cast<int>(std::lround(18 * s));
-    const int dropLeft = static_cast<int>(std::lround(17 * s));
-    const int dropBottom = static_cast<int>(std::lround(20 * s));
-    const int wickLeft = static_cast<int>(std::lround(15.5 * s));
-    const int wickTop = static_cast<int>(std::lround(12.5 * s));
-    const Colour red{222, 30, 36}, maroon{128, 0, 0}, deepRed{170, 12, 20}, cream{255, 246, 228};
-    const Colour yellow{255, 214, 40}, paleYellow{255, 250, 190}, white{255, 255, 255}, orange{255, 150, 20};
-    const Colour green{40, 170, 60}, darkGreen{0, 100, 30}, lightGreen{110, 210, 100};
-    const Colour black{30, 20, 20};
+    // The drawing spans 30 units across (1 to 31) and as much from the flame's tip to the
+    // foot of the holly; it is centred, with the margin all round.
+    const double k = (size - 2.0 * MarginOf(size)) / 30.0;
+    const double half = size / 2.0;
+    auto toPixel = [&](double unit, double centre) {
+        return static_cast<int>(std::lround(half + (unit - centre) * k));
+    };
+    const int line = std::max(1, static_cast<int>(std::lround(k)));
+    const int bodyLeft = toPixel(11, 16);
+    const int bodyRight = toPixel(21, 16);
+    const int bodyTop = toPixel(15, 17);
+    const int bodyBottom = toPixel(28, 17);
+    const int highlightLeft = toPixel(13, 16);
+    const int shadeLeft = toPixel(18, 16);
+    const int dropLeft = toPixel(17, 16);
+    const int dropBottom = toPixel(20, 17);
+    const int wickLeft = toPixel(15.5, 16);
+    const int wickTop = toPixel(12.5, 17);
 
     // Paints one point (in pixels) and says whether anything covers it; c is its colour.
     auto paint = [&](double px, double py, Colour& c) {
         bool covered = false;
-        // Flame: a teardrop, pointed at the top, with a pale core and an orange rim.
-        const double fy = (py / s - 9.0) / 6.5;
+        // The drawing's own units: (16, 17) is the icon's centre.
+        const double u = 16 + (px - half) / k;
+        const double v = 17 + (py - half) / k;
+        // Flame: a teardrop, pointed at the top, with a pale core and an kOrange rim.
+        const double fy = (v - 9.0) / 6.5;
         const double reach =
             fy < 0 ? std::sqrt(std::max(0.0, 1 - fy * fy)) * (1 + fy * 0.85) : std::sqrt(std::max(0.0, 1 - fy * fy));
-        const double fx = std::abs(px / s - 16.0) / 3.4;
-        if (fx <= reach && py / s >= 2.0) {
+        const double fx = std::abs(u - 16.0) / 3.4;
+        if (fx <= reach && v >= 2.0) {
             const double depth = reach > 0 ? fx / reach : 1;
-            c = depth > 0.8 ? orange : yellow;
-            const double core = Sq((px / s - 16.0) / 1.5) + Sq((py / s - 10.0) / 3.2);
-            if (core <= 1.0) c = MixColour(white, paleYellow, core);
+            c = depth > 0.8 ? kOrange : kYellow;
+            const double core = Sq((u - 16.0) / 1.5) + Sq((v - 10.0) / 3.2);
+            if (core <= 1.0) c = MixColour(kWhite, kPaleYellow, core);
             covered = true;
         }
         // Wick.
         if (px >= wickLeft && px < wickLeft + line && py >= wickTop && py < bodyTop) {
-            c = black;
+            c = kBlack;
             covered = true;
         }
         // Candle: outline, highlight, round shading, a drop of wax and a melted rim.
         if (px >= bodyLeft && px < bodyRight && py >= bodyTop && py < bodyBottom) {
             const double across = (px - bodyLeft) / (bodyRight - bodyLeft);
-            c = MixColour(red, deepRed, std::clamp((across - 0.45) * 2.0, 0.0, 1.0));
-            if (px >= shadeLeft) c = MixColour(deepRed, maroon, 0.5);
-            if (px >= highlightLeft && px < highlightLeft + line) c = cream;
-            if (px >= dropLeft && px < dropLeft + line && py < dropBottom) c = cream;
-            if (py < bodyTop + line && static_cast<int>((px - bodyLeft) / (line * 3)) % 2 == 0) c = cream;
-            if (px < bodyLeft + line || px >= bodyRight - line || py >= bodyBottom - line) c = maroon;
+            c = MixColour(kRed, kDeepRed, std::clamp((across - 0.45) * 2.0, 0.0, 1.0));
+            if (px >= shadeLeft) c = kShade;
+            if (px >= highlightLeft && px < highlightLeft + line) c = kCream;
+            if (px >= dropLeft && px < dropLeft + line && py < dropBottom) c = kCream;
+            if (py < bodyTop + line && static_cast<int>((px - bodyLeft) / (line * 3)) % 2 == 0) c = kCream;
+            if (px < bodyLeft + line || px >= bodyRight - line || py >= bodyBottom - line) c = kMaroon;
             covered = true;
         }
         // Holly leaves with a dark rim and a light vein.
         for (double cx : {8.0, 24.0}) {
-            const double leaf = Sq((px / s - cx) / 7.0) + Sq((py / s - 28.0) / 2.6);
+            const double leaf = Sq((u - cx) / 7.0) + Sq((v - 28.0) / 2.6);
             if (leaf <= 1.0) {
-                const double inner = Sq((px / s - cx) / 5.6) + Sq((py / s - 28.0) / 1.6);
-                c = inner > 1.0 ? darkGreen : green;
-                if (std::abs(py / s - 28.0) < 0.25 && std::abs(px / s - cx) < 4.5) c = lightGreen;
+                const double inner = Sq((u - cx) / 5.6) + Sq((v - 28.0) / 1.6);
+                c = inner > 1.0 ? kDarkGreen : kGreen;
+                if (std::abs(v - 28.0) < 0.25 && std::abs(u - cx) < 4.5) c = kLightGreen;
                 covered = true;
             }
         }
         // Berries with a shine.
         for (const auto& berry : {std::array<double, 2>{9.5, 27.0}, {22.5, 27.0}, {16.0, 29.8}}) {
-            const double d = Sq(px / s - berry[0]) + Sq(py / s - berry[1]);
+            const double d = Sq(u - berry[0]) + Sq(v - berry[1]);
             if (d <= 3.2) {
-                c = d > 2.2 ? maroon : red;
-                if (Sq(px / s - berry[0] + 0.6) + Sq(py / s - berry[1] + 0.6) <= 0.3) c = white;
+                c = d > 2.2 ? kMaroon : kRed;
+                if (Sq(u - berry[0] + 0.6) + Sq(v - berry[1] + 0.6) <= 0.3) c = kWhite;
                 covered = true;
             }
         }

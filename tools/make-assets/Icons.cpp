@@ -76,14 +76,16 @@ double Square(double v) {
     return v * v;
 }
 
-// A lit candle standing in a sprig of holly.
+// A lit candle standing in a sprig of holly. The drawing's units are pixels, one row
+// lower than the icon's: the bottom berry keeps a clear row below it, as the desktop's
+// icon themes want of every icon.
 TIconPixels DrawCandle() {
     TIconPixels p;
     for (auto& row : p) row.fill(Clear);
     for (int y = 0; y < IconSize; ++y) {
         for (int x = 0; x < IconSize; ++x) {
             const double px = x + 0.5;
-            const double py = y + 0.5;
+            const double py = y + 1.5;
             // Flame: a teardrop, pointed at the top, with a white core.
             const double fy = (py - 9.0) / 6.5;
             const double reach = fy < 0 ? std::sqrt(std::max(0.0, 1 - fy * fy)) * (1 + fy * 0.85)
@@ -92,14 +94,14 @@ TIconPixels DrawCandle() {
             const bool core = Square((px - 16.0) / 1.3) + Square((py - 10.0) / 2.8) <= 1.0;
             if (fx <= reach && py >= 2.0) p[y][x] = core ? White : Yellow;
             // Wick.
-            if (x == 15 && (y == 13 || y == 14)) p[y][x] = Black;
+            if (x == 15 && (y == 12 || y == 13)) p[y][x] = Black;
             // Candle body with a highlight on its left and shade on its right.
-            if (y >= 15 && y <= 27 && x >= 11 && x <= 20) {
+            if (y >= 14 && y <= 26 && x >= 11 && x <= 20) {
                 p[y][x] = (x == 11 || x == 20) ? Maroon : (x == 13 ? White : (x >= 18 ? Maroon : Red));
-                if (y == 15 && x > 11 && x < 20) p[y][x] = (x % 3 == 0) ? White : Red;  // melted rim
+                if (y == 14 && x > 11 && x < 20) p[y][x] = (x % 3 == 0) ? White : Red;  // melted rim
             }
             // A wax drop running down the front.
-            if (x == 17 && y >= 16 && y <= 19) p[y][x] = White;
+            if (x == 17 && y >= 15 && y <= 18) p[y][x] = White;
             // Holly leaves and berries at the foot.
             const bool leftLeaf = Square((px - 8.0) / 7.0) + Square((py - 28.0) / 2.6) <= 1.0;
             const bool rightLeaf = Square((px - 24.0) / 7.0) + Square((py - 28.0) / 2.6) <= 1.0;

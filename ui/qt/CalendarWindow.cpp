@@ -3,6 +3,7 @@
 #include <QBackingStore>
 #include <QContextMenuEvent>
 #include <QExposeEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -22,6 +23,7 @@
 #include "ui/qt/BmpIcoToQImage.h"
 #include "ui/qt/CalendarAccessibility.h"
 #include "ui/qt/DenseFrame.h"
+#include "ui/qt/OwnTitleBar.h"
 #include "ui/qt/QtRects.h"
 #include "ui/qt/ToolWindowBorder.h"
 #include "ui/shared/Diagnostics.h"
@@ -30,9 +32,19 @@
 
 namespace {
 
+// The window icon of the layout, and the desktop icon's other sizes beside it.
 QIcon IconFrom(const std::vector<std::uint8_t>& ico) {
     QIcon icon;
-    for (const QImage& image : DecodeIcoFile(ico)) icon.addPixmap(QPixmap::fromImage(image));
+    QList<QSize> sizes;
+    for (const QImage& image : DecodeIcoFile(ico)) {
+        icon.addPixmap(QPixmap::fromImage(image));
+        sizes.append(image.size());
+    }
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        if (sizes.contains(QSize(size, size))) continue;
+        const QString file = QStringLiteral(":/icons/%1x%1.png").arg(size);
+        if (QFile::exists(file)) icon.addFile(file, QSize(size, size));
+    }
     return icon;
 }
 
@@ -89,6 +101,7 @@ CalendarWindow::CalendarWindow(TForm& form, ErrorHandler onError)
     form_.OnFocusChange = [this](TControl* control) { NotifyDoorFocus(this, control); };
     // Qt answers an expose from its own copy of the window and never asks us to paint;
     // watching the native window is the only way to hear of it.
+    UseOwnTitleBar(this);
     create();
     if (QWindow* native = windowHandle()) native->installEventFilter(this);
     RequestToolWindowBorder(this);
@@ -101,8 +114,9 @@ CalendarWindow::~CalendarWindow() {
 
 void CalendarWindow::ShowCentred() {
     // The frame is not known before the window manager has framed the window: centre
-    // without it now, and again once it is known (eventFilter).
-    Place(QMargins());
+    // without it now, and again once it is known (eventFilter). A title bar of our own
+    // is known at once.
+    Place(OwnTitleBarMargins(this));
     show();
 }
 
@@ -298,6 +312,12 @@ bool CalendarWindow::focusNextPrevChild(bool /*next*/) {
 }
 
 void CalendarWindow::keyPressEvent(QKeyEvent* event) {
+    // Ctrl+Q ends the program as closing the window does; no other key quits.
+    if (event->key() == Qt::Key_Q && event->modifiers() == Qt::ControlModifier) {
+        event->accept();
+        close();
+        return;
+    }
     std::optional<TKey> key;
     switch (event->key()) {
         case Qt::Key_Tab:

@@ -7,11 +7,13 @@
 #include <utility>
 
 #include "app/Application.h"
+#include "app/Texts.h"
 #include "app/Unit1.h"
 #include "platform/core/MainThread.h"
 #include "ui/qt/AfterFirstPaint.h"
 #include "ui/qt/DisplayCheck.h"
 #include "ui/qt/GdiStatsTimer.h"
+#include "ui/qt/SingleInstance.h"
 
 namespace {
 
@@ -58,11 +60,20 @@ bool QtCalendarDesktop::Open() {
     // Qt's own event dispatcher: the program needs nothing of GLib's main loop, whose
     // bookkeeping on every wake-up costs more than serving a painter's frame.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
-    app_ = CreateApplicationOrExplain(argc_, argv_);
+    app_ = CreateApplicationOrExplain(argc_, argv_,
+                                      {Tr("wintrelor: keine Anzeige: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt"),
+                                       Tr("wintrelor: die Anzeige ist nicht erreichbar (%s)")});
     if (!app_) return false;
     desktop_ = std::make_unique<QtDesktop>();
     InstallEventLoopWakeup();
     return true;
+}
+
+bool QtCalendarDesktop::HandOverToRunning() {
+    auto session = std::make_unique<SingleInstance>(SingleInstance::CurrentSession());
+    if (session->Claim(qgetenv("XDG_ACTIVATION_TOKEN")) == SingleInstance::TStart::HandedOver) return true;
+    session_ = std::move(session);
+    return false;
 }
 
 IDesktop& QtCalendarDesktop::Desktop() {
@@ -80,6 +91,7 @@ void QtCalendarDesktop::ShowWindow(TForm1& form, const std::string& title, std::
     QGuiApplication::setDesktopFileName(QStringLiteral(WINTRELOR_APP_ID));
     window_ = std::make_unique<CalendarWindow>(form, [](const std::exception& e) { Application.HandleException(e); });
     desktop_->SetWindow(window_.get());
+    if (session_) session_->OnShowRequest([this](const QByteArray& token) { RaiseAndFocus(window_.get(), token); });
     window_->ShowCentred();
     RunAfterFirstPaint(window_.get(), std::move(afterFirstPaint));
     StartGdiStatsReport(window_.get());
@@ -104,6 +116,8 @@ void QtCalendarDesktop::RequestEnd() {
 }
 
 void QtCalendarDesktop::CloseWindow() {
+    // No later start is answered with a window that is going.
+    if (session_) session_->OnShowRequest({});
     desktop_->SetWindow(nullptr);
     window_.reset();
 }

@@ -10,6 +10,8 @@
 #include "ui/qt/QtDesktop.h"
 #include "ui/shared/CalendarRun.h"
 
+class SingleInstance;
+
 class QtCalendarDesktop : public ICalendarDesktop {
 public:
     // argv[0], the program's name, is all Qt gets: the arguments it would take itself are
@@ -18,6 +20,7 @@ public:
     ~QtCalendarDesktop() override;
 
     bool Open() override;
+    bool HandOverToRunning() override;
     IDesktop& Desktop() override;
     void Post(std::function<void()> step) override;
     void ShowWindow(TForm1& form, const std::string& title, std::function<void()> afterFirstPaint) override;
@@ -31,5 +34,6 @@ private:
     char* argv_[2];
     std::unique_ptr<QApplication> app_;
     std::unique_ptr<QtDesktop> desktop_;
+    std::unique_ptr<SingleInstance> session_;  // this session's calendar, once it is ours
     std::unique_ptr<CalendarWindow> window_;
 };

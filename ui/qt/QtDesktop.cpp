@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -22,9 +24,12 @@
 #include "platform/core/Wave.h"
 #include "platform/vcl/Controls.h"
 #include "ui/qt/BmpIcoToQImage.h"
+#include "ui/qt/BoxText.h"
 #include "ui/qt/CalendarWindow.h"
+#include "ui/qt/OwnTitleBar.h"
 #include "ui/qt/SoundPlayer.h"
 #include "ui/qt/ToolWindowBorder.h"
+#include "ui/qt/WaylandShell.h"
 #include "ui/shared/ScreenPixels.h"
 
 namespace {
@@ -42,6 +47,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
+        KeepOwnLines();
         RequestToolWindowBorder(this);
         QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
         if (screen == nullptr) return;
@@ -49,7 +55,29 @@ protected:
         const QSize size = frameGeometry().size().expandedTo(this->size());
         move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
     }
+
+private:
+    // The text comes broken into lines already. Qt wraps it once more, anywhere it likes
+    // (after the "//" of an address), when the widest line is over its own limit of half
+    // the screen or 500 pixels: then the box takes the width of the lines as they are.
+    void KeepOwnLines() {
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (label == nullptr || !label->wordWrap()) return;
+        label->setWordWrap(false);
+        layout()->activate();
+        setFixedSize(layout()->totalMinimumSize());
+    }
 };
+
+// The text in lines that fit the box: at spaces only, a comfortable width, even lines.
+QString BoxLines(const QLabel& label, const QString& text, const QWidget* parent) {
+    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    const int available = screen != nullptr ? screen->availableGeometry().width() : 1024;
+    const QFontMetrics metrics = label.fontMetrics();
+    return WrapAtSpaces(text, BoxTextWidth(metrics, available),
+                        [&](const QString& line) { return metrics.horizontalAdvance(line); })
+        .join(QLatin1Char('\n'));
+}
 
 // The window store keeps 0x00BBGGRR per pixel, its fourth byte 0, which no Qt image
 // format describes: as RGBX Qt reads that byte as alpha 0 and composes text over
@@ -102,6 +130,8 @@ void QtDesktop::ShowBox(const std::string& title, const std::string& text, bool 
     box.setWindowTitle(FromUtf8(title));
     box.setTextFormat(Qt::PlainText);
     box.setText(FromUtf8(text));
+    if (const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        box.setText(BoxLines(*label, FromUtf8(text), window_.data()));
     box.setIcon(error ? QMessageBox::Critical : QMessageBox::NoIcon);
     // Without an icon Qt still indents the text by a fixed spacer where the icon would be:
     // closed up, the text has the same margin on both sides.
@@ -119,6 +149,8 @@ void QtDesktop::ShowBox(const std::string& title, const std::string& text, bool 
     // Modal over the whole program; exec() runs a nested event loop, so repaints and
     // the hand-overs of the animations go on while the box is up.
     box.setWindowModality(Qt::ApplicationModal);
+    UseOwnTitleBar(&box);
+    MarkModalDialog(&box);
     box.exec();
 }
 

@@ -7,5 +7,6 @@
 // Tells the window manager which parts of the frame and which actions the window wants
 // (on X11; elsewhere the window manager decides). Qt's own hints keep resizing on even
 // for a window of fixed size. The window's flags should ask for a title and a close
-// button only, and its size should be fixed.
+// button only, and its size should be fixed. Everywhere the window refuses to be
+// maximised or made full-screen: it returns to its normal state when asked.
 void RequestToolWindowBorder(QWidget* window);

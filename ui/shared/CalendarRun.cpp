@@ -70,6 +70,11 @@ int RunCalendar(const std::vector<std::string>& arguments, ICalendarDesktop& des
     }
     LimitMallocArenas();
     if (!desktop.Open()) return 1;
+    // A second start brings the first forward and ends.
+    if (options.OnePerSession() && desktop.HandOverToRunning()) {
+        desktop.Close();
+        return 0;
+    }
     SetDesktop(&desktop.Desktop());
     BindMainThread();
     InitializeGIFEngine();

@@ -18,6 +18,11 @@ public:
     // event loop for the main-thread hand-over): false when there is nothing to show the
     // calendar on, having said so on stderr.
     virtual bool Open() = 0;
+    // One calendar per user session: true when the session's calendar is running already
+    // and was asked to bring its window forward, so that this start ends; false when this
+    // start is the session's calendar, whose window then comes forward whenever a later
+    // start asks. How calendars find each other and raise a window is the desktop's own.
+    virtual bool HandOverToRunning() = 0;
     virtual IDesktop& Desktop() = 0;
     // Hands a step to the window's thread without waiting for it; safe from any thread.
     virtual void Post(std::function<void()> step) = 0;

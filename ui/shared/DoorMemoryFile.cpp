@@ -24,6 +24,7 @@ struct TYearDoors {
 
 struct TSettings {
     bool Enabled = false;
+    bool Sound = true;  // the chime; a file without the key (every earlier one) has it on
     std::vector<TYearDoors> Years;
 };
 
@@ -84,8 +85,10 @@ void AddYear(TSettings& settings, int year, std::vector<int> doors) {
     settings.Years.push_back(TYearDoors{year, std::move(doors)});
 }
 
-// Our settings: an INI file. Today's form keeps one line per year in [OpenedDoors];
-// earlier versions kept one year in [General] (Year, OpenedDoors), which still loads.
+// Our settings: an INI file. Today's form keeps one line per year in [OpenedDoors], and
+// Sound=false in [General] when the chime is off; earlier versions kept one year in
+// [General] (Year, OpenedDoors), which still loads. Keys we do not know are passed over,
+// as earlier versions pass over Sound.
 // Anything that is not lines of INI (binary data, control characters) is not ours.
 bool Parse(const std::string& text, TSettings& settings) {
     std::string section;
@@ -108,6 +111,8 @@ bool Parse(const std::string& text, TSettings& settings) {
         const std::string value = Trim(line.substr(equals + 1));
         if (section == "General" && key == "RememberOpenedDoors") {
             settings.Enabled = value == "true" || value == "1";
+        } else if (section == "General" && key == "Sound") {
+            settings.Sound = !(value == "false" || value == "0");
         } else if (section == "General" && key == "Year") {
             oldYear = ParseYear(value);
         } else if (section == "General" && key == "OpenedDoors") {
@@ -123,6 +128,8 @@ bool Parse(const std::string& text, TSettings& settings) {
 std::string Serialize(const TSettings& settings) {
     std::string text = "[General]\nRememberOpenedDoors=";
     text += settings.Enabled ? "true\n" : "false\n";
+    // Only when off: a file with the chime on reads as it always did.
+    if (!settings.Sound) text += "Sound=false\n";
     if (settings.Years.empty()) return text;
     text += "\n[OpenedDoors]\n";
     for (const TYearDoors& year : settings.Years) {
@@ -190,6 +197,7 @@ void Merge(TSettings& settings, const TRememberedDoors& doors) {
     std::sort(merged.begin(), merged.end());
     merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
     settings.Enabled = true;
+    settings.Sound = doors.Sound;
     settings.Years.insert(settings.Years.begin(), TYearDoors{doors.Year, std::move(merged)});
     if (settings.Years.size() > kMaxYears) settings.Years.resize(kMaxYears);
 }
@@ -327,7 +335,7 @@ TRememberedDoors TDoorMemoryFile::Load(int year, TMemoryOutcome& outcome) {
         if (still == TRead::NotOurs || still == TRead::TooLarge) SetAside(file_, still, outcome);
         return {};
     }
-    TRememberedDoors doors{settings.Enabled, year, {}};
+    TRememberedDoors doors{settings.Enabled, year, {}, settings.Sound};
     for (const TYearDoors& known : settings.Years) {
         if (known.Year == year) doors.Doors = known.Doors;
     }

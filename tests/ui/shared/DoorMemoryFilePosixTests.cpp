@@ -151,6 +151,8 @@ TEST_F(DoorMemoryFileTest, TheLoginEntryStartsThisProgramWithItsMark) {
     const std::string text = Read(file);
     EXPECT_EQ(text.rfind("[Desktop Entry]\nType=Application\n", 0), 0u);
     EXPECT_NE(text.find("\nExec=\"/opt/my apps/100%%/wintrelor\" --autostart\n"), std::string::npos) << text;
+    // The icon as the package installs it, under the desktop id.
+    EXPECT_NE(text.find("\nIcon=" WINTRELOR_APP_ID "\n"), std::string::npos) << text;
     ASSERT_TRUE(autostart.SetOn(false, failure));
     EXPECT_FALSE(autostart.IsOn());
     EXPECT_TRUE(autostart.SetOn(false, failure)) << "already off";

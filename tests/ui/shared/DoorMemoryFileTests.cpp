@@ -53,6 +53,24 @@ TEST_F(DoorMemoryFileTest, AFileOfTheEarlierFormLoadsAndKeepsItsDoorsWhenRewritt
     EXPECT_EQ(LoadNow(2027).Doors, (std::vector<int>{2}));
 }
 
+// The chime's setting rides with the doors: written only when off, so that a file with it
+// on is today's file as before, and files of every earlier form (no key) have it on.
+TEST_F(DoorMemoryFileTest, TheChimeIsKeptWithTheDoorsAndEarlierFilesHaveItOn) {
+    for (const char* earlier : {"[General]\nRememberOpenedDoors=true\nYear=2026\nOpenedDoors=3\n",
+                                "[General]\nRememberOpenedDoors=true\n\n[OpenedDoors]\n2026=3\n"}) {
+        Write(file_, earlier);
+        EXPECT_TRUE(LoadNow(2026).Sound) << earlier;
+    }
+    TDoorMemoryFile memory(file_, Post());
+    EXPECT_TRUE(StoreNow(memory, 2026, {4}, false).Ok);
+    EXPECT_EQ(Read(file_), "[General]\nRememberOpenedDoors=true\nSound=false\n\n[OpenedDoors]\n2026=3,4\n");
+    EXPECT_FALSE(LoadNow(2026).Sound);
+    EXPECT_FALSE(LoadNow(2027).Sound) << "not a year's: every year's start hears it";
+    EXPECT_TRUE(StoreNow(memory, 2026, {5}, true).Ok);
+    EXPECT_EQ(Read(file_), "[General]\nRememberOpenedDoors=true\n\n[OpenedDoors]\n2026=3,4,5\n");
+    EXPECT_TRUE(LoadNow(2026).Sound);
+}
+
 TEST_F(DoorMemoryFileTest, AHandEditedFileGivesOnlyDoorNumbers) {
     for (const char* value : {"7, 0,25,x,-3,7,2", "\"7,2,99\""}) {
         Write(file_, std::string("[General]\nRememberOpenedDoors=true\n\n[OpenedDoors]\n2026=") + value + "\n");

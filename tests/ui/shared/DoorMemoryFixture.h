@@ -45,8 +45,8 @@ protected:
     }
 
     // Stores, waits for the write and answers its outcome.
-    TMemoryOutcome StoreNow(TDoorMemoryFile& memory, int year, std::vector<int> doors) {
-        return Finish(memory, [&] { memory.Store(TRememberedDoors{true, year, std::move(doors)}); });
+    TMemoryOutcome StoreNow(TDoorMemoryFile& memory, int year, std::vector<int> doors, bool sound = true) {
+        return Finish(memory, [&] { memory.Store(TRememberedDoors{true, year, std::move(doors), sound}); });
     }
     TMemoryOutcome ClearNow(TDoorMemoryFile& memory) {
         return Finish(memory, [&] { memory.Clear(); });
