@@ -6,18 +6,18 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-multimedia-dev qt6-wayland libjpeg-dev libjpeg62-turbo-dev libpng-dev libxcb1-dev
-  fonts-dejavu-core
+  qt6-base-dev qt6-base-private-dev qt6-multimedia-dev qt6-wayland libwayland-dev
+  libjpeg-dev libjpeg62-turbo-dev libpng-dev libxcb1-dev fonts-dejavu-core
 )
 test_packages=(
   clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev
-  xvfb xauth xdotool imagemagick faketime pulseaudio pulseaudio-utils sox fonts-dejavu-core
+  xvfb xauth xdotool imagemagick faketime pulseaudio pulseaudio-utils sox
   desktop-file-utils python3
   weston openbox x11-utils
   at-spi2-core python3-pyatspi dbus
   mutter pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-plugins-base gir1.2-gstreamer-1.0
-  python3-gi python3-dbus python3-numpy qt6-base-private-dev libwayland-dev
+  python3-gi python3-dbus python3-numpy
   debhelper dpkg-dev lintian appstream man-db git
   g++-mingw-w64-x86-64-posix wine wine64 g++-aarch64-linux-gnu qemu-user-static googletest
 )
