@@ -1,6 +1,8 @@
 // The message loop, its wake-up for the calendar's hand-overs, and the command line's answers.
-#include <ole2.h>
+// clang-format off
 #include <windows.h>
+#include <ole2.h>
+// clang-format on
 
 #include <atomic>
 

@@ -1,9 +1,11 @@
 // The desktop's Win32 calls: boxes, the popup menu, the door sound, the web link and the
 // label text.
 // windows.h first: the others build on its types.
+// clang-format off
+#include <windows.h>
 #include <mmsystem.h>
 #include <shellapi.h>
-#include <windows.h>
+// clang-format on
 
 #include <algorithm>
 #include <cmath>
