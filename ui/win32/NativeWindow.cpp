@@ -192,7 +192,7 @@ void TNativeWindow::Impl::PaintDense(HDC dc, const RECT& r) {
     }
     const TViewRect source = FormRectOf(r);
     if (!source.IsEmpty()) view.ComposeDense(source, dense.data(), size.cx, size.cy);
-    BlitRows(dc, dense.data(), size.cx, size.cy, r, false);
+    BlitRows(dc, dense.data(), size.cx, size.cy, r, true);
 }
 
 bool TNativeWindow::Impl::KeyDown(WPARAM key, LPARAM flags) {
