@@ -99,6 +99,12 @@ int NativeShowMenu(TNativeWindow& owner, int formX, int formY, const std::vector
     HWND hwnd = HandleOf(&owner);
     HMENU menu = CreatePopupMenu();
     if (menu == nullptr) return -1;
+    // The glyph and the check marks share one column, at the left of the captions.
+    MENUINFO style{};
+    style.cbSize = sizeof(style);
+    style.fMask = MIM_STYLE;
+    style.dwStyle = MNS_CHECKORBMP;
+    SetMenuInfo(menu, &style);
     const int side = static_cast<int>(std::lround(16 * owner.Scale()));
     for (std::size_t i = 0; i < items.size(); ++i) {
         const TNativeMenuItem& item = items[i];
