@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libjpeg-dev libjpeg62-turbo-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev
   xvfb xauth xdotool imagemagick faketime pulseaudio pulseaudio-utils sox fonts-dejavu-core
+  wixl msitools zip unzip
   desktop-file-utils python3
   weston qt6-wayland openbox x11-utils libxcb1-dev
   at-spi2-core python3-pyatspi dbus
