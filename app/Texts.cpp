@@ -42,6 +42,7 @@ constexpr TTextForms TextTable[] = {
     {"Türchen %d", "Door %d"},
     {"geschlossen", "closed"},
     {"geöffnet", "open"},
+    {"Drücken", "Press"},
     // The platform's messages that can reach the error box.
     {"Ressource %s wurde nicht gefunden", "Resource %s not found"},
     {"Das Fensterlayout ist beschädigt (%s)", "The window layout is damaged (%s)"},

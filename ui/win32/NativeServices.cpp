@@ -1,0 +1,228 @@
+// The desktop's Win32 calls: boxes, the popup menu, the door sound, the web link and the
+// label text.
+// windows.h first: the others build on its types.
+// clang-format off
+#include <windows.h>
+#include <mmsystem.h>
+#include <shellapi.h>
+// clang-format on
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "platform/core/BmpIcoParser.h"
+#include "ui/win32/NativeUi.h"
+#include "ui/win32/NativeWindowImpl.h"
+#include "ui/win32/Wide.h"
+
+namespace {
+
+HWND HandleOf(TNativeWindow* window) {
+    return window != nullptr ? static_cast<HWND>(window->Handle()) : nullptr;
+}
+
+// The glyph as a 32-bit bitmap with alpha, its bottom-left colour (the background)
+// transparent, each pixel a square of side device pixels. Null for damaged data.
+HBITMAP GlyphBitmap(const std::uint8_t* bmp, std::size_t size, int side) {
+    if (bmp == nullptr || size == 0) return nullptr;
+    const std::optional<dib::TDib> glyph = dib::ReadBmpFile(std::span(bmp, size), 256);
+    if (!glyph || glyph->Width <= 0 || glyph->Height <= 0) return nullptr;
+    auto colourAt = [&](int x, int y) -> std::uint32_t {
+        const std::uint8_t* row = glyph->Row(y);
+        if (glyph->Bits <= 8) {
+            const unsigned index = dib::IndexAt(row, x, glyph->Bits);
+            if (index >= glyph->Colors.size()) return 0;
+            const dib::TDibColor& c = glyph->Colors[index];
+            return (std::uint32_t{c.Red} << 16) | (std::uint32_t{c.Green} << 8) | c.Blue;
+        }
+        const std::size_t at = static_cast<std::size_t>(x) * static_cast<std::size_t>(glyph->Bits / 8);
+        return (std::uint32_t{row[at + 2]} << 16) | (std::uint32_t{row[at + 1]} << 8) | row[at];
+    };
+    const std::uint32_t background = colourAt(0, glyph->Height - 1);
+    // side is what 16 pixels become at the window's density.
+    const int width = std::max(1, glyph->Width * side / 16);
+    const int height = std::max(1, glyph->Height * side / 16);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr) return nullptr;
+    auto* out = static_cast<std::uint32_t*>(bits);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            // Nearest pixel: the house stays pixel art at every size.
+            const std::uint32_t c = colourAt(x * glyph->Width / width, y * glyph->Height / height);
+            out[static_cast<std::size_t>(y) * width + x] = c == background ? 0u : (0xFF000000u | c);
+        }
+    }
+    return bitmap;
+}
+
+// Fonts made once per kind and kept for the program's life.
+HFONT FontFor(const TNativeFont& font) {
+    static std::map<std::tuple<std::string, int, bool>, HFONT> fonts;
+    const auto key = std::make_tuple(font.Name, font.PixelHeight, font.Bold);
+    if (const auto found = fonts.find(key); found != fonts.end()) return found->second;
+    const std::wstring face = Widen(font.Name);
+    HFONT made = CreateFontW(-font.PixelHeight, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                             ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+    fonts.emplace(key, made);
+    return made;
+}
+
+// A memory device context compatible with the screen, for measuring and drawing text.
+HDC TextDC() {
+    static HDC dc = CreateCompatibleDC(nullptr);
+    return dc;
+}
+
+std::uint32_t SwapRedBlue(std::uint32_t v) {
+    return ((v >> 16) & 0xFFu) | (v & 0xFF00u) | ((v & 0xFFu) << 16);
+}
+
+}  // namespace
+
+void NativeShowBox(TNativeWindow* owner, const std::string& title, const std::string& text, bool error) {
+    const std::wstring wideText = Widen(text);
+    const std::wstring wideTitle = Widen(title);
+    // Owned by the window, the box disables it while it is up; its own message loop keeps
+    // painting the window and serving the animations' hand-overs.
+    MessageBoxW(HandleOf(owner), wideText.c_str(), wideTitle.c_str(),
+                MB_OK | (error ? MB_ICONERROR : 0u) | (owner != nullptr ? 0u : MB_TASKMODAL) | MB_SETFOREGROUND);
+}
+
+int NativeShowMenu(TNativeWindow& owner, int formX, int formY, const std::vector<TNativeMenuItem>& items) {
+    HWND hwnd = HandleOf(&owner);
+    HMENU menu = CreatePopupMenu();
+    if (menu == nullptr) return -1;
+    const int side = static_cast<int>(std::lround(16 * owner.Scale()));
+    std::vector<HBITMAP> glyphs;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const TNativeMenuItem& item = items[i];
+        // The caption's leading spaces made room for the glyph in menus that drew it over
+        // the text; this one gives the glyph a column of its own.
+        const std::string caption =
+            item.Caption.substr(std::min(item.Caption.find_first_not_of(' '), item.Caption.size()));
+        std::wstring wide = Widen(caption);
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_ID | MIIM_STRING | MIIM_STATE | MIIM_FTYPE;
+        info.fType = MFT_STRING;
+        info.wID = static_cast<UINT>(i + 1);
+        info.fState = item.Checkable && item.Checked ? MFS_CHECKED : MFS_UNCHECKED;
+        info.dwTypeData = wide.data();
+        if (HBITMAP glyph = GlyphBitmap(item.GlyphBmp, item.GlyphSize, side)) {
+            info.fMask |= MIIM_BITMAP;
+            info.hbmpItem = glyph;
+            glyphs.push_back(glyph);
+        }
+        InsertMenuItemW(menu, static_cast<UINT>(i), TRUE, &info);
+    }
+    POINT at{static_cast<LONG>(formX * owner.Scale()), static_cast<LONG>(formY * owner.Scale())};
+    ClientToScreen(hwnd, &at);
+    SetForegroundWindow(hwnd);
+    const UINT flags = TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY;
+    const int chosen = static_cast<int>(TrackPopupMenuEx(menu, flags, at.x, at.y, hwnd, nullptr));
+    DestroyMenu(menu);
+    for (HBITMAP glyph : glyphs) DeleteObject(glyph);
+    return chosen - 1;
+}
+
+void NativePlayWave(const std::uint8_t* wave, std::size_t size) {
+    if (wave == nullptr || size == 0) {
+        PlaySoundW(nullptr, nullptr, 0);
+        return;
+    }
+    // Without a sound device the call fails quietly: silence, as it should be.
+    PlaySoundW(reinterpret_cast<LPCWSTR>(wave), nullptr, SND_MEMORY | SND_ASYNC | SND_NODEFAULT);
+}
+
+bool NativeOpenUrl(TNativeWindow* owner, const std::string& url) {
+    const std::wstring wide = Widen(url);
+    // The parameters are a single space, as the calendar always passed them.
+    const auto result =
+        reinterpret_cast<INT_PTR>(ShellExecuteW(HandleOf(owner), L"open", wide.c_str(), L" ", nullptr, SW_SHOWNORMAL));
+    return result > 32;
+}
+
+void NativeMeasureText(const TNativeFont& font, const std::string& text, int& width, int& height) {
+    HDC dc = TextDC();
+    HGDIOBJ old = SelectObject(dc, FontFor(font));
+    const std::wstring wide = Widen(text);
+    SIZE size{0, 0};
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    width = size.cx;
+    height = metrics.tmHeight;
+}
+
+void NativeDrawText(std::uint32_t* pixels, int width, int height, const TViewRect& clip, int x, int y,
+                    const TNativeFont& font, std::uint32_t colorBGR, const std::string& text) {
+    if (pixels == nullptr || width <= 0 || height <= 0) return;
+    int textWidth = 0;
+    int textHeight = 0;
+    NativeMeasureText(font, text, textWidth, textHeight);
+    // Only the text's box (with room for overhanging edges) is copied out and back.
+    constexpr int kMargin = 2;
+    const int left = std::max({clip.Left, 0, x - kMargin});
+    const int top = std::max({clip.Top, 0, y - kMargin});
+    const int right = std::min({clip.Right, width, x + textWidth + kMargin});
+    const int bottom = std::min({clip.Bottom, height, y + textHeight + kMargin});
+    if (right <= left || bottom <= top) return;
+    const int w = right - left;
+    const int h = bottom - top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP area = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (area == nullptr) return;
+    auto* copy = static_cast<std::uint32_t*>(bits);
+    for (int row = 0; row < h; ++row) {
+        const std::uint32_t* from = pixels + static_cast<std::ptrdiff_t>(top + row) * width + left;
+        for (int col = 0; col < w; ++col) copy[row * w + col] = SwapRedBlue(from[col]);
+    }
+    HDC dc = TextDC();
+    HGDIOBJ oldBitmap = SelectObject(dc, area);
+    HGDIOBJ oldFont = SelectObject(dc, FontFor(font));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, colorBGR);  // a COLORREF is 0x00BBGGRR too
+    const std::wstring wide = Widen(text);
+    TextOutW(dc, x - left, y - top, wide.c_str(), static_cast<int>(wide.size()));
+    GdiFlush();
+    for (int row = 0; row < h; ++row) {
+        std::uint32_t* to = pixels + static_cast<std::ptrdiff_t>(top + row) * width + left;
+        for (int col = 0; col < w; ++col) to[col] = SwapRedBlue(copy[row * w + col]) & 0x00FFFFFFu;
+    }
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(area);
+}
+
+std::vector<std::string> NativeArguments() {
+    std::vector<std::string> args;
+    int count = 0;
+    LPWSTR* list = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (list == nullptr) return args;
+    for (int i = 1; i < count; ++i) args.push_back(Narrow(list[i]));
+    LocalFree(list);
+    return args;
+}
+
+bool NativeUserLanguageIsEnglish() {
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_ENGLISH;
+}

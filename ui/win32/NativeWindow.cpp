@@ -1,0 +1,384 @@
+// The calendar's Win32 window: a tool window with a taskbar button, its client area the
+// form at the monitor's density, painted from the form's store, input passed to the form.
+#include <windows.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "ui/win32/DoorAccessible.h"
+#include "ui/win32/NativeUi.h"
+#include "ui/win32/NativeWindowImpl.h"
+#include "ui/win32/Wide.h"
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"TForm1";
+// A close button only, no minimise, maximise or resizing frame. A bare tool window has
+// no taskbar button and is easily lost behind other windows: WS_EX_APPWINDOW gives it one.
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_APPWINDOW;
+
+// Bitmap header of a top-down 32-bit picture. The form keeps 0x00BBGGRR, which bit
+// fields describe directly: no conversion on the way to the screen.
+struct TBitFieldsInfo {
+    BITMAPINFOHEADER Header;
+    DWORD Masks[3];
+};
+
+TBitFieldsInfo InfoFor(int width, int height, bool formOrder) {
+    TBitFieldsInfo info{};
+    info.Header.biSize = sizeof(BITMAPINFOHEADER);
+    info.Header.biWidth = width;
+    info.Header.biHeight = -height;
+    info.Header.biPlanes = 1;
+    info.Header.biBitCount = 32;
+    info.Header.biCompression = formOrder ? BI_BITFIELDS : BI_RGB;
+    info.Masks[0] = 0x000000FF;
+    info.Masks[1] = 0x0000FF00;
+    info.Masks[2] = 0x00FF0000;
+    return info;
+}
+
+std::vector<RECT> RectsOf(HRGN region) {
+    std::vector<RECT> rects;
+    const DWORD size = GetRegionData(region, 0, nullptr);
+    if (size == 0) return rects;
+    std::vector<std::uint8_t> bytes(size);
+    auto* data = reinterpret_cast<RGNDATA*>(bytes.data());
+    if (GetRegionData(region, size, data) == 0) return rects;
+    const auto* first = reinterpret_cast<const RECT*>(data->Buffer);
+    rects.assign(first, first + data->rdh.nCount);
+    return rects;
+}
+
+}  // namespace
+
+TNativeWindow::Impl::Impl(TNativeWindow& owner, ICalendarView& v) : view(v), pending(CreateRectRgn(0, 0, 0, 0)) {
+    (void)owner;
+}
+
+TNativeWindow::Impl::~Impl() {
+    DeleteObject(pending);
+}
+
+TViewRect TNativeWindow::Impl::DeviceRectOf(const TViewRect& formRect) const {
+    return TViewRect{
+        static_cast<int>(std::floor(formRect.Left * scale)), static_cast<int>(std::floor(formRect.Top * scale)),
+        static_cast<int>(std::ceil(formRect.Right * scale)), static_cast<int>(std::ceil(formRect.Bottom * scale))};
+}
+
+TViewRect TNativeWindow::Impl::FormRectOf(const RECT& device) const {
+    if (scale == 1.0) return TViewRect{device.left, device.top, device.right, device.bottom};
+    // A pixel of margin: a device pixel on a seam belongs to two form pixels.
+    TViewRect r{
+        static_cast<int>(std::floor(device.left / scale)) - 1, static_cast<int>(std::floor(device.top / scale)) - 1,
+        static_cast<int>(std::ceil(device.right / scale)) + 1, static_cast<int>(std::ceil(device.bottom / scale)) + 1};
+    r.Left = std::max(r.Left, 0);
+    r.Top = std::max(r.Top, 0);
+    r.Right = std::min(r.Right, view.ClientWidth());
+    r.Bottom = std::min(r.Bottom, view.ClientHeight());
+    return r;
+}
+
+POINT TNativeWindow::Impl::FormPointOf(LPARAM lParam) const {
+    return POINT{static_cast<LONG>(std::floor(GET_X_LPARAM(lParam) / scale)),
+                 static_cast<LONG>(std::floor(GET_Y_LPARAM(lParam) / scale))};
+}
+
+SIZE TNativeWindow::Impl::DeviceClientSize() const {
+    return SIZE{static_cast<LONG>(std::lround(view.ClientWidth() * scale)),
+                static_cast<LONG>(std::lround(view.ClientHeight() * scale))};
+}
+
+// The monitor's density, or less where the window would not fit its work area.
+void TNativeWindow::Impl::ChooseScale(UINT newDpi, const RECT& work) {
+    dpi = newDpi;
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, dpi);
+    const double room =
+        std::min(static_cast<double>(work.right - work.left - (frame.right - frame.left)) / view.ClientWidth(),
+                 static_cast<double>(work.bottom - work.top - (frame.bottom - frame.top)) / view.ClientHeight());
+    scale = std::max(0.25, std::min(dpi / 96.0, room));
+    // The store is the window as it is only at one device pixel per form pixel.
+    const bool dense = scale != 1.0;
+    if (dense != view.Layered()) view.SetLayered(dense);
+}
+
+RECT TNativeWindow::Impl::FrameFor(const RECT& work) const {
+    const SIZE client = DeviceClientSize();
+    RECT r{0, 0, client.cx, client.cy};
+    AdjustWindowRectExForDpi(&r, kStyle, FALSE, kExStyle, dpi);
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    const int left = work.left + (work.right - work.left - width) / 2;
+    const int top = work.top + (work.bottom - work.top - height) / 2;
+    return RECT{left, top, left + width, top + height};
+}
+
+void TNativeWindow::Impl::UpdateIcons() {
+    // The icon group of the program's file, at the sizes this density wants.
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    for (const auto& [which, metric] : {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
+        const int side = GetSystemMetricsForDpi(metric, dpi);
+        auto* icon =
+            static_cast<HICON>(LoadImageW(module, L"MAINICON", IMAGE_ICON, side, side, LR_DEFAULTCOLOR | LR_SHARED));
+        if (icon != nullptr) SendMessageW(hwnd, WM_SETICON, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(icon));
+    }
+}
+
+void TNativeWindow::Impl::Invalidate(const TViewRect& formArea) {
+    if (hwnd == nullptr || formArea.IsEmpty()) return;
+    const TViewRect d = DeviceRectOf(formArea);
+    const RECT r{d.Left - 1, d.Top - 1, d.Right + 1, d.Bottom + 1};
+    HRGN area = CreateRectRgnIndirect(&r);
+    CombineRgn(pending, pending, area, RGN_OR);
+    DeleteObject(area);
+    InvalidateRect(hwnd, &r, FALSE);
+}
+
+void TNativeWindow::Impl::Paint() {
+    // What the system wants painted and the form did not change was uncovered: the form
+    // repaints it, so its pictures draw again, as a repaint makes them.
+    HRGN update = CreateRectRgn(0, 0, 0, 0);
+    if (GetUpdateRgn(hwnd, update, FALSE) != NULLREGION) {
+        HRGN exposed = CreateRectRgn(0, 0, 0, 0);
+        if (CombineRgn(exposed, update, pending, RGN_DIFF) != NULLREGION) {
+            for (const RECT& r : RectsOf(exposed)) view.Repaint(FormRectOf(r));
+        }
+        DeleteObject(exposed);
+        GetUpdateRgn(hwnd, update, FALSE);
+    }
+    SetRectRgn(pending, 0, 0, 0, 0);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    for (const RECT& r : RectsOf(update)) {
+        if (view.Layered()) {
+            PaintDense(dc, r);
+        } else {
+            PaintDirect(dc, r);
+        }
+    }
+    EndPaint(hwnd, &ps);
+    DeleteObject(update);
+}
+
+// Rows top to bottom of width pixels, area r of them to the same place in the window.
+// The header describes only the area's rows: how StretchDIBits counts the source's rows
+// in a top-down picture differs between systems, a picture of exactly those rows does not.
+static void BlitRows(HDC dc, const std::uint32_t* pixels, int width, int height, RECT r, bool formOrder) {
+    r.left = std::max<LONG>(r.left, 0);
+    r.top = std::max<LONG>(r.top, 0);
+    r.right = std::min<LONG>(r.right, width);
+    r.bottom = std::min<LONG>(r.bottom, height);
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    const TBitFieldsInfo info = InfoFor(width, h, formOrder);
+    StretchDIBits(dc, r.left, r.top, w, h, r.left, 0, w, h, pixels + static_cast<std::ptrdiff_t>(r.top) * width,
+                  reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
+}
+
+void TNativeWindow::Impl::PaintDirect(HDC dc, const RECT& r) {
+    const TViewPixels store = view.Store();
+    if (store.Pixels != nullptr) BlitRows(dc, store.Pixels, store.Width, store.Height, r, true);
+}
+
+void TNativeWindow::Impl::PaintDense(HDC dc, const RECT& r) {
+    const SIZE size = DeviceClientSize();
+    if (dense.size() != static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(size.cy)) {
+        dense.assign(static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(size.cy), 0);
+    }
+    const TViewRect source = FormRectOf(r);
+    if (!source.IsEmpty()) view.ComposeDense(source, dense.data(), size.cx, size.cy);
+    BlitRows(dc, dense.data(), size.cx, size.cy, r, false);
+}
+
+bool TNativeWindow::Impl::KeyDown(WPARAM key, LPARAM flags) {
+    TViewKey viewKey;
+    switch (key) {
+        case VK_TAB:
+            viewKey = GetKeyState(VK_SHIFT) < 0 ? TViewKey::BackTab : TViewKey::Tab;
+            break;
+        case VK_LEFT:
+            viewKey = TViewKey::Left;
+            break;
+        case VK_RIGHT:
+            viewKey = TViewKey::Right;
+            break;
+        case VK_UP:
+            viewKey = TViewKey::Up;
+            break;
+        case VK_DOWN:
+            viewKey = TViewKey::Down;
+            break;
+        case VK_RETURN:
+            viewKey = TViewKey::Enter;
+            break;
+        case VK_SPACE:
+            viewKey = TViewKey::Space;
+            break;
+        default:
+            return false;
+    }
+    // A held key opens one door, not a door per repeat.
+    const bool repeat = (flags & (1 << 30)) != 0;
+    return repeat || view.Key(viewKey);
+}
+
+void TNativeWindow::Impl::DpiChanged(UINT newDpi, const RECT& suggested) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST), &monitor);
+    ChooseScale(newDpi, monitor.rcWork);
+    dense.clear();
+    // Where the system suggests, at the size this density gives.
+    const SIZE client = DeviceClientSize();
+    RECT r{0, 0, client.cx, client.cy};
+    AdjustWindowRectExForDpi(&r, kStyle, FALSE, kExStyle, dpi);
+    SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    UpdateIcons();
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+bool TNativeWindow::Impl::SetCursorAt() {
+    POINT at;
+    GetCursorPos(&at);
+    ScreenToClient(hwnd, &at);
+    const bool hand =
+        view.HandAt(static_cast<int>(std::floor(at.x / scale)), static_cast<int>(std::floor(at.y / scale)));
+    SetCursor(LoadCursorW(nullptr, hand ? IDC_HAND : IDC_ARROW));
+    return true;
+}
+
+LRESULT TNativeWindow::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT:
+            Paint();
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;  // every pixel comes from the form
+        case WM_LBUTTONDOWN: {
+            SetCapture(hwnd);
+            const POINT p = FormPointOf(lParam);
+            view.LeftPress(p.x, p.y);
+            return 0;
+        }
+        case WM_LBUTTONUP: {
+            // The pointer is ours until the release, even outside: a release off the door's
+            // number lands on no control and clicks nothing.
+            ReleaseCapture();
+            const POINT p = FormPointOf(lParam);
+            view.LeftRelease(p.x, p.y);
+            return 0;
+        }
+        case WM_RBUTTONDOWN: {
+            const POINT p = FormPointOf(lParam);
+            view.RightPress(p.x, p.y);
+            return 0;
+        }
+        case WM_CONTEXTMENU:
+            // The right button opened the menu when pressed; only the keyboard's menu key
+            // and Shift+F10 (no position) come this way.
+            if (GET_X_LPARAM(lParam) == -1 && GET_Y_LPARAM(lParam) == -1) view.MenuKey();
+            return 0;
+        case WM_KEYDOWN:
+            if (KeyDown(wParam, lParam)) return 0;
+            break;
+        case WM_SETCURSOR:
+            if (LOWORD(lParam) == HTCLIENT && SetCursorAt()) return TRUE;
+            break;
+        case WM_DPICHANGED:
+            DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
+        case WM_GETOBJECT:
+            if (static_cast<LONG>(lParam) == static_cast<LONG>(OBJID_CLIENT) && accessible != nullptr)
+                return AnswerAccessibleQuery(*accessible, wParam);
+            break;
+        case kPressDoorMessage:
+            view.PressDoor(static_cast<std::size_t>(wParam));
+            return 0;
+        case WM_DESTROY:
+            if (accessible != nullptr) DisconnectAccessible(*accessible);
+            PostQuitMessage(0);
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TNativeWindow::Impl::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* impl = static_cast<Impl*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        impl->hwnd = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(impl));
+    }
+    auto* impl = reinterpret_cast<Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (impl == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        impl->hwnd = nullptr;
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    return impl->Handle(message, wParam, lParam);
+}
+
+void TNativeWindow::Impl::Create() {
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &Procedure;
+    wc.hInstance = module;
+    wc.hIcon = LoadIconW(module, L"MAINICON");
+    wc.lpszClassName = kWindowClass;
+    RegisterClassExW(&wc);
+    const std::wstring caption = Widen(view.Caption());
+    CreateWindowExW(kExStyle, kWindowClass, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, view.ClientWidth(),
+                    view.ClientHeight(), nullptr, nullptr, module, this);
+    if (hwnd == nullptr) return;
+    accessible = CreateDoorAccessible(hwnd, view, [this] { return scale; });
+    UpdateIcons();
+}
+
+TNativeWindow::TNativeWindow(ICalendarView& view) : impl_(std::make_unique<Impl>(*this, view)) {
+    impl_->Create();
+}
+
+TNativeWindow::~TNativeWindow() {
+    if (impl_->hwnd != nullptr) DestroyWindow(impl_->hwnd);
+    if (impl_->accessible != nullptr) ReleaseAccessible(impl_->accessible);
+}
+
+void TNativeWindow::ShowCentred() {
+    if (impl_->hwnd == nullptr) return;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(impl_->hwnd, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    impl_->ChooseScale(GetDpiForWindow(impl_->hwnd), monitor.rcWork);
+    const RECT frame = impl_->FrameFor(monitor.rcWork);
+    SetWindowPos(impl_->hwnd, nullptr, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    impl_->UpdateIcons();
+    ShowWindow(impl_->hwnd, SW_SHOWNORMAL);
+    UpdateWindow(impl_->hwnd);
+}
+
+void TNativeWindow::Invalidate(const TViewRect& formArea) {
+    impl_->Invalidate(formArea);
+}
+
+double TNativeWindow::Scale() const {
+    return impl_->scale;
+}
+
+void TNativeWindow::NotifyFocus(std::size_t index) {
+    if (impl_->hwnd != nullptr)
+        NotifyWinEvent(EVENT_OBJECT_FOCUS, impl_->hwnd, OBJID_CLIENT, static_cast<LONG>(index + 1));
+}
+
+void* TNativeWindow::Handle() const {
+    return impl_->hwnd;
+}

@@ -1,0 +1,52 @@
+// The window's state, shared by the files that call Windows (never included by the
+// calendar's side: it includes windows.h).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "ui/win32/NativeUi.h"
+
+struct TDoorAccessible;
+
+// Posted by an assistive tool's Press: the door answers from the message loop, so that the
+// tool's call returns at once even when the answer is a modal box.
+constexpr UINT kPressDoorMessage = WM_APP + 1;
+
+struct TNativeWindow::Impl {
+    Impl(TNativeWindow& owner, ICalendarView& view);
+    ~Impl();
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    void Create();
+    static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+    void ChooseScale(UINT newDpi, const RECT& work);
+    RECT FrameFor(const RECT& work) const;
+    SIZE DeviceClientSize() const;
+    TViewRect DeviceRectOf(const TViewRect& formRect) const;
+    TViewRect FormRectOf(const RECT& device) const;
+    POINT FormPointOf(LPARAM lParam) const;
+    void UpdateIcons();
+
+    void Invalidate(const TViewRect& formArea);
+    void Paint();
+    void PaintDirect(HDC dc, const RECT& r);
+    void PaintDense(HDC dc, const RECT& r);
+    bool KeyDown(WPARAM key, LPARAM flags);
+    bool SetCursorAt();
+    void DpiChanged(UINT newDpi, const RECT& suggested);
+
+    ICalendarView& view;
+    HWND hwnd = nullptr;
+    UINT dpi = 96;
+    double scale = 1.0;
+    // Areas the form changed and has not yet seen shown; the rest of an update was uncovered.
+    HRGN pending;
+    std::vector<std::uint32_t> dense;  // the window at device resolution, when layered
+    TDoorAccessible* accessible = nullptr;
+};
