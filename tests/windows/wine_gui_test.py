@@ -239,7 +239,7 @@ def check_window(session, program):
             "the window can be minimised, maximised or resized: style 0x%x" % style)
     g.check(exstyle & WS_EX_TOOLWINDOW and exstyle & WS_EX_APPWINDOW,
             "not a tool window with a taskbar button: extended style 0x%x" % exstyle)
-    g.check(facts["icon_big"] == "1" and facts["icon_small"] == "1", "the window has no icon")
+    check_icon(session, program)
     # Centred on the screen when first shown.
     x, y, w, h = map(int, re.match(r"(-?\d+),(-?\d+),(\d+)x(\d+)", facts["frame"]).groups())
     sw, sh = session.display.size
@@ -251,30 +251,40 @@ def check_window(session, program):
     g.check(not refused & set(hints[1]), "openbox allows %s" % sorted(refused & set(hints[1])))
 
 
+def check_icon(session, program):
+    """The icons Wine hands the desktop are the program's own, as packaging/icons draws them
+    (Wine does not answer WM_GETICON or GetClassLongPtr from another process)."""
+    out = subprocess.run(["xprop", "-id", str(program.window), "-notype", "-f", "_NET_WM_ICON", "32c", " $0+",
+                          "_NET_WM_ICON"], env=session.display.env, capture_output=True, text=True, timeout=10).stdout
+    values = [int(v) for v in re.findall(r"\d+", out.partition(" ")[2])]
+    g.check(len(values) > 2, "the window shows no icon")
+    sizes = []
+    while len(values) > 2:
+        w, h = values[0], values[1]
+        pixels, values = values[2:2 + w * h], values[2 + w * h:]
+        sizes.append(w)
+        png = os.path.join(session.source_dir, "packaging", "icons", "%dx%d.png" % (w, h))
+        g.check(os.path.exists(png), "the window's %dx%d icon is no size of packaging/icons" % (w, h))
+        want = subprocess.run(["convert", png, "-depth", "8", "rgba:-"], capture_output=True, check=True).stdout
+        off = 0
+        for i, argb in enumerate(pixels):
+            r, gr, b, a = want[4 * i:4 * i + 4]
+            seen = ((argb >> 16) & 255, (argb >> 8) & 255, argb & 255, argb >> 24)
+            if (a > 128) != (seen[3] > 128) or (a > 128 and max(abs(x - y) for x, y in zip((r, gr, b), seen)) > 24):
+                off += 1
+        g.check(off <= w * h // 50, "the window's %dx%d icon differs from packaging/icons in %d pixels" % (w, h, off))
+    g.check(16 in sizes and 32 in sizes, "the window's icons are %r, not 16 and 32" % sizes)
+
+
 def scenario_window(session, exe):
-    """Class, size, styles, caption and icon; the 24 yellow numbers; --version in a box."""
+    """Class, size, styles, caption and icon; the 24 yellow numbers; --version."""
     with running(session, exe, "2026-11-20") as program:
         check_window(session, program)
         all_numbers(program)
-    with running_box(session, exe, ["--version"]) as box:
-        g.check(re.fullmatch(r"wintrelor \d+(\.\d+)+(\\n)?", box.get("text", "")), "--version says %r" % box.get("text"))
-
-
-@contextlib.contextmanager
-def running_box(session, exe, args):
-    """The program run with arguments that it answers in a box (it has no console)."""
-    process = subprocess.Popen([WINE, exe, *args], env=session.env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, start_new_session=True)
-    try:
-        box = session.display.wait_for("the box of %s" % " ".join(args), lambda: session.probe("box"))
-        yield box
-        session.display.xdotool("key", "--window", session.display.windows("^Wintrelor$")[0], "Return",
-                                check_rc=False)
-        process.wait(timeout=20)
-    finally:
-        if process.poll() is None:
-            os.killpg(process.pid, signal.SIGKILL)
-            process.wait()
+    # Under Wine the program always has the standard handles of the Linux process that
+    # started it, so it answers there (the box is for a start from Explorer).
+    status, out = session.wine([exe, "--version"], timeout=30)
+    g.check(re.fullmatch(r"wintrelor \d+(\.\d+)+\r?\n", out), "--version says %r" % out)
 
 
 def scenario_door_too_early(session, exe):
@@ -325,10 +335,13 @@ def scenario_popup(session, exe):
         left, top, w, h = g.LABELS[11]
         at = (calendar.x + left + w // 2, calendar.y + top + h // 2)
         g.check(menu["at"] == "%d,%d" % at, "the menu is at %s, the pointer at %d,%d" % (menu["at"], *at))
-        g.check(re.fullmatch(r" {6}\S+", menu["item0"]), "the first item is %r" % menu["item0"])
-        g.check(menu["item0_glyph"] == "1", "the first item has no glyph")
-        g.check(menu["item1"] == "Geöffnete Türchen merken" and menu["item2"] == "Im Advent beim Anmelden öffnen",
-                "the options are %r and %r" % (menu.get("item1"), menu.get("item2")))
+        # Wine keeps a menu's items in the process that made it, so probe.exe cannot read them
+        # (MN_GETHMENU's handle means nothing elsewhere): the items are chosen by the
+        # remember and login_entry scenarios, and the glyph is looked for on the screen.
+        time.sleep(0.5)
+        shot = program.shot()
+        glyph = shot.region(at[0] + 2, at[1] + 2, 34, 18)  # left of the first item's text
+        g.check(len(set(glyph)) >= 4, "the menu's first item shows no glyph")
         g.check(session.probe("box") is None, "the right click opened door 12")
         display.xdotool("key", "Escape")
         display.wait_for("the menu to close", lambda: session.probe("menu") is None)
