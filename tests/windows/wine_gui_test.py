@@ -422,6 +422,88 @@ def scenario_accessible(session, exe):
         g.check(int(doors["state7"], 16) & STATE_SYSTEM_UNAVAILABLE, "the opened door can still be pressed")
 
 
+def installed_files(session):
+    local = os.path.join(session.user_dir, "AppData", "Local", "Programs")
+    return {"program": os.path.join(local, "Wintrelor", "wintrelor.exe"),
+            "folder": os.path.join(local, "Wintrelor"),
+            "shortcut": os.path.join(session.appdata, "Microsoft", "Windows", "Start Menu", "Programs", "Wintrelor.lnk")}
+
+
+def apps_entries(session):
+    """The Apps entries (display name, version, publisher) Windows Installer recorded for us."""
+    text = session.registry_export("HKLM")
+    entries = []
+    for block in re.split(r"\r?\n(?=\[)", text):
+        if re.search(r"\\Uninstall\\\{[0-9A-F-]+\}\]", block) and '"DisplayName"="Wintrelor"' in block:
+            version = re.search(r'"DisplayVersion"="([^"]*)"', block)
+            publisher = re.search(r'"Publisher"="([^"]*)"', block)
+            entries.append((version.group(1) if version else None, publisher.group(1) if publisher else None))
+    return entries
+
+
+def msiexec(session, *args):
+    status, _ = session.wine(["msiexec", *args, "/qn"], timeout=120, check_rc=False)
+    g.check(status == 0, "msiexec %s ended with status %d" % (" ".join(args), status))
+
+
+def msi_version(msi):
+    return re.search(r"Wintrelor-([0-9.]+)-x64\.msi$", msi).group(1)
+
+
+def scenario_installer(session, args):
+    """Installed per user without elevation, run, upgraded in place, uninstalled: nothing of
+    ours left, the login entry and the remembered doors included."""
+    files = installed_files(session)
+    g.check(not os.path.exists(files["folder"]), "the calendar is installed already")
+    msiexec(session, "/i", session.windows_path(args.msi))
+    for what, path in files.items():
+        g.check(os.path.exists(path), "no %s after installing: %s" % (what, path))
+    entries = apps_entries(session)
+    g.check(len(entries) == 1 and entries[0][0] == msi_version(args.msi) and entries[0][1],
+            "Apps shows %r" % entries)
+    check_door_open(session, files["program"])
+    with running(session, files["program"], "2026-11-20") as program:
+        check_window(session, program)
+    # What the calendar leaves when asked (the login_entry and remember scenarios see it do so).
+    session.wine(["reg", "add", RUN_KEY, "/v", "Wintrelor", "/d", '"%s" --autostart' % files["program"], "/f"])
+    stored = settings_file(session)
+    os.makedirs(os.path.dirname(stored), exist_ok=True)
+    with open(stored, "w") as f:
+        f.write("[General]\nRememberOpenedDoors=true\n\n[OpenedDoors]\n2026=3\n")
+    g.check(session.registry_value(RUN_KEY, "Wintrelor"), "reg add wrote no login entry")
+    removal = args.msi
+    if args.msi_next:
+        msiexec(session, "/i", session.windows_path(args.msi_next))
+        entries = apps_entries(session)
+        g.check(entries == [(msi_version(args.msi_next), entries[0][1])], "after the upgrade Apps shows %r" % entries)
+        g.check(os.path.exists(files["program"]) and os.path.exists(files["shortcut"]), "the upgrade lost the program")
+        # Windows keeps the login entry and the remembered doors through an upgrade (the old
+        # version's removal has UPGRADINGPRODUCTCODE set). Wine removes the old version by a
+        # separate "msiexec /i {product} REMOVE=ALL" without it, which takes them: not
+        # checked here.
+        removal = args.msi_next
+    msiexec(session, "/x", session.windows_path(removal))
+    left = [path for path in [*files.values(), os.path.dirname(files["folder"]), stored, os.path.dirname(stored)]
+            if os.path.exists(path)]
+    g.check(not left, "left after uninstalling: %s" % left)
+    g.check(session.registry_value(RUN_KEY, "Wintrelor") is None, "the login entry is left after uninstalling")
+    g.check(apps_entries(session) == [], "Apps still shows the calendar")
+    for root in ("HKCU", "HKLM"):
+        ours = [line for line in session.registry_export(root).splitlines() if "wintrelor" in line.lower()]
+        g.check(not ours, "%s keeps %s" % (root, ours[:5]))
+
+
+def take_screenshot(session, exe, path):
+    """The README's picture: the calendar on 24 December with a few doors open."""
+    with running(session, exe, "2026-12-24") as program:
+        before = all_numbers(program)
+        for door in (3, 7, 14, 24):
+            program.calendar.open_door(before, door)
+        time.sleep(1.5)
+        subprocess.run(["import", "-display", session.display.name, "-window", str(program.window), path],
+                       check=True, timeout=30)
+
+
 SCENARIOS = {
     "window": scenario_window,
     "door_too_early": scenario_door_too_early,
