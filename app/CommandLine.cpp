@@ -45,9 +45,12 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
                    "  --date JJJJ-MM-TT  den Kalender an diesem Tag zeigen statt heute\n"
                    "  --autostart        beim Anmelden gestartet: außerhalb vom 1. bis 24. Dezember gleich enden\n"
                    "  --help             diese Hilfe zeigen und beenden\n"
-                   "  --version          die Version zeigen und beenden\n"
-                   "\n"
-                   "Einstellungen von Qt gehen über Umgebungsvariablen (QT_QPA_PLATFORM, QT_SCALE_FACTOR).\n");
+                   "  --version          die Version zeigen und beenden\n");
+#ifndef _WIN32
+            // The Linux program runs on Qt, whose own settings are not options.
+            result.Output +=
+                "\n" + Tr("Einstellungen von Qt gehen über Umgebungsvariablen (QT_QPA_PLATFORM, QT_SCALE_FACTOR).\n");
+#endif
             return result;
         }
         if (arg == "--version") {

@@ -54,17 +54,15 @@ constexpr TTextForms TextTable[] = {
 "  --date JJJJ-MM-TT  den Kalender an diesem Tag zeigen statt heute\n"
      "  --autostart        beim Anmelden gestartet: außerhalb vom 1. bis 24. Dezember gleich enden\n"
      "  --help             diese Hilfe zeigen und beenden\n"
-     "  --version          die Version zeigen und beenden\n"
-     "\n"
-     "Einstellungen von Qt gehen über Umgebungsvariablen (QT_QPA_PLATFORM, QT_SCALE_FACTOR).\n",
+     "  --version          die Version zeigen und beenden\n",
      "Usage: wintrelor [OPTION]...\n"
      "The advent calendar with animated pictures.\n"
      "\n"
      "  --date YYYY-MM-DD  show the calendar on that day instead of today\n"
      "  --autostart        started at login: end at once outside 1 to 24 December\n"
      "  --help             show this help and exit\n"
-     "  --version          show the version and exit\n"
-     "\n"
+     "  --version          show the version and exit\n"},
+    {"Einstellungen von Qt gehen über Umgebungsvariablen (QT_QPA_PLATFORM, QT_SCALE_FACTOR).\n",
      "Qt's settings go through environment variables (QT_QPA_PLATFORM, QT_SCALE_FACTOR).\n"},
     {"wintrelor: unbekannte Option '%s'", "wintrelor: unknown option '%s'"},
     {"wintrelor: unerwartetes Argument '%s'", "wintrelor: unexpected argument '%s'"},

@@ -52,8 +52,8 @@ public:
     // the focus frame to the window.
     virtual bool Layered() const = 0;
     virtual void SetLayered(bool layered) = 0;
-    // The window's device pixels of formArea at the given scale, composed into target
-    // (the whole window, 0x00RRGGBB as Windows keeps its bitmaps).
+    // The window's device pixels covering formArea, composed into target: the whole
+    // window at device resolution, 0x00BBGGRR like the store.
     virtual void ComposeDense(const TViewRect& formArea, std::uint32_t* target, int width, int height) = 0;
 
     virtual void LeftPress(int x, int y) = 0;

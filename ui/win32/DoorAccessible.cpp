@@ -9,6 +9,8 @@
 #include "ui/win32/NativeWindowImpl.h"
 #include "ui/win32/Wide.h"
 
+// The interface ids by __uuidof: oleacc's import library also exports IID_IAccessible,
+// and a reference to it links to the import's thunk instead of the id.
 namespace {
 
 HRESULT ReturnString(const std::string& text, BSTR* out) {
@@ -39,7 +41,7 @@ struct TDoorAccessible final : public IAccessible {
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
         if (out == nullptr) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IAccessible) {
+        if (riid == __uuidof(IUnknown) || riid == __uuidof(IDispatch) || riid == __uuidof(IAccessible)) {
             *out = static_cast<IAccessible*>(this);
             AddRef();
             return S_OK;
@@ -69,7 +71,7 @@ struct TDoorAccessible final : public IAccessible {
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
         if (parent == nullptr) return E_POINTER;
         if (view == nullptr) return CO_E_OBJNOTCONNECTED;
-        return AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
+        return AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_WINDOW), __uuidof(IDispatch),
                                           reinterpret_cast<void**>(parent));
     }
     HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override {
@@ -278,5 +280,5 @@ void DisconnectAccessible(TDoorAccessible& accessible) {
 }
 
 LRESULT AnswerAccessibleQuery(TDoorAccessible& accessible, WPARAM wParam) {
-    return LresultFromObject(IID_IAccessible, wParam, static_cast<IAccessible*>(&accessible));
+    return LresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(&accessible));
 }

@@ -2,6 +2,7 @@
 
 #include "app/Texts.h"
 #include "platform/vcl/Controls.h"
+#include "ui/win32/DenseComposition.h"
 
 namespace {
 
@@ -78,7 +79,12 @@ void FormView::SetLayered(bool layered) {
     Guarded([&] { form_.SetLayered(layered); });
 }
 
-void FormView::ComposeDense(const TViewRect& /*formArea*/, std::uint32_t* /*target*/, int /*width*/, int /*height*/) {}
+void FormView::ComposeDense(const TViewRect& formArea, std::uint32_t* target, int width, int height) {
+    Guarded([&] {
+        ::ComposeDense(form_, TRect{formArea.Left, formArea.Top, formArea.Right, formArea.Bottom},
+                       TSurface{target, width, height});
+    });
+}
 
 void FormView::LeftPress(int x, int y) {
     Guarded([&] { form_.MousePress(TMouseButton::Left, TPoint{x, y}); });

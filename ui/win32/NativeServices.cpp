@@ -23,12 +23,14 @@ HWND HandleOf(TNativeWindow* window) {
     return window != nullptr ? static_cast<HWND>(window->Handle()) : nullptr;
 }
 
-// The glyph as a 32-bit bitmap with alpha, its bottom-left colour (the background)
-// transparent, each pixel a square of side device pixels. Null for damaged data.
-HBITMAP GlyphBitmap(const std::uint8_t* bmp, std::size_t size, int side) {
-    if (bmp == nullptr || size == 0) return nullptr;
+// The glyph as an opaque bitmap of side x side device pixels (each of its pixels a
+// square, so the house stays pixel art at every size), and its bottom-left colour, which
+// marks the background: the menu draws it transparently (WM_DRAWITEM). Nothing for
+// damaged data.
+TMenuGlyph GlyphBitmap(const std::uint8_t* bmp, std::size_t size, int side) {
+    if (bmp == nullptr || size == 0) return {};
     const std::optional<dib::TDib> glyph = dib::ReadBmpFile(std::span(bmp, size), 256);
-    if (!glyph || glyph->Width <= 0 || glyph->Height <= 0) return nullptr;
+    if (!glyph || glyph->Width <= 0 || glyph->Height <= 0) return {};
     auto colourAt = [&](int x, int y) -> std::uint32_t {
         const std::uint8_t* row = glyph->Row(y);
         if (glyph->Bits <= 8) {
@@ -40,29 +42,23 @@ HBITMAP GlyphBitmap(const std::uint8_t* bmp, std::size_t size, int side) {
         const std::size_t at = static_cast<std::size_t>(x) * static_cast<std::size_t>(glyph->Bits / 8);
         return (std::uint32_t{row[at + 2]} << 16) | (std::uint32_t{row[at + 1]} << 8) | row[at];
     };
-    const std::uint32_t background = colourAt(0, glyph->Height - 1);
-    // side is what 16 pixels become at the window's density.
-    const int width = std::max(1, glyph->Width * side / 16);
-    const int height = std::max(1, glyph->Height * side / 16);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biWidth = side;
+    info.bmiHeader.biHeight = -side;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap == nullptr) return nullptr;
+    if (bitmap == nullptr) return {};
     auto* out = static_cast<std::uint32_t*>(bits);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            // Nearest pixel: the house stays pixel art at every size.
-            const std::uint32_t c = colourAt(x * glyph->Width / width, y * glyph->Height / height);
-            out[static_cast<std::size_t>(y) * width + x] = c == background ? 0u : (0xFF000000u | c);
-        }
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x)
+            out[static_cast<std::size_t>(y) * side + x] = colourAt(x * glyph->Width / side, y * glyph->Height / side);
     }
-    return bitmap;
+    const std::uint32_t key = colourAt(0, glyph->Height - 1);
+    return TMenuGlyph{bitmap, RGB((key >> 16) & 0xFF, (key >> 8) & 0xFF, key & 0xFF), side};
 }
 
 // Fonts made once per kind and kept for the program's life.
@@ -103,8 +99,13 @@ int NativeShowMenu(TNativeWindow& owner, int formX, int formY, const std::vector
     HWND hwnd = HandleOf(&owner);
     HMENU menu = CreatePopupMenu();
     if (menu == nullptr) return -1;
+    // The glyph and the check marks share one column, at the left of the captions.
+    MENUINFO style{};
+    style.cbSize = sizeof(style);
+    style.fMask = MIM_STYLE;
+    style.dwStyle = MNS_CHECKORBMP;
+    SetMenuInfo(menu, &style);
     const int side = static_cast<int>(std::lround(16 * owner.Scale()));
-    std::vector<HBITMAP> glyphs;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const TNativeMenuItem& item = items[i];
         // The caption's leading spaces made room for the glyph in menus that drew it over
@@ -119,11 +120,13 @@ int NativeShowMenu(TNativeWindow& owner, int formX, int formY, const std::vector
         info.wID = static_cast<UINT>(i + 1);
         info.fState = item.Checkable && item.Checked ? MFS_CHECKED : MFS_UNCHECKED;
         info.dwTypeData = wide.data();
-        if (HBITMAP glyph = GlyphBitmap(item.GlyphBmp, item.GlyphSize, side)) {
+        const TMenuGlyph glyph = GlyphBitmap(item.GlyphBmp, item.GlyphSize, side);
+        if (glyph.Bitmap != nullptr) {
+            // Drawn by the window: a menu shows a bitmap's alpha on some systems only.
             info.fMask |= MIIM_BITMAP;
-            info.hbmpItem = glyph;
-            glyphs.push_back(glyph);
+            info.hbmpItem = HBMMENU_CALLBACK;
         }
+        owner.Native().menuGlyphs.push_back(glyph);
         InsertMenuItemW(menu, static_cast<UINT>(i), TRUE, &info);
     }
     POINT at{static_cast<LONG>(formX * owner.Scale()), static_cast<LONG>(formY * owner.Scale())};
@@ -132,7 +135,10 @@ int NativeShowMenu(TNativeWindow& owner, int formX, int formY, const std::vector
     const UINT flags = TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY;
     const int chosen = static_cast<int>(TrackPopupMenuEx(menu, flags, at.x, at.y, hwnd, nullptr));
     DestroyMenu(menu);
-    for (HBITMAP glyph : glyphs) DeleteObject(glyph);
+    for (const TMenuGlyph& glyph : owner.Native().menuGlyphs) {
+        if (glyph.Bitmap != nullptr) DeleteObject(glyph.Bitmap);
+    }
+    owner.Native().menuGlyphs.clear();
     return chosen - 1;
 }
 

@@ -60,6 +60,7 @@ public:
     void* Handle() const;
 
     struct Impl;
+    Impl& Native() { return *impl_; }
 
 private:
     std::unique_ptr<Impl> impl_;

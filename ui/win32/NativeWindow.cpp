@@ -192,7 +192,7 @@ void TNativeWindow::Impl::PaintDense(HDC dc, const RECT& r) {
     }
     const TViewRect source = FormRectOf(r);
     if (!source.IsEmpty()) view.ComposeDense(source, dense.data(), size.cx, size.cy);
-    BlitRows(dc, dense.data(), size.cx, size.cy, r, false);
+    BlitRows(dc, dense.data(), size.cx, size.cy, r, true);
 }
 
 bool TNativeWindow::Impl::KeyDown(WPARAM key, LPARAM flags) {
@@ -253,6 +253,28 @@ bool TNativeWindow::Impl::SetCursorAt() {
     return true;
 }
 
+bool TNativeWindow::Impl::MeasureGlyph(MEASUREITEMSTRUCT& item) const {
+    if (item.CtlType != ODT_MENU || item.itemID < 1 || item.itemID > menuGlyphs.size()) return false;
+    const TMenuGlyph& glyph = menuGlyphs[item.itemID - 1];
+    item.itemWidth = static_cast<UINT>(glyph.Side);
+    item.itemHeight = static_cast<UINT>(glyph.Side);
+    return true;
+}
+
+bool TNativeWindow::Impl::DrawGlyph(const DRAWITEMSTRUCT& item) const {
+    if (item.CtlType != ODT_MENU || item.itemID < 1 || item.itemID > menuGlyphs.size()) return false;
+    const TMenuGlyph& glyph = menuGlyphs[item.itemID - 1];
+    if (glyph.Bitmap == nullptr) return true;
+    HDC source = CreateCompatibleDC(item.hDC);
+    HGDIOBJ old = SelectObject(source, glyph.Bitmap);
+    const int x = item.rcItem.left + (item.rcItem.right - item.rcItem.left - glyph.Side) / 2;
+    const int y = item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - glyph.Side) / 2;
+    TransparentBlt(item.hDC, x, y, glyph.Side, glyph.Side, source, 0, 0, glyph.Side, glyph.Side, glyph.Key);
+    SelectObject(source, old);
+    DeleteDC(source);
+    return true;
+}
+
 LRESULT TNativeWindow::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_PAINT:
@@ -296,6 +318,12 @@ LRESULT TNativeWindow::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) 
         case WM_GETOBJECT:
             if (static_cast<LONG>(lParam) == static_cast<LONG>(OBJID_CLIENT) && accessible != nullptr)
                 return AnswerAccessibleQuery(*accessible, wParam);
+            break;
+        case WM_MEASUREITEM:
+            if (MeasureGlyph(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
+            break;
+        case WM_DRAWITEM:
+            if (DrawGlyph(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
             break;
         case kPressDoorMessage:
             view.PressDoor(static_cast<std::size_t>(wParam));

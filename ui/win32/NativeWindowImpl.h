@@ -11,6 +11,13 @@
 
 struct TDoorAccessible;
 
+// A popup item's glyph while its menu is up: drawn with its background colour left out.
+struct TMenuGlyph {
+    HBITMAP Bitmap = nullptr;
+    COLORREF Key = 0;
+    int Side = 0;
+};
+
 // Posted by an assistive tool's Press: the door answers from the message loop, so that the
 // tool's call returns at once even when the answer is a modal box.
 constexpr UINT kPressDoorMessage = WM_APP + 1;
@@ -40,6 +47,8 @@ struct TNativeWindow::Impl {
     bool KeyDown(WPARAM key, LPARAM flags);
     bool SetCursorAt();
     void DpiChanged(UINT newDpi, const RECT& suggested);
+    bool MeasureGlyph(MEASUREITEMSTRUCT& item) const;
+    bool DrawGlyph(const DRAWITEMSTRUCT& item) const;
 
     ICalendarView& view;
     HWND hwnd = nullptr;
@@ -49,4 +58,5 @@ struct TNativeWindow::Impl {
     HRGN pending;
     std::vector<std::uint32_t> dense;  // the window at device resolution, when layered
     TDoorAccessible* accessible = nullptr;
+    std::vector<TMenuGlyph> menuGlyphs;  // by item id - 1, while the popup menu is up
 };
