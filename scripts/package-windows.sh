@@ -39,7 +39,8 @@ for exe in wintrelor.exe gifinfo.exe; do
     case "${dll,,}" in
       kernel32.dll | user32.dll | gdi32.dll | shell32.dll | shlwapi.dll | advapi32.dll | ole32.dll | \
         oleaut32.dll | oleacc.dll | uxtheme.dll | comctl32.dll | winmm.dll | msvcrt.dll | ws2_32.dll | \
-        bcrypt.dll | uiautomationcore.dll | shcore.dll | dwmapi.dll | imm32.dll | version.dll) ;;
+        bcrypt.dll | uiautomationcore.dll | shcore.dll | dwmapi.dll | imm32.dll | version.dll | msimg32.dll | \
+        comdlg32.dll | crypt32.dll | rpcrt4.dll | setupapi.dll | dbghelp.dll | psapi.dll | userenv.dll) ;;
       *) fail "$exe needs $dll, which Windows does not ship" ;;
     esac
   done < <(x86_64-w64-mingw32-objdump -p "$bin/$exe" | sed -n 's/^\s*DLL Name: //p')

@@ -36,3 +36,9 @@ fi
 
 echo "== Debian package"
 scripts/package.sh
+
+# After the Windows build and its unit tests (which make build-windows/bin/wintrelor.exe).
+if [ -x scripts/build-windows.sh ]; then
+  echo "== the Windows calendar under Wine: GUI scenarios, the installer"
+  scripts/test-windows-gui.sh build-windows
+fi

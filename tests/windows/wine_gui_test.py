@@ -24,6 +24,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gui"))
 import gui_test as g  # noqa: E402  (the Linux GUI test's display, screenshot and door helpers)
@@ -41,7 +42,9 @@ class TimeLimit(Exception):
 @contextlib.contextmanager
 def time_limit(seconds, what):
     def expired(signum, frame):
-        raise TimeLimit("%s took longer than %d s" % (what, seconds))
+        here = [f for f in traceback.extract_stack(frame) if f.filename == __file__][-3:]
+        raise TimeLimit("%s took longer than %d s (at %s)" % (
+            what, seconds, ", ".join("%s:%d" % (f.name, f.lineno) for f in here)))
 
     previous = signal.signal(signal.SIGALRM, expired)
     signal.alarm(seconds)
