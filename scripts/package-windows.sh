@@ -52,10 +52,14 @@ mkdir -p "$out"
 
 echo "== package-windows: Wintrelor-$version-x64.msi"
 msi="$out/Wintrelor-$version-x64.msi"
-# wixl takes the sources' paths relative to the folder it runs in.
+# wixl takes the sources' paths relative to the folder it runs in. Apps shows the program's
+# icon from the pictures the .exe's icon group is made of (a copy of the whole program as the
+# icon would double the package).
 cp "$bin/wintrelor.exe" "$work/"
+convert "$root"/packaging/icons/{16x16,24x24,32x32,48x48,256x256}.png "$work/wintrelor.ico" ||
+  fail "the icon could not be made"
 (cd "$work" && wixl --arch x64 -D Version="$version" -D Publisher="$publisher" -D Homepage="$homepage" \
-  -D BinDir=. -o "$msi" "$root/packaging/windows/wintrelor.wxs") || fail "wixl failed"
+  -D BinDir=. -D IconFile=wintrelor.ico -o "$msi" "$root/packaging/windows/wintrelor.wxs") || fail "wixl failed"
 
 # What wixl cannot say, added to its tables with msibuild:
 # - the remembered doors, removed when the calendar is (RemoveFile rows: the settings file and

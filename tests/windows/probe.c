@@ -33,7 +33,9 @@ static void PutUtf8(const char* key, const wchar_t* text) {
    GUID's bytes, and the link may take it instead of libuuid's. */
 static const IID kIAccessible = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 
-static HWND Calendar(void) { return FindWindowW(L"TForm1", NULL); }
+static HWND Calendar(void) {
+    return FindWindowW(L"TForm1", NULL);
+}
 
 static int Window(void) {
     HWND window = Calendar();
@@ -153,7 +155,7 @@ static int Accessible(void) {
         PutUtf8(key, SUCCEEDED(IAccessible_get_accDefaultAction(root, child, &action)) && action ? action : L"");
         snprintf(key, sizeof key, "description%ld", id);
         PutUtf8(key, SUCCEEDED(IAccessible_get_accDescription(root, child, &description)) && description ? description
-                                                                                                    : L"");
+                                                                                                         : L"");
         VariantInit(&state);
         if (SUCCEEDED(IAccessible_get_accState(root, child, &state)) && state.vt == VT_I4)
             printf("state%ld=0x%lx\n", id, (unsigned long)state.lVal);

@@ -464,6 +464,9 @@ def scenario_installer(session, args):
     entries = apps_entries(session)
     g.check(len(entries) == 1 and entries[0][0] == msi_version(args.msi) and entries[0][1],
             "Apps shows %r" % entries)
+    icon = re.search(r'"ProductIcon"="([^"]*wintrelor\.ico)"', session.registry_export("HKCU"))
+    icon_path = icon.group(1).replace("\\\\", "\\")[3:].replace("\\", "/") if icon else ""  # C:\\x -> x
+    g.check(icon and os.path.exists(os.path.join(session.prefix, "drive_c", icon_path)), "Apps has no icon for the calendar")
     check_door_open(session, files["program"])
     with running(session, files["program"], "2026-11-20") as program:
         check_window(session, program)
