@@ -90,8 +90,9 @@ idt Upgrade "UpgradeCode${T}VersionMin${T}VersionMax${T}Language${T}Attributes" 
   "UpgradeCode${T}VersionMin${T}VersionMax${T}Language${T}Attributes${T}Remove${T}ActionProperty" \
   "s38${T}S20${T}S20${T}S255${T}i4${T}S255${T}s72" "${upgrade_rows[@]}"
 (cd "$work" && msibuild "$msi" -i RemoveFile.idt -i Upgrade.idt) || fail "msibuild failed"
-msiinfo export "$msi" RemoveFile | grep -q RemoveSettingsFile || fail "the RemoveFile rows did not go in"
-msiinfo export "$msi" Upgrade | grep -q $'\t513\t' || fail "the Upgrade row did not change"
+# (Read whole first: grep -q leaving early would fail msiinfo's write, and with it the pipe.)
+[[ $(msiinfo export "$msi" RemoveFile) == *RemoveSettingsFile* ]] || fail "the RemoveFile rows did not go in"
+[[ $(msiinfo export "$msi" Upgrade) == *$'\t513\t'* ]] || fail "the Upgrade row did not change"
 
 echo "== package-windows: Wintrelor-$version-windows-x64.zip"
 zip="$out/Wintrelor-$version-windows-x64.zip"

@@ -6,9 +6,11 @@ menu's items, the doors' accessible names) asked by probe.exe (tests/windows/pro
 same Wine session. The installer is installed, run, upgraded and uninstalled too.
 
 usage: wine_gui_test.py --exe WINTRELOR_EXE --probe PROBE_EXE --source SOURCE_DIR
-                        [--msi MSI --msi-next MSI] [--work DIR] [--screenshot FILE] [SCENARIO...]
+                        [--msi MSI [--msi-next MSI] [--msi-later MSI]] [--work DIR]
+                        [--screenshot FILE] [SCENARIO...]
 
---msi-next is the same program packed as a later version, for the upgrade. Every wait has a
+--msi-next and --msi-later are the same program packed as later versions, one newer in the
+fourth field of the version only, one in the third, for the upgrades and the refused downgrade. Every wait has a
 time limit, each scenario one of its own and the whole run one more; Wine's server for the
 prefix is ended at the end, whatever hung. Prints PASS/FAIL per scenario and a closing
 "N passed, N failed" line; the exit status is 0 only when every scenario passed.
@@ -497,6 +499,18 @@ def scenario_installer(session, args):
     for root in ("HKCU", "HKLM"):
         ours = [line for line in session.registry_export(root).splitlines() if "wintrelor" in line.lower()]
         g.check(not ours, "%s keeps %s" % (root, ours[:5]))
+    if args.msi_later:
+        # The older package refuses to replace one newer in the first three fields of its
+        # version (Windows Installer does not look at the fourth, so one newer only there would
+        # be replaced). Not after the upgrade above: Wine's removal of the replaced version
+        # takes the upgrade code's record of the new one with it, which Windows keeps.
+        msiexec(session, "/i", session.windows_path(args.msi_later))
+        status, _ = session.wine(["msiexec", "/i", session.windows_path(args.msi), "/qn"], timeout=120, check_rc=False)
+        entries = apps_entries(session)
+        g.check(status != 0 and entries == [(msi_version(args.msi_later), entries[0][1])],
+                "the older package installed over the newer one: Apps shows %r" % entries)
+        msiexec(session, "/x", session.windows_path(args.msi_later))
+        g.check(apps_entries(session) == [] and not os.path.exists(files["folder"]), "the newer package stayed")
 
 
 def take_screenshot(session, exe, path):
@@ -528,6 +542,7 @@ def main(argv):
     parser.add_argument("--source", required=True)
     parser.add_argument("--msi")
     parser.add_argument("--msi-next")
+    parser.add_argument("--msi-later")
     parser.add_argument("--work")
     parser.add_argument("--screenshot")
     parser.add_argument("scenarios", nargs="*")
