@@ -7,12 +7,23 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libjpeg-dev libjpeg62-turbo-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev
   xvfb xauth xdotool imagemagick faketime pulseaudio pulseaudio-utils sox fonts-dejavu-core
-  wixl msitools zip unzip
+  wixl msitools zip unzip locales
   desktop-file-utils python3
   weston qt6-wayland openbox x11-utils libxcb1-dev
   at-spi2-core python3-pyatspi dbus
   debhelper dpkg-dev lintian appstream man-db git
 )
+
+# Wine takes the user's language from the locale, and the Windows calendar's tests want it
+# German: without the locale Wine falls back to English.
+german_locale() {
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  if ! grep -qix 'de_DE.utf-\?8' <<<"$(locale -a 2>/dev/null)"; then
+    echo "setup: making the de_DE.UTF-8 locale"
+    $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
+  fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,6 +33,7 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+  german_locale
   echo "setup: all packages present"
   exit 0
 fi
@@ -31,3 +43,4 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+german_locale
