@@ -550,6 +550,9 @@ def main(argv):
     names = args.scenarios or list(SCENARIOS) + (["installer"] if args.msi else [])
     work = args.work or tempfile.mkdtemp(prefix="wintrelor-wine-")
     os.makedirs(work, exist_ok=True)
+    # Stopped from outside (the test script's time limit): the display, openbox and the Wine
+    # server are still ended.
+    signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(128 + signum))
     passed, failed, skipped = [], [], []
     session = None
     started = time.monotonic()
