@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/vcl/Controls.h"
 #include "ui/win32/NativeUi.h"
@@ -93,11 +94,14 @@ TTaps TapsOf(int device, double scale, int factor, int limit) {
 void ComposePixels(const TSurface& store, const TSurface& underlay, const TRect& device, const TSurface& target,
                    TScale s) {
     const int factor = PixelArtFactor(std::max(s.X, s.Y));
+    std::vector<TTaps> columns;
+    columns.reserve(static_cast<std::size_t>(device.Width()));
+    for (int x = device.Left; x < device.Right; ++x) columns.push_back(TapsOf(x, s.X, factor, store.Width));
     for (int y = device.Top; y < device.Bottom; ++y) {
         const TTaps ty = TapsOf(y, s.Y, factor, store.Height);
         std::uint32_t* out = target.Pixels + static_cast<std::ptrdiff_t>(y) * target.Width;
         for (int x = device.Left; x < device.Right; ++x) {
-            const TTaps tx = TapsOf(x, s.X, factor, store.Width);
+            const TTaps& tx = columns[static_cast<std::size_t>(x - device.Left)];
             TColor art;
             for (int j = 0; j < ty.Count; ++j) {
                 const std::uint32_t* picture = RowOf(store, ty.First + j);

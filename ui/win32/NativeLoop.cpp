@@ -5,6 +5,8 @@
 // clang-format on
 
 #include <atomic>
+#include <deque>
+#include <mutex>
 
 #include "platform/core/MainThread.h"
 #include "ui/win32/NativeUi.h"
@@ -13,6 +15,7 @@
 namespace {
 
 constexpr UINT kServeMessage = WM_APP + 2;
+constexpr UINT kPostedMessage = WM_APP + 4;
 constexpr wchar_t kWakeupClass[] = L"WintrelorWakeup";
 
 HWND wakeupWindow = nullptr;
@@ -39,9 +42,30 @@ void Serve() {
     if (HandOverPending()) PostWakeup();
 }
 
+// Steps posted without waiting, in order; each message runs all that are there.
+std::mutex postedLock;
+std::deque<std::function<void()>> posted;
+
+void RunPosted() {
+    for (;;) {
+        std::function<void()> step;
+        {
+            std::lock_guard<std::mutex> hold(postedLock);
+            if (posted.empty()) return;
+            step = std::move(posted.front());
+            posted.pop_front();
+        }
+        step();
+    }
+}
+
 LRESULT CALLBACK WakeupProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kServeMessage) {
         Serve();
+        return 0;
+    }
+    if (message == kPostedMessage) {
+        RunPosted();
         return 0;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -83,6 +107,10 @@ void RemoveNativeWakeup() {
     if (wakeupWindow != nullptr) DestroyWindow(wakeupWindow);
     wakeupWindow = nullptr;
     wakePosted.store(false);
+    {
+        std::lock_guard<std::mutex> hold(postedLock);
+        posted.clear();
+    }
     OleUninitialize();
 }
 
@@ -93,6 +121,23 @@ int RunNativeEventLoop() {
         DispatchMessageW(&message);
     }
     return static_cast<int>(message.wParam);
+}
+
+void NativePost(std::function<void()> step) {
+    {
+        std::lock_guard<std::mutex> hold(postedLock);
+        posted.push_back(std::move(step));
+    }
+    if (wakeupWindow != nullptr) PostMessageW(wakeupWindow, kPostedMessage, 0, 0);
+}
+
+std::optional<double> NativeRefreshRate() {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof(mode);
+    if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return std::nullopt;
+    // 0 and 1 stand for the hardware's default.
+    if (mode.dmDisplayFrequency <= 1) return std::nullopt;
+    return static_cast<double>(mode.dmDisplayFrequency);
 }
 
 void NativeReport(const std::string& title, const std::string& text, bool error) {

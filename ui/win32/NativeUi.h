@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,10 @@ public:
     void Invalidate(const TViewRect& formArea);
     // Device pixels per form pixel.
     double Scale() const;
+    // Runs once, from the message loop, after the window has painted for the first time.
+    void AfterFirstPaint(std::function<void()> step);
+    // Closes the window as its close button does; safe from any thread.
+    void RequestClose();
     // Assistive tools hear that the focus moved to door index (of the view's Doors()).
     void NotifyFocus(std::size_t index);
     void* Handle() const;
@@ -73,6 +79,10 @@ void InstallNativeWakeup();
 // tools reach the doors; undone by RemoveNativeWakeup.
 void RemoveNativeWakeup();
 int RunNativeEventLoop();
+// Hands a step to the window's thread without waiting for it; safe from any thread.
+void NativePost(std::function<void()> step);
+// The primary display's refresh rate in Hz, when the system says.
+std::optional<double> NativeRefreshRate();
 
 // The program's arguments as Windows has them (UTF-16), in UTF-8, without its name.
 std::vector<std::string> NativeArguments();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "ui/win32/DoorAccessible.h"
@@ -162,6 +163,10 @@ void TNativeWindow::Impl::Paint() {
     }
     EndPaint(hwnd, &ps);
     DeleteObject(update);
+    if (!painted) {
+        painted = true;
+        PostMessageW(hwnd, kAfterFirstPaintMessage, 0, 0);
+    }
 }
 
 // Rows top to bottom of width pixels, area r of them to the same place in the window.
@@ -325,6 +330,9 @@ LRESULT TNativeWindow::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) 
         case WM_DRAWITEM:
             if (DrawGlyph(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
             break;
+        case kAfterFirstPaintMessage:
+            if (afterFirstPaint) std::exchange(afterFirstPaint, nullptr)();
+            return 0;
         case kPressDoorMessage:
             view.PressDoor(static_cast<std::size_t>(wParam));
             return 0;
@@ -400,6 +408,14 @@ void TNativeWindow::Invalidate(const TViewRect& formArea) {
 
 double TNativeWindow::Scale() const {
     return impl_->scale;
+}
+
+void TNativeWindow::AfterFirstPaint(std::function<void()> step) {
+    impl_->afterFirstPaint = std::move(step);
+}
+
+void TNativeWindow::RequestClose() {
+    if (impl_->hwnd != nullptr) PostMessageW(impl_->hwnd, WM_CLOSE, 0, 0);
 }
 
 void TNativeWindow::NotifyFocus(std::size_t index) {

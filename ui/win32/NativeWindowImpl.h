@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "ui/win32/NativeUi.h"
@@ -21,6 +22,8 @@ struct TMenuGlyph {
 // Posted by an assistive tool's Press: the door answers from the message loop, so that the
 // tool's call returns at once even when the answer is a modal box.
 constexpr UINT kPressDoorMessage = WM_APP + 1;
+// Posted after the first paint, for the step that waits for it.
+constexpr UINT kAfterFirstPaintMessage = WM_APP + 3;
 
 struct TNativeWindow::Impl {
     Impl(TNativeWindow& owner, ICalendarView& view);
@@ -58,5 +61,7 @@ struct TNativeWindow::Impl {
     HRGN pending;
     std::vector<std::uint32_t> dense;  // the window at device resolution, when layered
     TDoorAccessible* accessible = nullptr;
+    std::function<void()> afterFirstPaint;
+    bool painted = false;
     std::vector<TMenuGlyph> menuGlyphs;  // by item id - 1, while the popup menu is up
 };

@@ -54,8 +54,10 @@ int main() {
         const int index = view.DoorIndexOf(control);
         if (index >= 0) window->NotifyFocus(static_cast<std::size_t>(index));
     };
+    // The window first, the remembered doors after: decoding two dozen pictures must not
+    // keep an empty frame on the screen.
+    window->AfterFirstPaint([&form] { Application.Guard([&] { form->ReopenRememberedDoors(); }); });
     window->ShowCentred();
-    Application.Guard([&] { form->ReopenRememberedDoors(); });
     const int exitCode = RunNativeEventLoop();
 
     form->OnFocusChange = nullptr;
