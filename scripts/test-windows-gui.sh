@@ -27,4 +27,5 @@ x86_64-w64-mingw32-gcc -std=c11 -O2 -Wall -Wextra -Werror -o "$work/probe.exe" t
 timeout --kill-after=30 600 python3 tests/windows/wine_gui_test.py --exe "$build/bin/wintrelor.exe" \
   --probe "$work/probe.exe" --source . --work "$work/run" \
   --msi "$work/package/Wintrelor-$version-x64.msi" --msi-next "$work/next/Wintrelor-$next-x64.msi" \
-  --msi-later "$work/later/Wintrelor-$later-x64.msi" "$@"
+  --msi-later "$work/later/Wintrelor-$later-x64.msi" \
+  --zip "$work/package/Wintrelor-$version-windows-x64.zip" "$@"

@@ -6,7 +6,7 @@ menu's items, the doors' accessible names) asked by probe.exe (tests/windows/pro
 same Wine session. The installer is installed, run, upgraded and uninstalled too.
 
 usage: wine_gui_test.py --exe WINTRELOR_EXE --probe PROBE_EXE --source SOURCE_DIR
-                        [--msi MSI [--msi-next MSI] [--msi-later MSI]] [--work DIR]
+                        [--msi MSI [--msi-next MSI] [--msi-later MSI]] [--zip ZIP] [--work DIR]
                         [--screenshot FILE] [SCENARIO...]
 
 --msi-next and --msi-later are the same program packed as later versions, one newer in the
@@ -513,6 +513,28 @@ def scenario_installer(session, args):
         g.check(apps_entries(session) == [] and not os.path.exists(files["folder"]), "the newer package stayed")
 
 
+def scenario_portable(session, args):
+    """The portable zip: unpacked into a bare folder, the calendar runs from there and
+    gifinfo.exe reads a picture; the read-me carries the version."""
+    folder = os.path.join(session.prefix, "drive_c", "portable")
+    shutil.rmtree(folder, ignore_errors=True)
+    subprocess.run(["unzip", "-q", args.zip, "-d", folder], check=True, timeout=60)
+    inside = os.listdir(folder)
+    g.check(len(inside) == 1, "the zip holds %r, not one folder" % inside)
+    root = os.path.join(folder, inside[0])
+    g.check(sorted(os.listdir(root)) == ["README.txt", "gifinfo.exe", "wintrelor.exe"],
+            "the zip's folder holds %r" % sorted(os.listdir(root)))
+    version = re.search(r"Wintrelor-([0-9.]+)-windows-x64\.zip$", args.zip).group(1)
+    with open(os.path.join(root, "README.txt"), encoding="utf-8-sig") as f:
+        g.check("Wintrelor %s" % version in f.read(), "the read-me does not name version %s" % version)
+    with running(session, os.path.join(root, "wintrelor.exe"), "2026-11-20") as program:
+        all_numbers(program)
+    picture = shutil.copy(os.path.join(session.source_dir, "assets", "GIF", "BILD1.gif"), root)
+    status, out = session.wine([os.path.join(root, "gifinfo.exe"), picture], timeout=60, check_rc=False)
+    g.check(status == 0 and out.strip(), "gifinfo.exe from the zip: status %d, %r" % (status, out[:200]))
+    shutil.rmtree(folder, ignore_errors=True)
+
+
 def take_screenshot(session, exe, path):
     """The README's picture: the calendar on 24 December with a few doors open."""
     with running(session, exe, "2026-12-24") as program:
@@ -543,11 +565,12 @@ def main(argv):
     parser.add_argument("--msi")
     parser.add_argument("--msi-next")
     parser.add_argument("--msi-later")
+    parser.add_argument("--zip")
     parser.add_argument("--work")
     parser.add_argument("--screenshot")
     parser.add_argument("scenarios", nargs="*")
     args = parser.parse_args(argv[1:])
-    names = args.scenarios or list(SCENARIOS) + (["installer"] if args.msi else [])
+    names = args.scenarios or list(SCENARIOS) + (["installer"] if args.msi else []) + (["portable"] if args.zip else [])
     work = args.work or tempfile.mkdtemp(prefix="wintrelor-wine-")
     os.makedirs(work, exist_ok=True)
     # Stopped from outside (the test script's time limit): the display, openbox and the Wine
@@ -570,6 +593,8 @@ def main(argv):
                 with time_limit(int(min(SCENARIO_LIMIT, left)), "scenario " + name):
                     if name == "installer":
                         scenario_installer(session, args)
+                    elif name == "portable":
+                        scenario_portable(session, args)
                     elif name == "screenshot":
                         take_screenshot(session, exe, args.screenshot)
                     else:
