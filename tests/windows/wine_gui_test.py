@@ -446,6 +446,22 @@ def apps_entries(session):
     return entries
 
 
+def check_shortcut(session, shortcut):
+    """The Start-menu entry starts the calendar, as a click on it does (the shell opens the
+    link)."""
+    display = session.display
+    link = "C:\\" + os.path.relpath(shortcut, os.path.join(session.prefix, "drive_c")).replace("/", "\\")
+    opener = subprocess.Popen([WINE, "start", link], env=session.env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        window = display.wait_for("the calendar started from the Start menu",
+                                  lambda: display.windows("Wintrelor (von|by)"))[0]
+        g.send_close_request(display.name, window)
+        display.wait_for("the calendar to close", lambda: not display.windows("Wintrelor (von|by)"))
+    finally:
+        opener.wait(timeout=30)
+
+
 def msiexec(session, *args):
     status, _ = session.wine(["msiexec", *args, "/qn"], timeout=120, check_rc=False)
     g.check(status == 0, "msiexec %s ended with status %d" % (" ".join(args), status))
@@ -472,6 +488,7 @@ def scenario_installer(session, args):
     check_door_open(session, files["program"])
     with running(session, files["program"], "2026-11-20") as program:
         check_window(session, program)
+    check_shortcut(session, files["shortcut"])
     # What the calendar leaves when asked (the login_entry and remember scenarios see it do so).
     session.wine(["reg", "add", RUN_KEY, "/v", "Wintrelor", "/d", '"%s" --autostart' % files["program"], "/f"])
     stored = settings_file(session)
