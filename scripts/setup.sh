@@ -12,16 +12,33 @@ packages=(
   weston qt6-wayland openbox x11-utils libxcb1-dev
   at-spi2-core python3-pyatspi dbus
   debhelper dpkg-dev lintian appstream man-db git
+  g++-mingw-w64-x86-64-posix wine wine64 g++-aarch64-linux-gnu qemu-user-static googletest
 )
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+# The Windows and arm64 builds compile libjpeg from Debian's own source package, which
+# `apt-get source` fetches only with a deb-src entry for this release.
+need_update=0
+if ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  echo "setup: adding a deb-src entry for bookworm"
+  $SUDO tee /etc/apt/sources.list.d/wintrelor-deb-src.sources >/dev/null <<'SOURCES'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+  need_update=1
+fi
 
 # Wine takes the user's language from the locale, and the Windows calendar's tests want it
 # German: without the locale Wine falls back to English.
 german_locale() {
-  local sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
   if ! grep -qix 'de_DE.utf-\?8' <<<"$(locale -a 2>/dev/null)"; then
     echo "setup: making the de_DE.UTF-8 locale"
-    $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
+    $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
   fi
 }
 
@@ -33,14 +50,13 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+  if [ "$need_update" -eq 1 ]; then $SUDO apt-get update -qq; fi
   german_locale
   echo "setup: all packages present"
   exit 0
 fi
 
 echo "setup: installing ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 german_locale

@@ -11,6 +11,10 @@ build=${1:-build-windows}
 shift || true
 work="$build/wine-gui"
 
+[ -f "$build/bin/wintrelor.exe" ] || {
+  echo "test-windows-gui: FAIL: no $build/bin/wintrelor.exe (scripts/build-windows.sh builds it)" >&2
+  exit 1
+}
 rm -rf "$work"
 mkdir -p "$work"
 scripts/package-windows.sh "$build" "$work/package" >/dev/null
