@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: first the Windows build with its
-# unit tests under Wine, the Windows calendar, its installer and its zip under Wine, the arm64 build with its unit tests under qemu and the unit tests
-# with the scalar kernels; then the unit and GUI tests, the unit tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the calendar under ThreadSanitizer, a
-# short fuzz smoke run, then the Debian package built, checked, installed, run and purged.
+# unit tests under Wine, then the Windows calendar, its installer and its zip under Wine, the
+# arm64 build with its unit tests under qemu and the unit tests with the scalar kernels; then
+# the unit and GUI tests, the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the calendar under ThreadSanitizer, a short fuzz smoke run,
+# then the Debian package built, checked, installed, run and purged.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
