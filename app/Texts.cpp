@@ -6,6 +6,8 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/os/Files.h"
+
 namespace {
 // clang-format off
 constexpr TTextForms TextTable[] = {
@@ -32,6 +34,8 @@ constexpr TTextForms TextTable[] = {
     {"an ihrer Stelle steht ein Ordner", "a folder stands in its place"},
     {"kein Platz mehr auf dem Datenträger", "no space left on the device"},
     {"Ein-/Ausgabefehler", "input/output error"},
+    {"der Ordner erlaubt keine neue Datei, und die alte an Ort und Stelle zu überschreiben ist nicht sicher",
+     "the folder allows no new file, and overwriting the old one in place is not safe"},
     {"wintrelor: %s ist keine Einstellungsdatei des Kalenders (%s) und liegt jetzt unter %s",
      "wintrelor: %s is not the calendar's settings file (%s); set aside as %s"},
     {"größer als 64 KiB", "larger than 64 KiB"},
@@ -181,10 +185,16 @@ std::string StorageErrorText(int error) {
         case EISDIR:
             return Tr("an ihrer Stelle steht ein Ordner");
         case ENOSPC:
+#ifdef EDQUOT  // not on Windows
         case EDQUOT:
+#endif
             return Tr("kein Platz mehr auf dem Datenträger");
         case EIO:
             return Tr("Ein-/Ausgabefehler");
+        case kNoSafeReplace:
+            return Tr(
+                "der Ordner erlaubt keine neue Datei, und die alte an Ort und Stelle zu überschreiben ist nicht "
+                "sicher");
         default:
             return std::strerror(error);
     }

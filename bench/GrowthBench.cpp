@@ -9,8 +9,6 @@
 //                                      resident size and the size before loading
 //
 // bench/growth_bench.sh drives it and prints the README's table.
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +19,7 @@
 #include <vector>
 
 #include "bench/OursCompose.h"
+#include "bench/ProcessUsage.h"
 #include "platform/core/Clock.h"
 #include "platform/core/FileBytes.h"
 #include "platform/core/MainThread.h"
@@ -28,18 +27,6 @@
 #include "render/Render.h"
 
 namespace {
-
-double ProcessSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-long PeakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 void AddGreyMap(TGIFColorMap& map) {
     for (int i = 0; i < 256; ++i) map.AppendColor(RGBColor(i, 255 - i, (i * 7) & 255));

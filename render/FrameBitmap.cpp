@@ -6,10 +6,8 @@
 #include <cstring>
 #include <optional>
 #include <vector>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
+#include "platform/core/Simd.h"
 #include "render/BitmapRows.h"
 #include "render/Dither.h"
 #include "render/FrameRender.h"
@@ -49,7 +47,7 @@ public:
         std::uint8_t* row = Row(y);
         // From the mask byte of the first hit on.
         int x = static_cast<int>(hit - indices) & ~7;
-#ifdef __SSE2__
+#if WINTRELOR_SSE2
         // Sixteen at a time: one compare gives a bit per index, lowest first, and a table
         // turns each byte of them round. On compose_bench (the 25 pictures, callgrind) the
         // rendering's own instructions went from 8,300 to 5,300 a frame.

@@ -6,7 +6,12 @@ namespace {
 TLocalDate ReadLocalClock() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
+    // The thread-safe form; the two systems spell it differently.
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
     localtime_r(&now, &local);
+#endif
     return TLocalDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 

@@ -1,10 +1,8 @@
 #include "platform/core/Thread.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <vector>
+
+#include "platform/core/ThreadSystem.h"
 
 namespace {
 
@@ -45,11 +43,9 @@ Graveyard& Yard() {
     return yard;
 }
 
-// Nice values for the seven steps. Raising a priority needs privileges we usually lack;
-// the step is still recorded.
-int NiceFor(std::uint8_t priority) {
-    static constexpr int table[] = {19, 10, 5, 0, -5, -10, -20};
-    return table[priority < 7 ? priority : static_cast<std::uint8_t>(tpNormal)];
+// An unknown step counts as normal.
+std::uint8_t ValidStep(std::uint8_t priority) {
+    return priority <= tpTimeCritical ? priority : static_cast<std::uint8_t>(tpNormal);
 }
 
 }  // namespace
@@ -88,10 +84,8 @@ void TThread::SetPriority(std::uint8_t priority) {
 
 void TThread::ApplyPriority() {
     const int id = systemId_.load();
-    if (id != 0) {
-        // Failures (no privilege to raise it) leave the thread as it was.
-        (void)setpriority(PRIO_PROCESS, static_cast<id_t>(id), NiceFor(priority_.load()));
-    }
+    // The step is recorded even where the system refuses it.
+    if (id != 0) ApplySystemPriority(id, ValidStep(priority_.load()));
 }
 
 void TThread::Synchronize(const std::function<void()>& step) {
@@ -99,7 +93,7 @@ void TThread::Synchronize(const std::function<void()>& step) {
 }
 
 void TThread::Run() {
-    systemId_.store(static_cast<int>(syscall(SYS_gettid)));
+    systemId_.store(CurrentSystemThreadId());
     ApplyPriority();
     try {
         Execute();

@@ -6,10 +6,8 @@
 #include <cstring>
 #include <optional>
 #include <vector>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
+#include "platform/core/Simd.h"
 #include "platform/gdi/GdiRegistry.h"
 
 namespace gdi {
@@ -338,7 +336,7 @@ void MaskedIndexedRow(const std::uint8_t* source, std::uint32_t* dest, int n, co
             CopyIndexedRow(source + i, dest + i, 8, lut);
         } else if (bits != 0xFF) {
             // Mixed: a select per pixel rather than a branch the predictor cannot learn.
-#ifdef __SSE2__
+#if WINTRELOR_SSE2
             // Four pixels to a select, the byte's bits spread into lanes by one compare.
             // On compose_bench (the 25 pictures, callgrind) the masked draw went from
             // 21,100 to 17,400 instructions a frame.

@@ -2,7 +2,6 @@
 // and the sound, icon and window layout have the shape the program relies on. Checked on
 // the real assets, since a hand-made fixture could not show that the generator drifted.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <bit>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "platform/core/FileBytes.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/core/Resources.h"
+#include "tests/support/ProgramRun.h"
 
 namespace fs = std::filesystem;
 
@@ -36,10 +36,9 @@ std::vector<std::uint8_t> Resource(const char* name, const char* type) {
 }
 
 TEST(AssetsTest, CommittedAssetsAreExactlyWhatTheGeneratorWrites) {
-    const fs::path out = fs::temp_directory_path() / ("wintrelor-assets-" + std::to_string(getpid()));
+    const fs::path out = testsupport::UniqueTempPath("wintrelor-assets");
     fs::remove_all(out);
-    const std::string command = std::string("\"") + MAKE_ASSETS_EXE + "\" \"" + out.string() + "\"";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_EQ(testsupport::RunProgram(MAKE_ASSETS_EXE, {out.string()}), 0) << MAKE_ASSETS_EXE << " " << out;
     const fs::path committed = ASSETS_DIR;
     std::set<std::string> committedFiles = FilesUnder(committed);
     committedFiles.erase("README.md");

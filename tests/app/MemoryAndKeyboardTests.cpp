@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Texts.h"
+#include "platform/os/Files.h"
 #include "tests/app/CalendarFixture.h"
 #include "tests/app/ScriptedDateSource.h"
 
@@ -306,6 +307,22 @@ TEST_F(CalendarTest, AnUnreadableFileIsToldOnceTheWindowIsUp) {
     EXPECT_EQ(Messages(), (std::vector<std::string>{"The remembered doors could not be read from "
                                                     "/home/a/.config/wintrelor/wintrelor.conf: permission denied."}));
     EXPECT_FALSE(form->RememberDoorsItem1->Checked);
+}
+
+// A folder that would only let the file be rewritten in place: the box says the doors
+// cannot be saved safely there, in either language.
+TEST_F(CalendarTest, AFileThatCannotBeReplacedSafelyIsTold) {
+    TScriptedDateSource clock({2026, 12, 24});
+    memory.FailWith = kNoSafeReplace;
+    Start(&memory);
+    ChooseMenuItem(1);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{
+                              "Die geöffneten Türchen konnten nicht in /home/a/.config/wintrelor/wintrelor.conf "
+                              "gespeichert werden: der Ordner erlaubt keine neue Datei, und die alte an Ort und "
+                              "Stelle zu überschreiben ist nicht sicher."}));
+    SetLanguage(TLanguage::English);
+    EXPECT_EQ(StorageErrorText(kNoSafeReplace),
+              "the folder allows no new file, and overwriting the old one in place is not safe");
 }
 
 TEST_F(CalendarTest, TheLoginEntryIsTurnedOnAndOffFromTheMenu) {

@@ -9,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "app/DoorTable.h"
 #include "app/Texts.h"
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
@@ -53,14 +54,14 @@ TEST(TextsTest, LanguageFollowsLcAllThenLcMessagesThenLang) {
         {"", "", "eo", TLanguage::German},
     };
     for (const Case& c : cases) {
-        setenv("LC_ALL", c.lcAll, 1);
-        setenv("LC_MESSAGES", c.lcMessages, 1);
-        setenv("LANG", c.lang, 1);
+        testsupport::SetEnvironment("LC_ALL", c.lcAll);
+        testsupport::SetEnvironment("LC_MESSAGES", c.lcMessages);
+        testsupport::SetEnvironment("LANG", c.lang);
         EXPECT_EQ(LanguageFromEnvironment(), c.want) << c.lcAll << "|" << c.lcMessages << "|" << c.lang;
     }
-    unsetenv("LC_ALL");
-    unsetenv("LC_MESSAGES");
-    unsetenv("LANG");
+    testsupport::UnsetEnvironment("LC_ALL");
+    testsupport::UnsetEnvironment("LC_MESSAGES");
+    testsupport::UnsetEnvironment("LANG");
 }
 
 TEST(CommandLineTest, DateHelpVersionAndRefusals) {

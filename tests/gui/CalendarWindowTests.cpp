@@ -18,12 +18,6 @@
 #include "tests/gui/QtTestApplication.h"
 #include "tests/support/ScriptedDesktop.h"
 #include "ui/qt/CalendarWindow.h"
-#include "ui/qt/WindowPlacement.h"
-
-// A failing placement prints its rectangles as coordinates.
-static void PrintTo(const QRect& r, std::ostream* os) {
-    *os << "(" << r.x() << ", " << r.y() << ") " << r.width() << "x" << r.height();
-}
 
 namespace {
 
@@ -84,34 +78,6 @@ TEST_F(CalendarWindowTest, AnUncoveredAreaIsRepaintedThroughTheForm) {
     const auto shown = desktop_.CallsOf(TDesktopCallKind::Invalidate);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].Rect, (TRect{10, 20, 40, 60}));
-}
-
-TEST(WindowPlacementTest, CentresWithTheFrameAndStaysOnTheScreen) {
-    struct Case {
-        QRect available;
-        QMargins frame;
-        QRect client;
-        double scale;
-    };
-    const Case cases[] = {
-        // Room enough: centred, frame included (a title bar of 20 over a bottom edge of 1 moves it down by 9).
-        {QRect(0, 0, 1024, 768), QMargins(), QRect(112, 134, 800, 500), 1.0},
-        {QRect(0, 0, 1024, 768), QMargins(1, 20, 1, 1), QRect(112, 143, 800, 500), 1.0},
-        // A second screen to the right, with a panel at its top.
-        {QRect(1920, 30, 1280, 994), QMargins(2, 24, 2, 2), QRect(2160, 288, 800, 500), 1.0},
-        // 1280 x 800 at scale factor 2: 640 x 400 logical pixels, less than the form.
-        {QRect(0, 0, 640, 400), QMargins(), QRect(0, 0, 640, 400), 0.8},
-        {QRect(0, 0, 640, 400), QMargins(1, 10, 1, 1), QRect(9, 10, 622, 389), 0.778},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "available " << c.available.width() << "x" << c.available.height() << " at "
-                                        << c.available.x() << "," << c.available.y() << ", frame " << c.frame.left()
-                                        << "," << c.frame.top() << "," << c.frame.right() << "," << c.frame.bottom());
-        const WindowPlacement p = PlaceWindow(c.available, c.frame, QSize(800, 500));
-        EXPECT_EQ(p.Client, c.client);
-        EXPECT_NEAR(p.Scale, c.scale, 0.001);
-        EXPECT_TRUE(c.available.contains(p.Client.marginsAdded(c.frame)));
-    }
 }
 
 // A form with three door-like labels, as the calendar makes them.

@@ -72,10 +72,4 @@ TEST_F(DenseFrameTest, AtOneAndAHalfEveryPixelHasACoreOfOneDevicePixelAndHalfASe
     EXPECT_EQ(image.pixel(11, 5), QtOf(Sky));
 }
 
-TEST(DenseFramePixelArtFactor, IsTheNextWholeFactor) {
-    const std::pair<double, int> cases[] = {{0.8, 1}, {1.0, 1},       {1.25, 2}, {1.5, 2},
-                                            {2.0, 2}, {2.0000001, 2}, {3.0, 3}};
-    for (const auto& [scale, factor] : cases) EXPECT_EQ(DenseFrame::PixelArtFactor(scale), factor) << scale;
-}
-
 }  // namespace

@@ -1,50 +1,111 @@
 #!/usr/bin/env python3
-"""Keeps the layers honest: each folder includes only from the folders below it.
+"""Keeps the layers honest: each folder includes only from the folders below it, and its
+CMake library links each library it includes from.
 
+    platform/os    (the operating system's few calls, one implementation per system)
     platform/core  <-  platform/gdi  <-  platform/vcl  <-  codec  <-  gif  <-  render  <-  app
-    ui/qt implements platform/vcl's desktop interface; only ui/qt includes Qt.
+                   <-  ui/shared  (what every desktop binding shares)  <-  ui/qt  (the Qt binding)
 
-Prints every include that points the wrong way and exits 1 if there is one.
+Also: only ui/qt (and the Qt tests, the packaging tools and the Qt comparator) includes Qt,
+and every file in ui/qt does, itself or through a header of ui/qt; the POSIX headers are
+included only by files whose names say Posix.
+
+Prints every fault and exits 1 if there is one.
 """
 import pathlib
 import re
 import sys
 
 root = pathlib.Path(sys.argv[1])
+below_app = ["render", "gif", "codec", "platform/vcl", "platform/gdi", "platform/core", "platform/os"]
 # What each folder may include, besides itself.
 allowed = {
+    "platform/os": [],
     "platform/core": [],
     "platform/gdi": ["platform/core"],
     "platform/vcl": ["platform/core", "platform/gdi"],
     "codec": ["platform/core"],
     "gif": ["codec", "platform/core", "platform/gdi", "platform/vcl"],
     "render": ["gif", "codec", "platform/core", "platform/gdi", "platform/vcl"],
-    "app": ["render", "gif", "codec", "platform/core", "platform/gdi", "platform/vcl"],
+    "app": below_app,
+    "ui/shared": ["app"] + below_app,
+    "ui/qt": ["ui/shared", "app"] + below_app,
+}
+# Each folder's library.
+library = {
+    "platform/os": "wl_os",
+    "platform/core": "wl_platform",
+    "platform/gdi": "wl_gdi",
+    "platform/vcl": "wl_vcl",
+    "codec": "wl_codec",
+    "gif": "wl_gif",
+    "render": "wl_render",
+    "app": "wl_app",
+    "ui/shared": "wl_ui_shared",
+    "ui/qt": "wl_qt",
 }
 include = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.M)
+qt_header = re.compile(r"Q[A-Za-z]|qt[a-z]*/")
+posix_header = re.compile(r"(unistd\.h|sys/|fcntl\.h|pthread\.h)")
 layer_of = lambda rel: next((f for f in sorted(allowed, key=len, reverse=True) if rel.startswith(f + "/")), None)
+ui_folders = sorted(p.relative_to(root).as_posix() for p in (root / "ui").iterdir() if p.is_dir())
 
-faults = []
+faults = [f"{folder}: no row in the layers" for folder in ui_folders if folder not in allowed]
+
+
+def links_of(target):
+    """The libraries a target links, from the CMakeLists.txt of its folder."""
+    text = (root / layer_of(target + "/x") / "CMakeLists.txt").read_text(encoding="utf-8")
+    found = set()
+    for call in re.finditer(r"target_link_libraries\(\s*" + library[target] + r"\b([^)]*)\)", text):
+        found.update(call.group(1).split())
+    return found
+
+
+sources = {}
 for path in sorted(root.rglob("*")):
     if path.suffix not in (".h", ".cpp") or not path.is_file():
         continue
     rel = path.relative_to(root).as_posix()
     if rel.startswith(("build", ".git")):
         continue
-    text = path.read_text(encoding="utf-8", errors="replace")
-    for target in include.findall(text):
-        if re.match(r"Q[A-Za-z]|qt[a-z]*/", target) and not rel.startswith(
+    sources[rel] = include.findall(path.read_text(encoding="utf-8", errors="replace"))
+
+declared = {folder: links_of(folder) for folder in allowed}
+for rel, targets in sources.items():
+    layer = layer_of(rel)
+    for target in targets:
+        if qt_header.match(target) and not rel.startswith(
             ("ui/qt/", "tests/gui/", "packaging/", "bench/QMovieCalendar.cpp")  # the comparator is a Qt program
         ):
             faults.append(f"{rel}: includes Qt ({target})")
-        layer = layer_of(rel)
+        if posix_header.match(target) and "Posix" not in pathlib.Path(rel).name:
+            faults.append(f"{rel}: includes a POSIX header ({target}) but its name does not say Posix")
         if layer is None:
             continue
         dest = layer_of(target) or next((d for d in ("tests", "ui", "tools") if target.startswith(d + "/")), None)
-        if dest is not None and dest != layer and dest not in allowed[layer]:
+        if dest is None or dest == layer:
+            continue
+        if dest not in allowed[layer]:
             faults.append(f"{rel}: {layer} must not include {target}")
+        elif dest in library and library[dest] not in declared[layer]:
+            faults.append(f"{rel}: includes {target}, but {library[layer]} does not link {library[dest]}")
+
+
+def includes_qt(rel, seen=()):
+    for target in sources.get(rel, []):
+        if qt_header.match(target):
+            return True
+        if target.startswith("ui/qt/") and target not in seen and includes_qt(target, seen + (rel,)):
+            return True
+    return False
+
+
+for rel in sources:
+    if rel.startswith("ui/qt/") and not includes_qt(rel):
+        faults.append(f"{rel}: in the Qt binding without including Qt (it belongs in ui/shared)")
 
 for fault in faults:
     print(fault)
-print(f"layers: {len(faults)} wrong-way includes")
+print(f"layers: {len(faults)} faults")
 sys.exit(1 if faults else 0)

@@ -2,14 +2,13 @@
 // The tool runs as its own process on small pictures built through the model and saved,
 // so every pixel of each step is known.
 #include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "RenderFixtures.h"
+#include "tests/support/ProgramRun.h"
 
 namespace render_test {
 namespace {
@@ -19,7 +18,7 @@ namespace fs = std::filesystem;
 std::vector<COLORREF> ReadPng(const fs::path& path, int& width, int& height) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    if (!png_image_begin_read_from_file(&image, path.string().c_str())) return {};
     image.format = PNG_FORMAT_RGB;
     std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return {};
@@ -34,23 +33,24 @@ std::vector<COLORREF> ReadPng(const fs::path& path, int& width, int& height) {
 class GifinfoFrames : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("wl-frames-" + std::to_string(::getpid()));
+        dir_ = testsupport::UniqueTempPath("wl-frames");
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "out");
     }
     void TearDown() override { fs::remove_all(dir_); }
 
     // gifinfo's exit code; its error output in errors_.
-    int Run(TGIFImage& picture, const std::string& options = "") {
+    int Run(TGIFImage& picture, const std::vector<std::string>& options = {}) {
         const fs::path file = dir_ / "in.gif";
         picture.SaveToNamedFile(file.string());
-        const std::string command = std::string("LC_ALL=C ") + GIFINFO_PATH + " " + options + " --frames " +
-                                    (dir_ / "out").string() + " " + file.string() + " > /dev/null 2> " +
-                                    (dir_ / "errors").string();
-        const int status = std::system(command.c_str());
+        std::vector<std::string> arguments = options;
+        for (const std::string& word : {std::string("--frames"), (dir_ / "out").string(), file.string()})
+            arguments.push_back(word);
+        testsupport::SetEnvironment("LC_ALL", "C");
+        const int code = testsupport::RunProgram(GIFINFO_PATH, arguments, dir_ / "errors");
         std::ifstream in(dir_ / "errors");
         errors_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return code;
     }
     std::string errors_;
 
@@ -124,19 +124,19 @@ TEST_F(GifinfoFrames, AFailureIsToldAndEndsWithAnExitCode) {
     auto picture = MakePalettedPicture(1024, 1024, DefaultPaintFlags);
     AddFrame(*picture, FrameDef(0, 0, 1, 1, 10, 1));
     AddFrame(*picture, FrameDef(0, 0, 1, 1, 10, 1));
-    EXPECT_EQ(Run(*picture, "--max-memory 1"), 1);
+    EXPECT_EQ(Run(*picture, {"--max-memory", "1"}), 1);
     EXPECT_NE(errors_.find("Canvas of 1024 x 1024 pixels needs 4.0 MiB"), std::string::npos) << errors_;
     EXPECT_TRUE(Frames(1024, 1024).empty());
     // What the pictures of all frame steps hold is bounded by four times the limit:
     // five steps of 500 x 500 (3.6 MiB as RGB) pass under 1 MiB, six do not.
     auto many = MakePalettedPicture(500, 500, DefaultPaintFlags);
     for (int i = 0; i < 5; ++i) AddFrame(*many, FrameDef(0, 0, 1, 1, 10, 1));
-    EXPECT_EQ(Run(*many, "--max-memory 1"), 0) << errors_;
+    EXPECT_EQ(Run(*many, {"--max-memory", "1"}), 0) << errors_;
     AddFrame(*many, FrameDef(0, 0, 1, 1, 10, 1));
-    EXPECT_EQ(Run(*many, "--max-memory 1"), 1);
+    EXPECT_EQ(Run(*many, {"--max-memory", "1"}), 1);
     EXPECT_NE(errors_.find("6 frames of 500 x 500 pixels would make 4 MiB of pictures"), std::string::npos) << errors_;
-    EXPECT_EQ(Run(*many, "--max-memory 0"), 0) << "no limit: " << errors_;
-    EXPECT_EQ(Run(*picture, "--max-memory x"), 2);
+    EXPECT_EQ(Run(*many, {"--max-memory", "0"}), 0) << "no limit: " << errors_;
+    EXPECT_EQ(Run(*picture, {"--max-memory", "x"}), 2);
     EXPECT_NE(errors_.find("not a whole number of MiB"), std::string::npos) << errors_;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/core/LittleEndian.h"
 #include "tools/make-assets/AssetFiles.h"
@@ -28,7 +29,7 @@ double BellAt(double t) {
     const double tail = std::min(1.0, (SampleCount / double(SampleRate) - t) / 0.012);  // no click at the end
     double s = 0;
     for (const TPartial& p : Partials) {
-        s += p.Amplitude * std::exp(-p.DecayRate * t) * std::sin(2 * M_PI * StrikeTone * p.Ratio * t);
+        s += p.Amplitude * std::exp(-p.DecayRate * t) * std::sin(2 * std::numbers::pi * StrikeTone * p.Ratio * t);
     }
     return s * attack * std::max(0.0, tail);
 }

@@ -1,9 +1,8 @@
 // Work that must not hold up the window's first appearance.
 #pragma once
 
+#include <QWidget>
 #include <functional>
-
-class QWidget;
 
 // Runs step once, from the event loop, after the window has painted for the first time.
 void RunAfterFirstPaint(QWidget* window, std::function<void()> step);

@@ -3,7 +3,8 @@
 // whose press action opens it as a click does.
 #pragma once
 
-class QWidget;
+#include <QWidget>
+
 class TControl;
 
 // Teaches Qt's accessibility how to see a CalendarWindow; safe to call more than once.

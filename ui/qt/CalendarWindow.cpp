@@ -17,18 +17,16 @@
 #include <QWindow>
 #include <cmath>
 #include <optional>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "platform/vcl/Controls.h"
 #include "ui/qt/BmpIcoToQImage.h"
 #include "ui/qt/CalendarAccessibility.h"
 #include "ui/qt/DenseFrame.h"
-#include "ui/qt/Diagnostics.h"
-#include "ui/qt/ScreenPixel.h"
+#include "ui/qt/QtRects.h"
 #include "ui/qt/ToolWindowBorder.h"
-#include "ui/qt/WindowPlacement.h"
+#include "ui/shared/Diagnostics.h"
+#include "ui/shared/ScreenPixels.h"
+#include "ui/shared/WindowPlacement.h"
 
 namespace {
 
@@ -44,25 +42,9 @@ QIcon IconFrom(const std::vector<std::uint8_t>& ico) {
 void CopyToScreenFormat(const TSurface& store, const QRect& rect, QImage& screen) {
     uchar* const bits = screen.bits();
     const qsizetype stride = screen.bytesPerLine();
-    const int width = rect.width();
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
         const std::uint32_t* from = store.Pixels + static_cast<std::ptrdiff_t>(y) * store.Width + rect.left();
-        auto* to = reinterpret_cast<std::uint32_t*>(bits + y * stride) + rect.left();
-        int x = 0;
-#ifdef __SSE2__
-        // Four pixels at a time: red and blue trade places, alpha is set.
-        const __m128i green = _mm_set1_epi32(0x0000FF00);
-        const __m128i low = _mm_set1_epi32(0x000000FF);
-        const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-        for (; x + 4 <= width; x += 4) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
-            const __m128i red = _mm_slli_epi32(_mm_and_si128(v, low), 16);
-            const __m128i blue = _mm_and_si128(_mm_srli_epi32(v, 16), low);
-            const __m128i out = _mm_or_si128(_mm_or_si128(alpha, _mm_and_si128(v, green)), _mm_or_si128(red, blue));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), out);
-        }
-#endif
-        for (; x < width; ++x) to[x] = ScreenPixel(from[x]);
+        ToScreenPixels(from, reinterpret_cast<std::uint32_t*>(bits + y * stride) + rect.left(), rect.width());
     }
 }
 
@@ -127,14 +109,16 @@ void CalendarWindow::ShowCentred() {
 void CalendarWindow::Place(const QMargins& frame) {
     QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
-    const WindowPlacement placement =
-        PlaceWindow(screen->availableGeometry(), frame, QSize(form_.ClientWidth, form_.ClientHeight));
+    const TWindowPlacement placement = PlaceWindow(
+        RectOf(screen->availableGeometry()), TFrameMargins{frame.left(), frame.top(), frame.right(), frame.bottom()},
+        form_.ClientWidth, form_.ClientHeight);
+    const QRect client = QRectOf(placement.Client);
     if (placement.Scale != scale_) {
         scale_ = placement.Scale;
-        setFixedSize(placement.Client.size());
+        setFixedSize(client.size());
         update();
     }
-    setGeometry(placement.Client);
+    setGeometry(client);
     UpdateLayering();
 }
 
@@ -152,32 +136,21 @@ void CalendarWindow::UpdateLayering() {
 QRegion CalendarWindow::WidgetAreaOf(const QRegion& formArea) const {
     if (scale_ == 1.0) return formArea;
     QRegion area;
-    for (const QRect& r : formArea) {
-        const int left = static_cast<int>(std::floor(r.left() * scale_));
-        const int top = static_cast<int>(std::floor(r.top() * scale_));
-        const int right = static_cast<int>(std::ceil((r.right() + 1) * scale_));
-        const int bottom = static_cast<int>(std::ceil((r.bottom() + 1) * scale_));
-        area += QRect(left, top, right - left, bottom - top).adjusted(-1, -1, 1, 1);
-    }
+    for (const QRect& r : formArea) area += QRectOf(WindowRectOf(RectOf(r), scale_));
     return area;
 }
 
 QPoint CalendarWindow::WidgetPointOf(const TPoint& formPoint) const {
-    return QPoint(static_cast<int>(formPoint.X * scale_), static_cast<int>(formPoint.Y * scale_));
+    const TPoint p = WindowPointOf(formPoint, scale_);
+    return QPoint(p.X, p.Y);
 }
 
 TPoint CalendarWindow::FormPointOf(const QPointF& widgetPoint) const {
-    return TPoint{static_cast<int>(std::floor(widgetPoint.x() / scale_)),
-                  static_cast<int>(std::floor(widgetPoint.y() / scale_))};
+    return ::FormPointOf(widgetPoint.x(), widgetPoint.y(), scale_);
 }
 
 QRect CalendarWindow::FormRectOf(const QRect& widgetRect) const {
-    if (scale_ == 1.0) return widgetRect;
-    const int left = static_cast<int>(std::floor(widgetRect.left() / scale_)) - 1;
-    const int top = static_cast<int>(std::floor(widgetRect.top() / scale_)) - 1;
-    const int right = static_cast<int>(std::ceil((widgetRect.right() + 1) / scale_)) + 1;
-    const int bottom = static_cast<int>(std::ceil((widgetRect.bottom() + 1) / scale_)) + 1;
-    return QRect(left, top, right - left, bottom - top) & QRect(0, 0, form_.ClientWidth, form_.ClientHeight);
+    return QRectOf(::FormRectOf(RectOf(widgetRect), scale_, form_.ClientRect()));
 }
 
 QRegion WidgetAreaOf(QWidget* window, const QRegion& formArea) {

@@ -1,9 +1,8 @@
-// The window composed at the device's own resolution, for a screen denser than the
-// form's pixels (or a window shrunk to fit): the photograph under everything scaled
-// smoothly; the pixel art above it sharp, every form pixel the same width (scaled by the
-// next whole factor without blending, then smoothly down to the fraction); the labels'
-// text and the focus frame drawn at the device's resolution. The form keeps drawing at
-// its own size, its pictures' frames included; this only reads its layers.
+// The window composed at the device's own resolution (the arithmetic in ui/shared/DenseArt), for a screen denser than
+// the form's pixels (or a window shrunk to fit): the photograph under everything scaled smoothly; the pixel art above
+// it sharp, every form pixel the same width (scaled by the next whole factor without blending, then smoothly down to
+// the fraction); the labels' text and the focus frame drawn at the device's resolution. The form keeps drawing at its
+// own size, its pictures' frames included; this only reads its layers.
 #pragma once
 
 #include <QImage>
@@ -18,9 +17,6 @@ public:
 
     // Composes the device pixels covering formArea; answers them.
     QRect Compose(const QRect& formArea);
-
-    // The whole factor pixel art is scaled by before it is smoothed down.
-    static int PixelArtFactor(double scale);
 
 private:
     QRect DeviceRectOf(const QRect& formRect) const;

@@ -23,9 +23,9 @@
 #include "platform/vcl/Controls.h"
 #include "ui/qt/BmpIcoToQImage.h"
 #include "ui/qt/CalendarWindow.h"
-#include "ui/qt/ScreenPixel.h"
 #include "ui/qt/SoundPlayer.h"
 #include "ui/qt/ToolWindowBorder.h"
+#include "ui/shared/ScreenPixels.h"
 
 namespace {
 

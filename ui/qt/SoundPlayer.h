@@ -7,6 +7,7 @@
 // loaded when the first sound plays, not at start.
 #pragma once
 
+#include <QtGlobal>
 #include <cstddef>
 #include <cstdint>
 
@@ -23,6 +24,8 @@ public:
 };
 
 #define WINTRELOR_SOUND_FACTORY "WintrelorCreateSoundOutput"
+// The factory is the module's one exported symbol (it is built with hidden visibility).
+#define WINTRELOR_SOUND_EXPORT Q_DECL_EXPORT
 extern "C" {
 using WintrelorSoundFactory = ISoundOutput* (*)();
 }

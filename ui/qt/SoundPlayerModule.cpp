@@ -105,6 +105,6 @@ private:
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) ISoundOutput* WintrelorCreateSoundOutput() {
+extern "C" WINTRELOR_SOUND_EXPORT ISoundOutput* WintrelorCreateSoundOutput() {
     return new QtSoundOutput;
 }

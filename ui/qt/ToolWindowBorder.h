@@ -2,7 +2,7 @@
 // resizing, no minimising or maximising.
 #pragma once
 
-class QWidget;
+#include <QWidget>
 
 // Tells the window manager which parts of the frame and which actions the window wants
 // (on X11; elsewhere the window manager decides). Qt's own hints keep resizing on even

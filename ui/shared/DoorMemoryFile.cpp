@@ -1,12 +1,5 @@
-#include "ui/qt/QtDoorMemory.h"
+#include "ui/shared/DoorMemoryFile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <QCoreApplication>
-#include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -19,7 +12,7 @@
 #include <vector>
 
 #include "platform/core/TextLines.h"
-#include "ui/qt/SettingsFiles.h"
+#include "platform/os/Files.h"
 
 namespace {
 
@@ -40,7 +33,10 @@ constexpr std::size_t kMaxYears = 10;
 
 // Measurements (calendar_bench.py): how long a store holds up the caller and the writer.
 bool ReportTimes() {
-    static const bool report = qEnvironmentVariableIntValue("WINTRELOR_REPORT_STORE") == 1;
+    static const bool report = [] {
+        const char* value = std::getenv("WINTRELOR_REPORT_STORE");
+        return value != nullptr && std::strtol(value, nullptr, 0) == 1;
+    }();
     return report;
 }
 
@@ -143,29 +139,20 @@ enum class TRead { Ok, Missing, NotOurs, TooLarge, Failed };
 
 // Reads the settings file; Failed leaves errno set.
 TRead ReadSettings(const std::string& file, TSettings& settings) {
-    // Non-blocking: a FIFO in the file's place must not hang the calendar.
-    const TFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd) return errno == ENOENT ? TRead::Missing : TRead::Failed;
-    struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0) return TRead::Failed;
-    if (S_ISDIR(info.st_mode)) {
-        errno = EISDIR;
-        return TRead::Failed;
+    std::string text;
+    switch (ReadSmallFile(file, kMaxSettingsFileSize, text)) {
+        case TReadResult::Ok:
+            return Parse(text, settings) ? TRead::Ok : TRead::NotOurs;
+        case TReadResult::Missing:
+            return TRead::Missing;
+        case TReadResult::NotRegular:
+            return TRead::NotOurs;
+        case TReadResult::TooLarge:
+            return TRead::TooLarge;
+        case TReadResult::Failed:
+            break;
     }
-    if (!S_ISREG(info.st_mode)) return TRead::NotOurs;
-    if (info.st_size > kMaxSettingsFileSize) return TRead::TooLarge;
-    std::string text(static_cast<std::size_t>(kMaxSettingsFileSize) + 1, '\0');
-    std::size_t size = 0;
-    while (size < text.size()) {
-        const ssize_t n = ::read(fd.Get(), text.data() + size, text.size() - size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return TRead::Failed;
-        if (n == 0) break;
-        size += static_cast<std::size_t>(n);
-    }
-    if (size > static_cast<std::size_t>(kMaxSettingsFileSize)) return TRead::TooLarge;  // grew meanwhile
-    text.resize(size);
-    return Parse(text, settings) ? TRead::Ok : TRead::NotOurs;
+    return TRead::Failed;
 }
 
 // Moves a file that is not ours out of the way, under a name that says so, never over
@@ -173,9 +160,8 @@ TRead ReadSettings(const std::string& file, TSettings& settings) {
 bool SetAside(const std::string& file, TRead why, TMemoryOutcome& outcome) {
     for (int n = 1; n <= 99; ++n) {
         const std::string aside = file + ".set-aside" + (n == 1 ? "" : "-" + std::to_string(n));
-        struct stat info {};
-        if (::lstat(aside.c_str(), &info) == 0) continue;
-        if (::rename(file.c_str(), aside.c_str()) != 0) return false;
+        if (PathExists(aside)) continue;
+        if (!RenameFile(file, aside)) return false;
         outcome.SetAsideFrom = file;
         outcome.SetAsideTo = aside;
         outcome.SetAsideTooLarge = why == TRead::TooLarge;
@@ -185,43 +171,15 @@ bool SetAside(const std::string& file, TRead why, TMemoryOutcome& outcome) {
     return false;
 }
 
-// The settings folder, locked against a second calendar for as long as it is held. The
-// lock is on the folder itself: no lock file to leave behind, and the kernel lets go
-// of it when the process dies.
-TFd LockFolder(const std::string& folder) {
-    TFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd) {
-        while (::flock(fd.Get(), LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-    return fd;
-}
-
-struct TJob {
-    TMemoryTask Task = TMemoryTask::Store;
-    TRememberedDoors Doors;
-};
-
 TMemoryOutcome Failed(TMemoryOutcome outcome, const std::string& file) {
     outcome.Ok = false;
     outcome.Failure = TStorageFailure{file, errno};
     return outcome;
 }
 
-TMemoryOutcome RunStore(const std::string& file, const TRememberedDoors& doors) {
-    TMemoryOutcome outcome = OutcomeOf(TMemoryTask::Store);
-    const std::string folder = FolderOf(file);
-    if (!MakeFolder(folder)) return Failed(outcome, file);
-    const TFd lock = LockFolder(folder);
-    if (!lock) return Failed(outcome, file);
-    TSettings settings;
-    const TRead read = ReadSettings(file, settings);
-    if (read == TRead::Failed) return Failed(outcome, file);  // never overwrite what we cannot read
-    if ((read == TRead::NotOurs || read == TRead::TooLarge) && !SetAside(file, read, outcome)) {
-        return Failed(outcome, file);
-    }
-    // Doors only ever open: this year's are those stored (by us or a calendar beside
-    // us) and ours.
+// Doors only ever open: this year's are those stored (by us or a calendar beside us)
+// and ours.
+void Merge(TSettings& settings, const TRememberedDoors& doors) {
     std::vector<int> merged = doors.Doors;
     for (auto it = settings.Years.begin(); it != settings.Years.end(); ++it) {
         if (it->Year != doors.Year) continue;
@@ -234,39 +192,57 @@ TMemoryOutcome RunStore(const std::string& file, const TRememberedDoors& doors) 
     settings.Enabled = true;
     settings.Years.insert(settings.Years.begin(), TYearDoors{doors.Year, std::move(merged)});
     if (settings.Years.size() > kMaxYears) settings.Years.resize(kMaxYears);
-    if (!ReplaceFile(file, Serialize(settings))) return Failed(outcome, file);
+}
+
+TMemoryOutcome RunStore(const std::string& file, const TRememberedDoors& doors) {
+    TMemoryOutcome outcome = OutcomeOf(TMemoryTask::Store);
+    const std::string folder = FolderOf(file);
+    if (!MakeFolder(folder)) return Failed(outcome, file);
+    const TFolderLock lock(folder);
+    if (!lock) return Failed(outcome, file);
+    TSettings settings;
+    const TRead read = ReadSettings(file, settings);
+    if (read == TRead::Failed) return Failed(outcome, file);  // never overwrite what we cannot read
+    if ((read == TRead::NotOurs || read == TRead::TooLarge) && !SetAside(file, read, outcome)) {
+        return Failed(outcome, file);
+    }
+    Merge(settings, doors);
+    if (!ReplaceFileContent(file, Serialize(settings))) return Failed(outcome, file);
     return outcome;
 }
 
 TMemoryOutcome RunClear(const std::string& file) {
     TMemoryOutcome outcome = OutcomeOf(TMemoryTask::Clear);
     const std::string folder = FolderOf(file);
-    const TFd lock = LockFolder(folder);
+    const TFolderLock lock(folder);
     if (!lock) {
         // No folder, or a path through a file: nothing of ours is stored there.
         return errno == ENOENT || errno == ENOTDIR ? outcome : Failed(outcome, file);
     }
-    const std::string name = BaseNameOf(file);
-    ::unlinkat(lock.Get(), (name + ".new").c_str(), 0);
-    if (::unlinkat(lock.Get(), name.c_str(), 0) != 0 && errno != ENOENT) {
+    RemoveFile(file + ".new");
+    if (!RemoveFile(file)) {
         // A folder in the file's place holds nothing of ours.
         if (errno == EISDIR) return outcome;
-        // Where the folder forbids removing, remembering off in the file does as well.
+        // Where the folder forbids removing, remembering off in the file does as well,
+        // written as safely as any store (which there fails, and the file stays).
         const int why = errno;
-        TSettings off;
-        const TFd inPlace(::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW));
-        if (inPlace && WriteAll(inPlace.Get(), Serialize(off))) return outcome;
-        errno = why;
+        if (ReplaceFileContent(file, Serialize(TSettings{}))) return outcome;
+        if (errno != kNoSafeReplace) errno = why;
         return Failed(outcome, file);
     }
     // Fails, as it should, while anything else is in the folder.
-    ::rmdir(folder.c_str());
+    RemoveEmptyFolder(folder);
     return outcome;
 }
 
+struct TJob {
+    TMemoryTask Task = TMemoryTask::Store;
+    TRememberedDoors Doors;
+};
+
 }  // namespace
 
-struct QtDoorMemory::TShared {
+struct TDoorMemoryFile::TShared {
     std::mutex Mutex;
     std::condition_variable Wake;
     std::condition_variable Idle;
@@ -274,55 +250,57 @@ struct QtDoorMemory::TShared {
     bool Busy = false;
     bool Stopping = false;
     // Read and written on the window's thread only: where outcomes go.
-    QtDoorMemory* Owner = nullptr;
+    TDoorMemoryFile* Owner = nullptr;
 };
 
 namespace {
-void Deliver(const std::weak_ptr<QtDoorMemory::TShared>& shared, TMemoryOutcome outcome) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr) return;
-    QMetaObject::invokeMethod(
-        app,
-        [shared, outcome = std::move(outcome)] {
-            const auto alive = shared.lock();
-            QtDoorMemory* owner = alive ? alive->Owner : nullptr;
-            if (owner != nullptr && owner->OnOutcome) owner->OnOutcome(outcome);
-        },
-        Qt::QueuedConnection);
-}
 
-std::string DefaultFile() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString() +
-           "/wintrelor/wintrelor.conf";
-}
-}  // namespace
-
-QtDoorMemory::QtDoorMemory() : QtDoorMemory(DefaultFile()) {}
-
-QtDoorMemory::QtDoorMemory(std::string file) : file_(std::move(file)), shared_(std::make_shared<TShared>()) {
-    shared_->Owner = this;
-    writer_ = std::thread([shared = shared_, file = file_] {
-        std::unique_lock lock(shared->Mutex);
-        for (;;) {
-            shared->Wake.wait(lock, [&] { return shared->Pending || shared->Stopping; });
-            if (!shared->Pending) break;
-            const TJob job = std::move(*shared->Pending);
-            shared->Pending.reset();
-            shared->Busy = true;
-            lock.unlock();
-            const auto start = std::chrono::steady_clock::now();
-            TMemoryOutcome outcome = job.Task == TMemoryTask::Store ? RunStore(file, job.Doors) : RunClear(file);
-            if (ReportTimes()) std::fprintf(stderr, "wintrelor: store written in %.3f ms\n", MillisecondsSince(start));
-            Deliver(shared, std::move(outcome));
-            lock.lock();
-            shared->Busy = false;
-            shared->Idle.notify_all();
-        }
+void Deliver(const TDoorMemoryFile::TPost& post, const std::weak_ptr<TDoorMemoryFile::TShared>& shared,
+             TMemoryOutcome outcome) {
+    if (!post) return;
+    post([shared, outcome = std::move(outcome)] {
+        const auto alive = shared.lock();
+        TDoorMemoryFile* owner = alive ? alive->Owner : nullptr;
+        if (owner != nullptr && owner->OnOutcome) owner->OnOutcome(outcome);
     });
 }
 
-QtDoorMemory::~QtDoorMemory() {
+void Write(const std::shared_ptr<TDoorMemoryFile::TShared>& shared, const std::string& file,
+           const TDoorMemoryFile::TPost& post) {
+    std::unique_lock lock(shared->Mutex);
+    for (;;) {
+        shared->Wake.wait(lock, [&] { return shared->Pending || shared->Stopping; });
+        if (!shared->Pending) break;
+        const TJob job = std::move(*shared->Pending);
+        shared->Pending.reset();
+        shared->Busy = true;
+        lock.unlock();
+        const auto start = std::chrono::steady_clock::now();
+        TMemoryOutcome outcome = job.Task == TMemoryTask::Store ? RunStore(file, job.Doors) : RunClear(file);
+        if (ReportTimes()) std::fprintf(stderr, "wintrelor: store written in %.3f ms\n", MillisecondsSince(start));
+        Deliver(post, shared, std::move(outcome));
+        lock.lock();
+        shared->Busy = false;
+        shared->Idle.notify_all();
+    }
+}
+
+}  // namespace
+
+std::string TDoorMemoryFile::DefaultFile() {
+    return InFolder(ConfigurationFolder(), "wintrelor.conf");
+}
+
+TDoorMemoryFile::TDoorMemoryFile(TPost post) : TDoorMemoryFile(DefaultFile(), std::move(post)) {}
+
+TDoorMemoryFile::TDoorMemoryFile(std::string file, TPost post)
+    : file_(std::move(file)), post_(std::move(post)), shared_(std::make_shared<TShared>()) {
+    shared_->Owner = this;
+}
+
+TDoorMemoryFile::~TDoorMemoryFile() {
     shared_->Owner = nullptr;
+    if (!writer_.joinable()) return;
     {
         const std::lock_guard lock(shared_->Mutex);
         shared_->Stopping = true;
@@ -331,7 +309,7 @@ QtDoorMemory::~QtDoorMemory() {
     writer_.join();
 }
 
-TRememberedDoors QtDoorMemory::Load(int year, TMemoryOutcome& outcome) {
+TRememberedDoors TDoorMemoryFile::Load(int year, TMemoryOutcome& outcome) {
     outcome = OutcomeOf(TMemoryTask::Load);
     TSettings settings;
     const TRead read = ReadSettings(file_, settings);
@@ -343,7 +321,7 @@ TRememberedDoors QtDoorMemory::Load(int year, TMemoryOutcome& outcome) {
     }
     if (read == TRead::NotOurs || read == TRead::TooLarge) {
         // Set aside once, here; where that fails, the next store fails and says so.
-        const TFd lock = LockFolder(FolderOf(file_));
+        const TFolderLock lock(FolderOf(file_));
         TSettings again;
         const TRead still = ReadSettings(file_, again);
         if (still == TRead::NotOurs || still == TRead::TooLarge) SetAside(file_, still, outcome);
@@ -356,25 +334,27 @@ TRememberedDoors QtDoorMemory::Load(int year, TMemoryOutcome& outcome) {
     return doors;
 }
 
-void QtDoorMemory::Store(const TRememberedDoors& doors) {
-    const auto start = std::chrono::steady_clock::now();
+// The writer starts with the first write: a calendar that never remembers has none.
+void TDoorMemoryFile::Ask(TMemoryTask task, const TRememberedDoors& doors) {
     {
         const std::lock_guard lock(shared_->Mutex);
-        shared_->Pending = TJob{TMemoryTask::Store, doors};
+        shared_->Pending = TJob{task, doors};
     }
+    if (!writer_.joinable()) writer_ = std::thread(Write, shared_, file_, post_);
     shared_->Wake.notify_one();
+}
+
+void TDoorMemoryFile::Store(const TRememberedDoors& doors) {
+    const auto start = std::chrono::steady_clock::now();
+    Ask(TMemoryTask::Store, doors);
     if (ReportTimes()) std::fprintf(stderr, "wintrelor: store asked in %.3f ms\n", MillisecondsSince(start));
 }
 
-void QtDoorMemory::Clear() {
-    {
-        const std::lock_guard lock(shared_->Mutex);
-        shared_->Pending = TJob{TMemoryTask::Clear, {}};
-    }
-    shared_->Wake.notify_one();
+void TDoorMemoryFile::Clear() {
+    Ask(TMemoryTask::Clear, {});
 }
 
-void QtDoorMemory::Flush() {
+void TDoorMemoryFile::Flush() {
     std::unique_lock lock(shared_->Mutex);
     shared_->Idle.wait(lock, [&] { return !shared_->Pending && !shared_->Busy; });
 }

@@ -1,0 +1,96 @@
+#include "ui/shared/CalendarRun.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/Application.h"
+#include "app/CommandLine.h"
+#include "app/Texts.h"
+#include "app/Unit1.h"
+#include "platform/core/DateSource.h"
+#include "platform/core/MainThread.h"
+#include "platform/os/Process.h"
+#include "platform/vcl/Desktop.h"
+#include "render/Painter.h"
+#include "render/Render.h"
+#include "ui/shared/Autostart.h"
+#include "ui/shared/Diagnostics.h"
+#include "ui/shared/DoorMemoryFile.h"
+
+namespace {
+
+// For measurements: another wake grid than the display's, or 0 for none.
+std::optional<int> WakeGridFromEnvironment() {
+    const char* value = std::getenv("WINTRELOR_WAKE_GRID_MS");
+    if (value == nullptr || *value == '\0') return std::nullopt;
+    char* rest = nullptr;
+    const long grid = std::strtol(value, &rest, 0);
+    if (*rest != '\0' || grid < 0 || grid > 1000) return std::nullopt;
+    return static_cast<int>(grid);
+}
+
+// The window first, the remembered doors after: decoding two dozen pictures must not
+// keep an empty frame on the screen.
+int RunWindow(ICalendarDesktop& desktop) {
+    Application.Initialize();
+    Application.Title = "Wintrelor";
+    TDoorMemoryFile memory([&desktop](std::function<void()> step) { desktop.Post(std::move(step)); });
+    TLoginAutostart autostart;
+    std::unique_ptr<TForm1> form = CreateForm1(&memory, &autostart);
+    TForm1& shown = *form;
+    desktop.ShowWindow(shown, Application.Title,
+                       [&shown] { Application.Guard([&] { shown.ReopenRememberedDoors(); }); });
+    WatchTermination([&desktop] { desktop.RequestEnd(); });
+    const int exitCode = desktop.RunEventLoop();
+    // The desktop goes soon after: a late signal must not reach it.
+    WatchTermination({});
+    desktop.CloseWindow();
+    form.reset();
+    FinalizeGIFEngine();
+    ReportGdiStats("exit");
+    return exitCode;
+}
+
+}  // namespace
+
+int RunCalendar(const std::vector<std::string>& arguments, ICalendarDesktop& desktop) {
+    SetLanguage(LanguageFromEnvironment());
+    const TCommandLine options = ParseCommandLine(arguments);
+    switch (options.Action) {
+        case TCommandLine::TAction::Help:
+        case TCommandLine::TAction::Version:
+            std::fputs(options.Output.c_str(), stdout);
+            return 0;
+        case TCommandLine::TAction::Refuse:
+            std::fputs(options.Output.c_str(), stderr);
+            return kUsageExitStatus;
+        case TCommandLine::TAction::Run:
+            break;
+    }
+    // The chosen day replaces the clock for the whole run.
+    std::optional<TFixedDateSource> previewDate;
+    if (options.Date) {
+        previewDate.emplace(*options.Date);
+        SetDateSource(&*previewDate);
+    }
+    // Started by the login entry: the calendar belongs to Advent, not to every login.
+    if (options.Autostart) {
+        const TLocalDate today = DateSource().Today();
+        if (today.Month != 12 || today.Day > 24) return 0;
+    }
+    LimitMallocArenas();
+    if (!desktop.Open()) return 1;
+    SetDesktop(&desktop.Desktop());
+    BindMainThread();
+    InitializeGIFEngine();
+    // Painters wake on the display's frame grid: the frames that fall due within one
+    // refresh are handed over, served and shown together (fewer wake-ups; see Painter.h).
+    if (const auto hz = desktop.RefreshRate()) PainterWakeGridMs = WakeGridForRefreshRate(*hz);
+    if (const auto grid = WakeGridFromEnvironment()) PainterWakeGridMs = *grid;
+    const int exitCode = RunWindow(desktop);
+    desktop.Close();
+    SetDesktop(nullptr);
+    SetDateSource(nullptr);
+    return exitCode;
+}
