@@ -1,35 +1,50 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Wintrelor needs to build, run and test; skips what is present.
+# Installs the Debian packages Wintrelor needs; skips what is present.
+#   scripts/setup.sh --run   what building and running the calendar needs (scripts/run.sh)
+#   scripts/setup.sh         that and everything the tests need (scripts/test.sh)
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
-  qt6-base-dev qt6-multimedia-dev libjpeg-dev libjpeg62-turbo-dev libpng-dev
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-multimedia-dev qt6-wayland libjpeg-dev libjpeg62-turbo-dev libpng-dev libxcb1-dev
+  fonts-dejavu-core
+)
+test_packages=(
+  clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev
   xvfb xauth xdotool imagemagick faketime pulseaudio pulseaudio-utils sox fonts-dejavu-core
   wixl msitools zip unzip locales
   desktop-file-utils python3
-  weston qt6-wayland openbox x11-utils libxcb1-dev
+  weston openbox x11-utils
   at-spi2-core python3-pyatspi dbus
   debhelper dpkg-dev lintian appstream man-db git
   g++-mingw-w64-x86-64-posix wine wine64 g++-aarch64-linux-gnu qemu-user-static googletest
 )
 
+case "${1:-}" in
+  --run) ;;
+  "") packages+=("${test_packages[@]}") ;;
+  *) echo "usage: scripts/setup.sh [--run]" >&2; exit 2 ;;
+esac
+
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 # The Windows and arm64 builds compile libjpeg from Debian's own source package, which
-# `apt-get source` fetches only with a deb-src entry for this release.
+# `apt-get source` fetches only with a deb-src entry: the machine's own Debian entries
+# (deb822 form, as Debian 12 installs them) are repeated for sources.
 need_update=0
-if ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-  echo "setup: adding a deb-src entry for bookworm"
-  $SUDO tee /etc/apt/sources.list.d/wintrelor-deb-src.sources >/dev/null <<'SOURCES'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
+if [ "${1:-}" != --run ] &&
+  ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    echo "setup: adding deb-src entries beside the machine's Debian entries"
+    sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+      $SUDO tee /etc/apt/sources.list.d/wintrelor-deb-src.sources >/dev/null
+  elif [ -f /etc/apt/sources.list ]; then
+    echo "setup: adding deb-src lines beside the machine's Debian lines"
+    sed -n 's/^deb \(.*\)/deb-src \1/p' /etc/apt/sources.list |
+      $SUDO tee /etc/apt/sources.list.d/wintrelor-deb-src.list >/dev/null
+  fi
   need_update=1
 fi
 

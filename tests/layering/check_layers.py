@@ -5,10 +5,12 @@ CMake library links each library it includes from.
     platform/os    (the operating system's few calls, one implementation per system)
     platform/core  <-  platform/gdi  <-  platform/vcl  <-  codec  <-  gif  <-  render  <-  app
                    <-  ui/shared  (what every desktop binding shares)  <-  ui/qt  (the Qt binding)
+                                                                        <-  ui/win32  (the Win32 binding)
 
 Also: only ui/qt (and the Qt tests, the packaging tools and the Qt comparator) includes Qt,
 and every file in ui/qt does, itself or through a header of ui/qt; the POSIX headers are
-included only by files whose names say Posix.
+included only by files whose names say Posix, and Windows' headers only by ui/win32 and
+files whose names say Win32.
 
 Prints every fault and exits 1 if there is one.
 """
@@ -30,6 +32,7 @@ allowed = {
     "app": below_app,
     "ui/shared": ["app"] + below_app,
     "ui/qt": ["ui/shared", "app"] + below_app,
+    "ui/win32": ["ui/shared", "app"] + below_app,
 }
 # Each folder's library.
 library = {
@@ -43,13 +46,13 @@ library = {
     "app": "wl_app",
     "ui/shared": "wl_ui_shared",
     "ui/qt": "wl_qt",
+    "ui/win32": "wl_win32",
 }
-# Not yet moved behind platform/os; the thread-priority split takes them.
-posix_pending = {"platform/core/Thread.cpp", "tests/app/AssetsTests.cpp", "tests/render/GifinfoFramesTests.cpp",
-                 "bench/GrowthBench.cpp"}
 include = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.M)
 qt_header = re.compile(r"Q[A-Za-z]|qt[a-z]*/")
 posix_header = re.compile(r"(unistd\.h|sys/|fcntl\.h|pthread\.h)")
+windows_header = re.compile(
+    r"(windows|windowsx|mmsystem|shellapi|shlobj|knownfolders|ole2|oleacc|objbase|winreg|winbase)\.h$", re.I)
 layer_of = lambda rel: next((f for f in sorted(allowed, key=len, reverse=True) if rel.startswith(f + "/")), None)
 ui_folders = sorted(p.relative_to(root).as_posix() for p in (root / "ui").iterdir() if p.is_dir())
 
@@ -82,8 +85,10 @@ for rel, targets in sources.items():
             ("ui/qt/", "tests/gui/", "packaging/", "bench/QMovieCalendar.cpp")  # the comparator is a Qt program
         ):
             faults.append(f"{rel}: includes Qt ({target})")
-        if posix_header.match(target) and "Posix" not in pathlib.Path(rel).name and rel not in posix_pending:
+        if posix_header.match(target) and "Posix" not in pathlib.Path(rel).name:
             faults.append(f"{rel}: includes a POSIX header ({target}) but its name does not say Posix")
+        if windows_header.match(target) and "Win32" not in pathlib.Path(rel).name and not rel.startswith("ui/win32/"):
+            faults.append(f"{rel}: includes a Windows header ({target}) but is neither in ui/win32 nor says Win32")
         if layer is None:
             continue
         dest = layer_of(target) or next((d for d in ("tests", "ui", "tools") if target.startswith(d + "/")), None)

@@ -54,16 +54,24 @@ int RunWindow(ICalendarDesktop& desktop) {
 
 }  // namespace
 
+TLanguage ICalendarDesktop::UserLanguage() {
+    return LanguageFromEnvironment();
+}
+
+void ICalendarDesktop::Report(const std::string& text, bool error) {
+    std::fputs(text.c_str(), error ? stderr : stdout);
+}
+
 int RunCalendar(const std::vector<std::string>& arguments, ICalendarDesktop& desktop) {
-    SetLanguage(LanguageFromEnvironment());
+    SetLanguage(desktop.UserLanguage());
     const TCommandLine options = ParseCommandLine(arguments);
     switch (options.Action) {
         case TCommandLine::TAction::Help:
         case TCommandLine::TAction::Version:
-            std::fputs(options.Output.c_str(), stdout);
+            desktop.Report(options.Output, false);
             return 0;
         case TCommandLine::TAction::Refuse:
-            std::fputs(options.Output.c_str(), stderr);
+            desktop.Report(options.Output, true);
             return kUsageExitStatus;
         case TCommandLine::TAction::Run:
             break;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Texts.h"
+
 class IDesktop;
 class TForm1;
 
@@ -36,6 +38,12 @@ public:
     virtual void CloseWindow() = 0;
     // After everything else: the event loop's wake-up removed.
     virtual void Close() = 0;
+
+    // The language the user reads; by default the locale's (LanguageFromEnvironment).
+    virtual TLanguage UserLanguage();
+    // The answer to --help or --version, or why a command line was refused (error); by
+    // default on stdout or stderr.
+    virtual void Report(const std::string& text, bool error);
 };
 
 // The whole run; arguments without the program's name. Answers the exit status.

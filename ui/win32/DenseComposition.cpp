@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/vcl/Controls.h"
+#include "ui/shared/DenseArt.h"
 #include "ui/win32/NativeUi.h"
 
 namespace {
@@ -19,14 +20,7 @@ const std::uint32_t* RowOf(const TSurface& surface, int y) {
 }
 
 TRect DeviceRectOf(const TRect& r, TScale s) {
-    return TRect{static_cast<int>(std::floor(r.Left * s.X)), static_cast<int>(std::floor(r.Top * s.Y)),
-                 static_cast<int>(std::ceil(r.Right * s.X)), static_cast<int>(std::ceil(r.Bottom * s.Y))};
-}
-
-// The whole factor pixel art is scaled by before it is smoothed down. A hair of
-// tolerance, so that 2.0000001 is still 2.
-int PixelArtFactor(double scale) {
-    return std::max(1, static_cast<int>(std::ceil(scale - 1e-6)));
+    return ::DeviceRectOf(r, s.X, s.Y);
 }
 
 // Four channels with room for weights.
@@ -134,30 +128,17 @@ void DrawLabels(TForm& form, const TRect& area, const TRect& device, const TSurf
     }
 }
 
-// The dotted frame of the focused door, its dots as wide as a form pixel rounds to,
-// alternating light and dark as the form draws it at its own size.
+// The dotted frame of the focused door, its dots as wide as a form pixel rounds to.
 void DrawFocus(TForm& form, const TRect& device, const TSurface& target, TScale s) {
     const TControl* control = form.Focused();
     if (control == nullptr) return;
-    const TRect r = DeviceRectOf(control->BoundsRect(), s);
-    const int dot = std::max(1, static_cast<int>(std::lround(std::min(s.X, s.Y))));
-    auto put = [&](int x, int y, int index) {
+    const int dot = FocusDotSize(s.X, s.Y);
+    ForEachFocusDot(DeviceRectOf(control->BoundsRect(), s), dot, [&](int x, int y, bool white) {
         const TRect square = IntersectRects(TRect{x, y, x + dot, y + dot}, device);
-        const std::uint32_t colour = index % 2 == 0 ? 0x00FFFFFFu : 0u;
         for (int py = square.Top; py < square.Bottom; ++py)
             std::fill_n(target.Pixels + static_cast<std::ptrdiff_t>(py) * target.Width + square.Left, square.Width(),
-                        colour);
-    };
-    int index = 0;
-    for (int x = r.Left; x + dot <= r.Right; x += dot, ++index) {
-        put(x, r.Top, index);
-        put(x, r.Bottom - dot, index + r.Height() / dot + 1);
-    }
-    index = 0;
-    for (int y = r.Top; y + dot <= r.Bottom; y += dot, ++index) {
-        put(r.Left, y, index);
-        put(r.Right - dot, y, index + r.Width() / dot + 1);
-    }
+                        white ? 0x00FFFFFFu : 0u);
+    });
 }
 
 }  // namespace
