@@ -130,6 +130,13 @@ class Session:
         os.remove(path)
         return data.decode("utf-16" if data[:2] == b"\xff\xfe" else "utf-8", "replace")
 
+    def forget(self):
+        """No remembered doors and no login entry: each scenario starts as on a new account."""
+        folder = os.path.join(self.appdata, "Wintrelor")
+        subprocess.run(["chattr", "-R", "-i", folder], capture_output=True)
+        shutil.rmtree(folder, ignore_errors=True)
+        self.wine(["reg", "delete", RUN_KEY, "/v", "Wintrelor", "/f"], timeout=30, check_rc=False)
+
     def windows_path(self, unix_path):
         return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
 
@@ -367,7 +374,6 @@ def settings_file(session):
 def scenario_remember(session, exe):
     """Remembered doors survive a restart; a read-only folder gives the box naming the file."""
     stored = settings_file(session)
-    shutil.rmtree(os.path.dirname(stored), ignore_errors=True)
     with running(session, exe, "2026-12-24") as program:
         before = all_numbers(program)
         program.menu(1)
@@ -377,21 +383,23 @@ def scenario_remember(session, exe):
         shot = session.display.wait_for("door 3 to open again", lambda: (lambda s: s if program.calendar.number_gone(
             before, s, 3) else None)(program.shot()))
         g.check(not program.calendar.number_gone(before, shot, 4), "door 4 opened without being remembered")
-    # The folder read-only (a read-only bind mount, in a mount namespace of the program's own).
+    # A folder that cannot be written: immutable (chattr +i), since Wine's server, not the
+    # program's process, creates the files, and root may write wherever permissions say no.
     folder = os.path.dirname(stored)
-    read_only = ["unshare", "-m", "--", "sh", "-c", 'mount --bind -o ro "$0" "$0" && exec "$@"', folder]
-    if subprocess.run(["unshare", "-m", "--", "true"], capture_output=True).returncode != 0:
-        raise g.Skip("no mount namespace here for the read-only folder")
-    with running(session, exe, "2026-12-24", prefix_command=read_only) as program:
-        program.calendar.click_door(6)
-        box = program.box()
-        windows_name = "C:\\users\\%s\\AppData\\Roaming\\Wintrelor\\wintrelor.conf" % getpass.getuser()
-        text = box.get("text", "")
-        g.check(text.startswith("Die geöffneten Türchen konnten nicht in %s gespeichert werden: " % windows_name),
-                "the box says %r" % text)
-        program.close_box()
-        g.check(program.alive(), "the program ended")
-    shutil.rmtree(folder, ignore_errors=True)
+    if subprocess.run(["chattr", "+i", folder], capture_output=True).returncode != 0:
+        raise g.Skip("the file system here has no immutable folders (chattr +i)")
+    try:
+        with running(session, exe, "2026-12-24") as program:
+            program.calendar.click_door(6)
+            box = program.box()
+            windows_name = "C:\\users\\%s\\AppData\\Roaming\\Wintrelor\\wintrelor.conf" % getpass.getuser()
+            text = box.get("text", "")
+            g.check(text.startswith("Die geöffneten Türchen konnten nicht in %s gespeichert werden: " % windows_name),
+                    "the box says %r" % text)
+            program.close_box()
+            g.check(program.alive(), "the program ended")
+    finally:
+        subprocess.run(["chattr", "-i", folder], capture_output=True)
 
 
 def scenario_login_entry(session, exe):
@@ -607,6 +615,7 @@ def main(argv):
                 print("FAIL %s: the run's time limit was reached before it" % name, flush=True)
                 continue
             try:
+                session.forget()
                 with time_limit(int(min(SCENARIO_LIMIT, left)), "scenario " + name):
                     if name == "installer":
                         scenario_installer(session, args)
