@@ -497,13 +497,17 @@ def scenario_installer(session, args):
     with running(session, files["program"], "2026-11-20") as program:
         check_window(session, program)
     check_shortcut(session, files["shortcut"])
-    # What the calendar leaves when asked (the login_entry and remember scenarios see it do so).
-    session.wine(["reg", "add", RUN_KEY, "/v", "Wintrelor", "/d", '"%s" --autostart' % files["program"], "/f"])
+    # What the installed calendar leaves when asked: remembered doors and its login entry.
     stored = settings_file(session)
-    os.makedirs(os.path.dirname(stored), exist_ok=True)
-    with open(stored, "w") as f:
-        f.write("[General]\nRememberOpenedDoors=true\n\n[OpenedDoors]\n2026=3\n")
-    g.check(session.registry_value(RUN_KEY, "Wintrelor"), "reg add wrote no login entry")
+    with running(session, files["program"], "2026-12-24") as program:
+        before = all_numbers(program)
+        program.menu(1)
+        program.calendar.open_door(before, 3)
+        session.display.wait_for("the doors to be stored", lambda: os.path.exists(stored))
+        program.menu(2)
+        entry = session.display.wait_for("the login entry", lambda: session.registry_value(RUN_KEY, "Wintrelor"))
+        g.check(files["program"].split("/")[-1] in entry and "Programs\\Wintrelor" in entry,
+                "the login entry %r does not start the installed calendar" % entry)
     removal = args.msi
     if args.msi_next:
         msiexec(session, "/i", session.windows_path(args.msi_next))
