@@ -514,10 +514,10 @@ def scenario_installer(session, args):
         entries = apps_entries(session)
         g.check(entries == [(msi_version(args.msi_next), entries[0][1])], "after the upgrade Apps shows %r" % entries)
         g.check(os.path.exists(files["program"]) and os.path.exists(files["shortcut"]), "the upgrade lost the program")
-        # Windows keeps the login entry and the remembered doors through an upgrade (the old
-        # version's removal has UPGRADINGPRODUCTCODE set). Wine removes the old version by a
-        # separate "msiexec /i {product} REMOVE=ALL" without it, which takes them: not
-        # checked here.
+        g.check(os.path.exists(stored), "the upgrade took the remembered doors")
+        # Windows keeps the login entry through an upgrade too (the old version's removal has
+        # UPGRADINGPRODUCTCODE set). Wine removes the old version by a separate
+        # "msiexec /i {product} REMOVE=ALL" without it, which takes the entry: not checked.
         removal = args.msi_next
     msiexec(session, "/x", session.windows_path(removal))
     left = [path for path in [*files.values(), os.path.dirname(files["folder"]), stored, os.path.dirname(stored)]
