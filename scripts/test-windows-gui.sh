@@ -24,7 +24,7 @@ WINTRELOR_MSI_VERSION=$next scripts/package-windows.sh "$build" "$work/next" >/d
 IFS=. read -r major minor patch tweak <<<"$version"
 later="$major.$minor.$((patch + 1)).${tweak:-0}"
 WINTRELOR_MSI_VERSION=$later scripts/package-windows.sh "$build" "$work/later" >/dev/null
-x86_64-w64-mingw32-gcc -std=c11 -O2 -Wall -Wextra -Werror -o "$work/probe.exe" tests/windows/probe.c \
+x86_64-w64-mingw32-gcc -std=c11 -O2 -Wall -Wextra -Werror -o "$work/probe.exe" tests/windows/ProbeWin32.c \
   -loleacc -lole32 -loleaut32
 
 # The scenarios keep their own time limits; this one holds should Wine hang past them.

@@ -2,7 +2,7 @@
 """The Windows calendar (wintrelor.exe) under Wine, end to end: a Wine prefix of its own, an
 Xvfb display (-displayfd) with openbox, clicks and keys by xdotool, screenshots by ImageMagick's
 import, and what Windows itself says about the windows (class, styles, the box's text, the
-menu's items, the doors' accessible names) asked by probe.exe (tests/windows/probe.c) in the
+menu's items, the doors' accessible names) asked by probe.exe (tests/windows/ProbeWin32.c) in the
 same Wine session. The installer is installed, run, upgraded and uninstalled too.
 
 usage: wine_gui_test.py --exe WINTRELOR_EXE --probe PROBE_EXE --source SOURCE_DIR
