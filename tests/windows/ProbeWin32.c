@@ -5,7 +5,8 @@
      probe window           the calendar window: class, styles, client and window size
      probe box              the message box of the application: caption, text, buttons,
                             icon, whether the calendar is disabled underneath
-     probe menu             the open popup menu's items
+     probe menu             the open popup menu: where it is, and its items (Windows only:
+                            Wine keeps a menu in the process that made it)
      probe accessible       the doors through AccessibleObjectFromWindow: count, then
                             name, description, state and default action of each
      probe press N          the default action of door N, and how long the call took (ms)

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The Windows calendar (wintrelor.exe) under Wine, end to end: a Wine prefix of its own, an
 Xvfb display (-displayfd) with openbox, clicks and keys by xdotool, screenshots by ImageMagick's
-import, and what Windows itself says about the windows (class, styles, the box's text, the
-menu's items, the doors' accessible names) asked by probe.exe (tests/windows/ProbeWin32.c) in the
-same Wine session. The installer is installed, run, upgraded and uninstalled too.
+import, and what Windows itself says about the windows (class, styles, the box's text, where
+the menu is, the doors' accessible names) asked by probe.exe (tests/windows/ProbeWin32.c) in
+the same Wine session. The installer is installed, run, upgraded and uninstalled too, and the
+portable zip run from a bare folder.
 
 usage: wine_gui_test.py --exe WINTRELOR_EXE --probe PROBE_EXE --source SOURCE_DIR
                         [--msi MSI [--msi-next MSI] [--msi-later MSI]] [--zip ZIP] [--work DIR]
