@@ -15,6 +15,7 @@
 #include "platform/core/BmpIcoParser.h"
 #include "ui/win32/NativeUi.h"
 #include "ui/win32/NativeWindowImpl.h"
+#include "ui/win32/ViewGeometry.h"
 #include "ui/win32/Wide.h"
 
 namespace {
@@ -129,7 +130,10 @@ int NativeShowMenu(TNativeWindow& owner, int formX, int formY, const std::vector
         owner.Native().menuGlyphs.push_back(glyph);
         InsertMenuItemW(menu, static_cast<UINT>(i), TRUE, &info);
     }
-    POINT at{static_cast<LONG>(formX * owner.Scale()), static_cast<LONG>(formY * owner.Scale())};
+    int x = 0;
+    int y = 0;
+    ViewDevicePointOf(formX, formY, owner.Scale(), x, y);
+    POINT at{x, y};
     ClientToScreen(hwnd, &at);
     SetForegroundWindow(hwnd);
     const UINT flags = TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY;

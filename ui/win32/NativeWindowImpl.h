@@ -35,10 +35,8 @@ struct TNativeWindow::Impl {
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
-    void ChooseScale(UINT newDpi, const RECT& work);
-    RECT FrameFor(const RECT& work) const;
+    RECT Place(UINT newDpi, const RECT& work);
     SIZE DeviceClientSize() const;
-    TViewRect DeviceRectOf(const TViewRect& formRect) const;
     TViewRect FormRectOf(const RECT& device) const;
     POINT FormPointOf(LPARAM lParam) const;
     void UpdateIcons();
@@ -56,7 +54,8 @@ struct TNativeWindow::Impl {
     ICalendarView& view;
     HWND hwnd = nullptr;
     UINT dpi = 96;
-    double scale = 1.0;
+    double scale = 1.0;  // device pixels per form pixel
+    SIZE client{0, 0};   // the client area's device pixels
     // Areas the form changed and has not yet seen shown; the rest of an update was uncovered.
     HRGN pending;
     std::vector<std::uint32_t> dense;  // the window at device resolution, when layered
