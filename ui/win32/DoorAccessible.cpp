@@ -5,9 +5,9 @@
 #include <atomic>
 #include <string>
 
+#include "platform/os/Win32Text.h"
 #include "ui/win32/NativeWindowImpl.h"
 #include "ui/win32/ViewGeometry.h"
-#include "ui/win32/Wide.h"
 
 // The interface ids by __uuidof: oleacc's import library also exports IID_IAccessible,
 // and a reference to it links to the import's thunk instead of the id.
@@ -17,7 +17,7 @@ HRESULT ReturnString(const std::string& text, BSTR* out) {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
     if (text.empty()) return S_FALSE;
-    const std::wstring wide = Widen(text);
+    const std::wstring wide = Widened(text);
     *out = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
     return *out != nullptr ? S_OK : E_OUTOFMEMORY;
 }
@@ -98,7 +98,7 @@ struct TDoorAccessible final : public IAccessible {
             if (door == nullptr) {
                 wchar_t caption[256] = {};
                 GetWindowTextW(window, caption, 256);
-                return ReturnString(Narrow(caption), name);
+                return ReturnString(Narrowed(caption), name);
             }
             return ReturnString(door->Name, name);
         });

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/os/Win32Text.h"
 #include "ui/win32/DoorAccessible.h"
 #include "ui/win32/NativeUi.h"
 #include "ui/win32/NativeWindowImpl.h"
 #include "ui/win32/ViewGeometry.h"
-#include "ui/win32/Wide.h"
 
 namespace {
 
@@ -21,27 +21,6 @@ constexpr wchar_t kWindowClass[] = L"TForm1";
 // no taskbar button and is easily lost behind other windows: WS_EX_APPWINDOW gives it one.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_APPWINDOW;
-
-// Bitmap header of a top-down 32-bit picture. The form keeps 0x00BBGGRR, which bit
-// fields describe directly: no conversion on the way to the screen.
-struct TBitFieldsInfo {
-    BITMAPINFOHEADER Header;
-    DWORD Masks[3];
-};
-
-TBitFieldsInfo InfoFor(int width, int height, bool formOrder) {
-    TBitFieldsInfo info{};
-    info.Header.biSize = sizeof(BITMAPINFOHEADER);
-    info.Header.biWidth = width;
-    info.Header.biHeight = -height;
-    info.Header.biPlanes = 1;
-    info.Header.biBitCount = 32;
-    info.Header.biCompression = formOrder ? BI_BITFIELDS : BI_RGB;
-    info.Masks[0] = 0x000000FF;
-    info.Masks[1] = 0x0000FF00;
-    info.Masks[2] = 0x00FF0000;
-    return info;
-}
 
 std::vector<RECT> RectsOf(HRGN region) {
     std::vector<RECT> rects;
@@ -354,7 +333,7 @@ void TNativeWindow::Impl::Create() {
     wc.hIcon = LoadIconW(module, L"MAINICON");
     wc.lpszClassName = kWindowClass;
     RegisterClassExW(&wc);
-    const std::wstring caption = Widen(view.Caption());
+    const std::wstring caption = Widened(view.Caption());
     CreateWindowExW(kExStyle, kWindowClass, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, view.ClientWidth(),
                     view.ClientHeight(), nullptr, nullptr, module, this);
     if (hwnd == nullptr) return;

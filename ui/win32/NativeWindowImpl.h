@@ -12,6 +12,28 @@
 
 struct TDoorAccessible;
 
+// Bitmap header of a top-down 32-bit picture: in the form's order (0x00BBGGRR, which bit
+// fields describe directly, so the store goes to the screen unconverted) or in Windows' own
+// (0x00RRGGBB).
+struct TBitFieldsInfo {
+    BITMAPINFOHEADER Header;
+    DWORD Masks[3];
+};
+
+inline TBitFieldsInfo InfoFor(int width, int height, bool formOrder) {
+    TBitFieldsInfo info{};
+    info.Header.biSize = sizeof(BITMAPINFOHEADER);
+    info.Header.biWidth = width;
+    info.Header.biHeight = -height;
+    info.Header.biPlanes = 1;
+    info.Header.biBitCount = 32;
+    info.Header.biCompression = formOrder ? BI_BITFIELDS : BI_RGB;
+    info.Masks[0] = 0x000000FF;
+    info.Masks[1] = 0x0000FF00;
+    info.Masks[2] = 0x00FF0000;
+    return info;
+}
+
 // A popup item's glyph while its menu is up: drawn with its background colour left out.
 struct TMenuGlyph {
     HBITMAP Bitmap = nullptr;
