@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <utility>
 
 #include "platform/core/BmpIcoParser.h"
 #include "platform/os/Win32Text.h"
@@ -82,13 +83,46 @@ std::uint32_t SwapRedBlue(std::uint32_t v) {
 
 }  // namespace
 
+namespace {
+
+HHOOK boxHook = nullptr;
+
+// The box is centred on its monitor's work area, not over the calendar (which the user may
+// have moved): moved once, as it is first activated.
+LRESULT CALLBACK CentreBox(int code, WPARAM wParam, LPARAM lParam) {
+    wchar_t kind[16] = {};
+    if (code == HCBT_ACTIVATE && GetClassNameW(reinterpret_cast<HWND>(wParam), kind, 16) > 0 &&
+        std::wstring(kind) == L"#32770") {
+        HWND box = reinterpret_cast<HWND>(wParam);
+        RECT frame;
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof(monitor);
+        if (GetWindowRect(box, &frame) && GetMonitorInfoW(MonitorFromWindow(box, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+            const RECT& work = monitor.rcWork;
+            const int width = frame.right - frame.left;
+            const int height = frame.bottom - frame.top;
+            SetWindowPos(box, nullptr, work.left + (work.right - work.left - width) / 2,
+                         work.top + (work.bottom - work.top - height) / 2, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        const HHOOK hook = std::exchange(boxHook, nullptr);
+        UnhookWindowsHookEx(hook);
+        return 0;
+    }
+    return CallNextHookEx(boxHook, code, wParam, lParam);
+}
+
+}  // namespace
+
 void NativeShowBox(TNativeWindow* owner, const std::string& title, const std::string& text, bool error) {
     const std::wstring wideText = Widened(text);
     const std::wstring wideTitle = Widened(title);
+    if (boxHook == nullptr) boxHook = SetWindowsHookExW(WH_CBT, &CentreBox, nullptr, GetCurrentThreadId());
     // Owned by the window, the box disables it while it is up; its own message loop keeps
     // painting the window and serving the animations' hand-overs.
     MessageBoxW(HandleOf(owner), wideText.c_str(), wideTitle.c_str(),
                 MB_OK | (error ? MB_ICONERROR : 0u) | (owner != nullptr ? 0u : MB_TASKMODAL) | MB_SETFOREGROUND);
+    if (boxHook != nullptr) UnhookWindowsHookEx(std::exchange(boxHook, nullptr));
 }
 
 int NativeShowMenu(TNativeWindow& owner, int formX, int formY, const std::vector<TNativeMenuItem>& items) {
