@@ -3,11 +3,11 @@
 #include <oleacc.h>
 
 #include <atomic>
-#include <cmath>
 #include <string>
 
+#include "platform/os/Win32Text.h"
 #include "ui/win32/NativeWindowImpl.h"
-#include "ui/win32/Wide.h"
+#include "ui/win32/ViewGeometry.h"
 
 // The interface ids by __uuidof: oleacc's import library also exports IID_IAccessible,
 // and a reference to it links to the import's thunk instead of the id.
@@ -17,7 +17,7 @@ HRESULT ReturnString(const std::string& text, BSTR* out) {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
     if (text.empty()) return S_FALSE;
-    const std::wstring wide = Widen(text);
+    const std::wstring wide = Widened(text);
     *out = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
     return *out != nullptr ? S_OK : E_OUTOFMEMORY;
 }
@@ -98,7 +98,7 @@ struct TDoorAccessible final : public IAccessible {
             if (door == nullptr) {
                 wchar_t caption[256] = {};
                 GetWindowTextW(window, caption, 256);
-                return ReturnString(Narrow(caption), name);
+                return ReturnString(Narrowed(caption), name);
             }
             return ReturnString(door->Name, name);
         });
@@ -180,11 +180,8 @@ struct TDoorAccessible final : public IAccessible {
             if (door == nullptr) {
                 GetClientRect(window, &r);
             } else {
-                const double s = scale();
-                r = RECT{static_cast<LONG>(std::floor(door->Bounds.Left * s)),
-                         static_cast<LONG>(std::floor(door->Bounds.Top * s)),
-                         static_cast<LONG>(std::ceil(door->Bounds.Right * s)),
-                         static_cast<LONG>(std::ceil(door->Bounds.Bottom * s))};
+                const TViewRect d = ViewDeviceRectOf(door->Bounds, scale());
+                r = RECT{d.Left, d.Top, d.Right, d.Bottom};
             }
             MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
             *left = r.left;
@@ -223,9 +220,9 @@ struct TDoorAccessible final : public IAccessible {
         RECT client;
         GetClientRect(window, &client);
         if (!PtInRect(&client, p)) return S_FALSE;
-        const double s = scale();
-        const int fx = static_cast<int>(std::floor(p.x / s));
-        const int fy = static_cast<int>(std::floor(p.y / s));
+        int fx = 0;
+        int fy = 0;
+        ViewFormPointOf(p.x, p.y, scale(), fx, fy);
         const std::vector<TViewDoor> doors = view->Doors();
         for (std::size_t i = doors.size(); i-- > 0;) {
             const TViewRect& b = doors[i].Bounds;

@@ -9,8 +9,8 @@
 #include <mutex>
 
 #include "platform/core/MainThread.h"
+#include "platform/os/Win32Text.h"
 #include "ui/win32/NativeUi.h"
-#include "ui/win32/Wide.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ void Write(HANDLE handle, const std::string& text) {
     DWORD mode = 0;
     if (GetConsoleMode(handle, &mode)) {
         // A console takes the text as characters, whatever its code page.
-        const std::wstring wide = Widen(text);
+        const std::wstring wide = Widened(text);
         DWORD written = 0;
         WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
         return;

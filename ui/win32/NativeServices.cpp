@@ -11,11 +11,13 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <utility>
 
 #include "platform/core/BmpIcoParser.h"
+#include "platform/os/Win32Text.h"
 #include "ui/win32/NativeUi.h"
 #include "ui/win32/NativeWindowImpl.h"
-#include "ui/win32/Wide.h"
+#include "ui/win32/ViewGeometry.h"
 
 namespace {
 
@@ -42,15 +44,10 @@ TMenuGlyph GlyphBitmap(const std::uint8_t* bmp, std::size_t size, int side) {
         const std::size_t at = static_cast<std::size_t>(x) * static_cast<std::size_t>(glyph->Bits / 8);
         return (std::uint32_t{row[at + 2]} << 16) | (std::uint32_t{row[at + 1]} << 8) | row[at];
     };
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = side;
-    info.bmiHeader.biHeight = -side;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const TBitFieldsInfo info = InfoFor(side, side, false);
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap =
+        CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
     if (bitmap == nullptr) return {};
     auto* out = static_cast<std::uint32_t*>(bits);
     for (int y = 0; y < side; ++y) {
@@ -66,7 +63,7 @@ HFONT FontFor(const TNativeFont& font) {
     static std::map<std::tuple<std::string, int, bool>, HFONT> fonts;
     const auto key = std::make_tuple(font.Name, font.PixelHeight, font.Bold);
     if (const auto found = fonts.find(key); found != fonts.end()) return found->second;
-    const std::wstring face = Widen(font.Name);
+    const std::wstring face = Widened(font.Name);
     HFONT made = CreateFontW(-font.PixelHeight, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                              ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                              DEFAULT_PITCH | FF_DONTCARE, face.c_str());
@@ -86,13 +83,46 @@ std::uint32_t SwapRedBlue(std::uint32_t v) {
 
 }  // namespace
 
+namespace {
+
+HHOOK boxHook = nullptr;
+
+// The box is centred on its monitor's work area, not over the calendar (which the user may
+// have moved): moved once, as it is first activated.
+LRESULT CALLBACK CentreBox(int code, WPARAM wParam, LPARAM lParam) {
+    wchar_t kind[16] = {};
+    if (code == HCBT_ACTIVATE && GetClassNameW(reinterpret_cast<HWND>(wParam), kind, 16) > 0 &&
+        std::wstring(kind) == L"#32770") {
+        HWND box = reinterpret_cast<HWND>(wParam);
+        RECT frame;
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof(monitor);
+        if (GetWindowRect(box, &frame) && GetMonitorInfoW(MonitorFromWindow(box, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+            const RECT& work = monitor.rcWork;
+            const int width = frame.right - frame.left;
+            const int height = frame.bottom - frame.top;
+            SetWindowPos(box, nullptr, work.left + (work.right - work.left - width) / 2,
+                         work.top + (work.bottom - work.top - height) / 2, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        const HHOOK hook = std::exchange(boxHook, nullptr);
+        UnhookWindowsHookEx(hook);
+        return 0;
+    }
+    return CallNextHookEx(boxHook, code, wParam, lParam);
+}
+
+}  // namespace
+
 void NativeShowBox(TNativeWindow* owner, const std::string& title, const std::string& text, bool error) {
-    const std::wstring wideText = Widen(text);
-    const std::wstring wideTitle = Widen(title);
+    const std::wstring wideText = Widened(text);
+    const std::wstring wideTitle = Widened(title);
+    if (boxHook == nullptr) boxHook = SetWindowsHookExW(WH_CBT, &CentreBox, nullptr, GetCurrentThreadId());
     // Owned by the window, the box disables it while it is up; its own message loop keeps
     // painting the window and serving the animations' hand-overs.
     MessageBoxW(HandleOf(owner), wideText.c_str(), wideTitle.c_str(),
                 MB_OK | (error ? MB_ICONERROR : 0u) | (owner != nullptr ? 0u : MB_TASKMODAL) | MB_SETFOREGROUND);
+    if (boxHook != nullptr) UnhookWindowsHookEx(std::exchange(boxHook, nullptr));
 }
 
 int NativeShowMenu(TNativeWindow& owner, int formX, int formY, const std::vector<TNativeMenuItem>& items) {
@@ -112,7 +142,7 @@ int NativeShowMenu(TNativeWindow& owner, int formX, int formY, const std::vector
         // the text; this one gives the glyph a column of its own.
         const std::string caption =
             item.Caption.substr(std::min(item.Caption.find_first_not_of(' '), item.Caption.size()));
-        std::wstring wide = Widen(caption);
+        std::wstring wide = Widened(caption);
         MENUITEMINFOW info{};
         info.cbSize = sizeof(info);
         info.fMask = MIIM_ID | MIIM_STRING | MIIM_STATE | MIIM_FTYPE;
@@ -129,7 +159,10 @@ int NativeShowMenu(TNativeWindow& owner, int formX, int formY, const std::vector
         owner.Native().menuGlyphs.push_back(glyph);
         InsertMenuItemW(menu, static_cast<UINT>(i), TRUE, &info);
     }
-    POINT at{static_cast<LONG>(formX * owner.Scale()), static_cast<LONG>(formY * owner.Scale())};
+    int x = 0;
+    int y = 0;
+    ViewDevicePointOf(formX, formY, owner.Scale(), x, y);
+    POINT at{x, y};
     ClientToScreen(hwnd, &at);
     SetForegroundWindow(hwnd);
     const UINT flags = TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY;
@@ -152,7 +185,7 @@ void NativePlayWave(const std::uint8_t* wave, std::size_t size) {
 }
 
 bool NativeOpenUrl(TNativeWindow* owner, const std::string& url) {
-    const std::wstring wide = Widen(url);
+    const std::wstring wide = Widened(url);
     // The parameters are a single space, as the calendar always passed them.
     const auto result =
         reinterpret_cast<INT_PTR>(ShellExecuteW(HandleOf(owner), L"open", wide.c_str(), L" ", nullptr, SW_SHOWNORMAL));
@@ -162,7 +195,7 @@ bool NativeOpenUrl(TNativeWindow* owner, const std::string& url) {
 void NativeMeasureText(const TNativeFont& font, const std::string& text, int& width, int& height) {
     HDC dc = TextDC();
     HGDIOBJ old = SelectObject(dc, FontFor(font));
-    const std::wstring wide = Widen(text);
+    const std::wstring wide = Widened(text);
     SIZE size{0, 0};
     GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
     TEXTMETRICW metrics{};
@@ -187,15 +220,10 @@ void NativeDrawText(std::uint32_t* pixels, int width, int height, const TViewRec
     if (right <= left || bottom <= top) return;
     const int w = right - left;
     const int h = bottom - top;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const TBitFieldsInfo info = InfoFor(w, h, false);
     void* bits = nullptr;
-    HBITMAP area = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP area =
+        CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
     if (area == nullptr) return;
     auto* copy = static_cast<std::uint32_t*>(bits);
     for (int row = 0; row < h; ++row) {
@@ -207,7 +235,7 @@ void NativeDrawText(std::uint32_t* pixels, int width, int height, const TViewRec
     HGDIOBJ oldFont = SelectObject(dc, FontFor(font));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, colorBGR);  // a COLORREF is 0x00BBGGRR too
-    const std::wstring wide = Widen(text);
+    const std::wstring wide = Widened(text);
     TextOutW(dc, x - left, y - top, wide.c_str(), static_cast<int>(wide.size()));
     GdiFlush();
     for (int row = 0; row < h; ++row) {
@@ -224,7 +252,7 @@ std::vector<std::string> NativeArguments() {
     int count = 0;
     LPWSTR* list = CommandLineToArgvW(GetCommandLineW(), &count);
     if (list == nullptr) return args;
-    for (int i = 1; i < count; ++i) args.push_back(Narrow(list[i]));
+    for (int i = 1; i < count; ++i) args.push_back(Narrowed(list[i]));
     LocalFree(list);
     return args;
 }

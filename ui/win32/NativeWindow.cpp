@@ -8,10 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/os/Win32Text.h"
 #include "ui/win32/DoorAccessible.h"
 #include "ui/win32/NativeUi.h"
 #include "ui/win32/NativeWindowImpl.h"
-#include "ui/win32/Wide.h"
+#include "ui/win32/ViewGeometry.h"
 
 namespace {
 
@@ -20,27 +21,6 @@ constexpr wchar_t kWindowClass[] = L"TForm1";
 // no taskbar button and is easily lost behind other windows: WS_EX_APPWINDOW gives it one.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_APPWINDOW;
-
-// Bitmap header of a top-down 32-bit picture. The form keeps 0x00BBGGRR, which bit
-// fields describe directly: no conversion on the way to the screen.
-struct TBitFieldsInfo {
-    BITMAPINFOHEADER Header;
-    DWORD Masks[3];
-};
-
-TBitFieldsInfo InfoFor(int width, int height, bool formOrder) {
-    TBitFieldsInfo info{};
-    info.Header.biSize = sizeof(BITMAPINFOHEADER);
-    info.Header.biWidth = width;
-    info.Header.biHeight = -height;
-    info.Header.biPlanes = 1;
-    info.Header.biBitCount = 32;
-    info.Header.biCompression = formOrder ? BI_BITFIELDS : BI_RGB;
-    info.Masks[0] = 0x000000FF;
-    info.Masks[1] = 0x0000FF00;
-    info.Masks[2] = 0x00FF0000;
-    return info;
-}
 
 std::vector<RECT> RectsOf(HRGN region) {
     std::vector<RECT> rects;
@@ -64,58 +44,42 @@ TNativeWindow::Impl::~Impl() {
     DeleteObject(pending);
 }
 
-TViewRect TNativeWindow::Impl::DeviceRectOf(const TViewRect& formRect) const {
-    return TViewRect{
-        static_cast<int>(std::floor(formRect.Left * scale)), static_cast<int>(std::floor(formRect.Top * scale)),
-        static_cast<int>(std::ceil(formRect.Right * scale)), static_cast<int>(std::ceil(formRect.Bottom * scale))};
-}
-
 TViewRect TNativeWindow::Impl::FormRectOf(const RECT& device) const {
-    if (scale == 1.0) return TViewRect{device.left, device.top, device.right, device.bottom};
-    // A pixel of margin: a device pixel on a seam belongs to two form pixels.
-    TViewRect r{
-        static_cast<int>(std::floor(device.left / scale)) - 1, static_cast<int>(std::floor(device.top / scale)) - 1,
-        static_cast<int>(std::ceil(device.right / scale)) + 1, static_cast<int>(std::ceil(device.bottom / scale)) + 1};
-    r.Left = std::max(r.Left, 0);
-    r.Top = std::max(r.Top, 0);
-    r.Right = std::min(r.Right, view.ClientWidth());
-    r.Bottom = std::min(r.Bottom, view.ClientHeight());
-    return r;
+    return ViewFormRectOf(TViewRect{device.left, device.top, device.right, device.bottom}, scale, view.ClientWidth(),
+                          view.ClientHeight());
 }
 
 POINT TNativeWindow::Impl::FormPointOf(LPARAM lParam) const {
-    return POINT{static_cast<LONG>(std::floor(GET_X_LPARAM(lParam) / scale)),
-                 static_cast<LONG>(std::floor(GET_Y_LPARAM(lParam) / scale))};
+    POINT p{};
+    int x = 0;
+    int y = 0;
+    ViewFormPointOf(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), scale, x, y);
+    p.x = x;
+    p.y = y;
+    return p;
 }
 
 SIZE TNativeWindow::Impl::DeviceClientSize() const {
-    return SIZE{static_cast<LONG>(std::lround(view.ClientWidth() * scale)),
-                static_cast<LONG>(std::lround(view.ClientHeight() * scale))};
+    return client;
 }
 
-// The monitor's density, or less where the window would not fit its work area.
-void TNativeWindow::Impl::ChooseScale(UINT newDpi, const RECT& work) {
+// At the monitor's density, or smaller where the window would not fit its work area;
+// answers the window's rectangle, frame included.
+RECT TNativeWindow::Impl::Place(UINT newDpi, const RECT& work) {
     dpi = newDpi;
     RECT frame{0, 0, 0, 0};
     AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, dpi);
-    const double room =
-        std::min(static_cast<double>(work.right - work.left - (frame.right - frame.left)) / view.ClientWidth(),
-                 static_cast<double>(work.bottom - work.top - (frame.bottom - frame.top)) / view.ClientHeight());
-    scale = std::max(0.25, std::min(dpi / 96.0, room));
+    const TViewRect margins{-frame.left, -frame.top, frame.right, frame.bottom};
+    const TViewPlacement placement = PlaceView(TViewRect{work.left, work.top, work.right, work.bottom}, margins,
+                                               view.ClientWidth(), view.ClientHeight(), dpi / 96.0);
+    scale = placement.Scale;
+    client = SIZE{placement.Client.Width(), placement.Client.Height()};
     // The store is the window as it is only at one device pixel per form pixel.
-    const bool dense = scale != 1.0;
-    if (dense != view.Layered()) view.SetLayered(dense);
-}
-
-RECT TNativeWindow::Impl::FrameFor(const RECT& work) const {
-    const SIZE client = DeviceClientSize();
-    RECT r{0, 0, client.cx, client.cy};
-    AdjustWindowRectExForDpi(&r, kStyle, FALSE, kExStyle, dpi);
-    const int width = r.right - r.left;
-    const int height = r.bottom - r.top;
-    const int left = work.left + (work.right - work.left - width) / 2;
-    const int top = work.top + (work.bottom - work.top - height) / 2;
-    return RECT{left, top, left + width, top + height};
+    const bool layered = client.cx != view.ClientWidth() || client.cy != view.ClientHeight();
+    if (layered != view.Layered()) view.SetLayered(layered);
+    dense.clear();
+    return RECT{placement.Client.Left - margins.Left, placement.Client.Top - margins.Top,
+                placement.Client.Right + margins.Right, placement.Client.Bottom + margins.Bottom};
 }
 
 void TNativeWindow::Impl::UpdateIcons() {
@@ -131,8 +95,8 @@ void TNativeWindow::Impl::UpdateIcons() {
 
 void TNativeWindow::Impl::Invalidate(const TViewRect& formArea) {
     if (hwnd == nullptr || formArea.IsEmpty()) return;
-    const TViewRect d = DeviceRectOf(formArea);
-    const RECT r{d.Left - 1, d.Top - 1, d.Right + 1, d.Bottom + 1};
+    const TViewRect d = ViewWindowRectOf(formArea, scale);
+    const RECT r{d.Left, d.Top, d.Right, d.Bottom};
     HRGN area = CreateRectRgnIndirect(&r);
     CombineRgn(pending, pending, area, RGN_OR);
     DeleteObject(area);
@@ -236,13 +200,9 @@ void TNativeWindow::Impl::DpiChanged(UINT newDpi, const RECT& suggested) {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
     GetMonitorInfoW(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST), &monitor);
-    ChooseScale(newDpi, monitor.rcWork);
-    dense.clear();
     // Where the system suggests, at the size this density gives.
-    const SIZE client = DeviceClientSize();
-    RECT r{0, 0, client.cx, client.cy};
-    AdjustWindowRectExForDpi(&r, kStyle, FALSE, kExStyle, dpi);
-    SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, r.right - r.left, r.bottom - r.top,
+    const RECT frame = Place(newDpi, monitor.rcWork);
+    SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     UpdateIcons();
     InvalidateRect(hwnd, nullptr, FALSE);
@@ -252,8 +212,10 @@ bool TNativeWindow::Impl::SetCursorAt() {
     POINT at;
     GetCursorPos(&at);
     ScreenToClient(hwnd, &at);
-    const bool hand =
-        view.HandAt(static_cast<int>(std::floor(at.x / scale)), static_cast<int>(std::floor(at.y / scale)));
+    int x = 0;
+    int y = 0;
+    ViewFormPointOf(at.x, at.y, scale, x, y);
+    const bool hand = view.HandAt(x, y);
     SetCursor(LoadCursorW(nullptr, hand ? IDC_HAND : IDC_ARROW));
     return true;
 }
@@ -371,7 +333,7 @@ void TNativeWindow::Impl::Create() {
     wc.hIcon = LoadIconW(module, L"MAINICON");
     wc.lpszClassName = kWindowClass;
     RegisterClassExW(&wc);
-    const std::wstring caption = Widen(view.Caption());
+    const std::wstring caption = Widened(view.Caption());
     CreateWindowExW(kExStyle, kWindowClass, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, view.ClientWidth(),
                     view.ClientHeight(), nullptr, nullptr, module, this);
     if (hwnd == nullptr) return;
@@ -393,8 +355,7 @@ void TNativeWindow::ShowCentred() {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
     GetMonitorInfoW(MonitorFromWindow(impl_->hwnd, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    impl_->ChooseScale(GetDpiForWindow(impl_->hwnd), monitor.rcWork);
-    const RECT frame = impl_->FrameFor(monitor.rcWork);
+    const RECT frame = impl_->Place(GetDpiForWindow(impl_->hwnd), monitor.rcWork);
     SetWindowPos(impl_->hwnd, nullptr, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     impl_->UpdateIcons();

@@ -12,6 +12,28 @@
 
 struct TDoorAccessible;
 
+// Bitmap header of a top-down 32-bit picture: in the form's order (0x00BBGGRR, which bit
+// fields describe directly, so the store goes to the screen unconverted) or in Windows' own
+// (0x00RRGGBB).
+struct TBitFieldsInfo {
+    BITMAPINFOHEADER Header;
+    DWORD Masks[3];
+};
+
+inline TBitFieldsInfo InfoFor(int width, int height, bool formOrder) {
+    TBitFieldsInfo info{};
+    info.Header.biSize = sizeof(BITMAPINFOHEADER);
+    info.Header.biWidth = width;
+    info.Header.biHeight = -height;
+    info.Header.biPlanes = 1;
+    info.Header.biBitCount = 32;
+    info.Header.biCompression = formOrder ? BI_BITFIELDS : BI_RGB;
+    info.Masks[0] = 0x000000FF;
+    info.Masks[1] = 0x0000FF00;
+    info.Masks[2] = 0x00FF0000;
+    return info;
+}
+
 // A popup item's glyph while its menu is up: drawn with its background colour left out.
 struct TMenuGlyph {
     HBITMAP Bitmap = nullptr;
@@ -35,10 +57,8 @@ struct TNativeWindow::Impl {
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
-    void ChooseScale(UINT newDpi, const RECT& work);
-    RECT FrameFor(const RECT& work) const;
+    RECT Place(UINT newDpi, const RECT& work);
     SIZE DeviceClientSize() const;
-    TViewRect DeviceRectOf(const TViewRect& formRect) const;
     TViewRect FormRectOf(const RECT& device) const;
     POINT FormPointOf(LPARAM lParam) const;
     void UpdateIcons();
@@ -56,7 +76,8 @@ struct TNativeWindow::Impl {
     ICalendarView& view;
     HWND hwnd = nullptr;
     UINT dpi = 96;
-    double scale = 1.0;
+    double scale = 1.0;  // device pixels per form pixel
+    SIZE client{0, 0};   // the client area's device pixels
     // Areas the form changed and has not yet seen shown; the rest of an update was uncovered.
     HRGN pending;
     std::vector<std::uint32_t> dense;  // the window at device resolution, when layered
