@@ -39,8 +39,8 @@
 #include WUFFS_SOURCE
 
 #ifdef WINTRELOR_LZW_BASELINE
-void BaselineDecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced,
-                            std::uint8_t fill, const TLZWWarning& warn);
+void BaselineDecodeQuietly(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced,
+                           std::uint8_t fill);
 #endif
 
 namespace {
@@ -102,16 +102,21 @@ double ThreadSeconds() {
 
 using Decoder = std::function<bool(const File&, Bytes& scratch)>;
 
-using LZWFunction = void (*)(TStream&, std::uint8_t*, int, int, bool, std::uint8_t, const TLZWWarning&);
+// A decoder of DecodeLZWImage's shape with its warnings ignored.
+using LZWFunction = void (*)(TStream&, std::uint8_t*, int, int, bool, std::uint8_t);
+
+void DecodeQuietly(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced, std::uint8_t fill) {
+    const TLZWWarning warn = [](TLeniency) {};
+    DecodeLZWImage(stream, pixels, width, height, interlaced, fill, warn);
+}
 
 bool DecodeFrames(const File& f, Bytes& scratch, LZWFunction decode) {
     scratch.resize(std::max<std::size_t>(f.MaxPixels, 1));
-    const TLZWWarning warn = [](const std::string&) {};
     TReadOnlyMemoryStream stream(f.Data.data(), static_cast<std::int64_t>(f.Data.size()));
     for (const FrameData& frame : f.Frames) {
         stream.SetPosition(static_cast<std::int64_t>(frame.Offset));
         try {
-            decode(stream, scratch.data(), frame.Width, frame.Height, frame.Interlaced, 0, warn);
+            decode(stream, scratch.data(), frame.Width, frame.Height, frame.Interlaced, 0);
         } catch (const GIFException&) {
             return false;
         }
@@ -190,9 +195,9 @@ bool DecodeWuffs(const File& f, Bytes& scratch) {
 
 std::map<std::string, Decoder> Decoders() {
     std::map<std::string, Decoder> all;
-    all["ours"] = [](const File& f, Bytes& s) { return DecodeFrames(f, s, &DecodeLZWImage); };
+    all["ours"] = [](const File& f, Bytes& s) { return DecodeFrames(f, s, &DecodeQuietly); };
 #ifdef WINTRELOR_LZW_BASELINE
-    all["base"] = [](const File& f, Bytes& s) { return DecodeFrames(f, s, &BaselineDecodeLZWImage); };
+    all["base"] = [](const File& f, Bytes& s) { return DecodeFrames(f, s, &BaselineDecodeQuietly); };
 #endif
     all["model"] = &DecodeModel;
     all["giflib"] = &DecodeGiflib;

@@ -12,5 +12,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(dirname "$here")
 cmake --build "$build" --target decode_files_bench
 [ -d "$build/decode-set" ] || "$here/decode_set.sh" "$build/decode-set"
+# The conformance set: beside the checkout, or where WINTRELOR_GIF_CORPUS says (as for
+# the tests), for a checkout that lies elsewhere.
+corpus=${WINTRELOR_GIF_CORPUS:-$source_dir/../shared/gif-corpus}
 exec "$build/bin/decode_files_bench" --rounds "$rounds" --pair ours,wuffs --pair ours,giflib --pair model,wuffs "$@" \
-  "$build"/decode-set/* real="$source_dir/../shared/gif-corpus" real="$source_dir/assets/GIF"
+  "$build"/decode-set/* real="$corpus" real="$source_dir/assets/GIF"

@@ -11,10 +11,8 @@
 // A code may straddle any number of sub-blocks. Decoding behaves as if the data
 // began with a clear code, and ends once the frame is full: whatever is left of the
 // data, the end code included, is passed over up to the terminator. The leniencies
-// of codec/Leniencies.h that concern image data are each decided at one place below,
-// which names it.
-#include "codec/LZWDecoder.h"
-
+// of codec/Leniencies.h that concern image data are each decided at one place, below
+// or in TLZWFill (the table's fill and width), which names it.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -25,6 +23,7 @@
 #include <vector>
 
 #include "codec/GIFError.h"
+#include "codec/LZWDecoderInternal.h"
 #include "codec/Leniencies.h"
 #include "codec/StreamPrimitives.h"
 
@@ -69,14 +68,36 @@ std::uint32_t StartOf(TPacked longString) {
 TPacked AsPrior(TPacked string, std::uint32_t length) {
     return (string & kHeadMask) | (TPacked{std::min(length, kHeadBytes)} << kLengthShift);
 }
+// The same for a string as the table holds it (no clear or end code), in fewer steps.
+TPacked PriorOf(TPacked string, std::uint32_t length) {
+    return length > kHeadBytes ? string - (TPacked{1} << kLengthShift) : string;
+}
+// What an entry built on code's string (length indices) links to. (Added, not
+// or-ed: the compiler folds the sum into one instruction, 6 % of the run's
+// instructions on photographic stills, callgrind.)
+std::uint32_t LinkTo(std::uint32_t code, std::uint32_t length) {
+    return code + (std::uint32_t{1} << 20) + (length << 20);
+}
+
+std::uint32_t CodeMask(int width) {
+    return (1u << width) - 1;
+}
+
+// The one place a code is taken from the bit window: width bits (mask) from bit
+// bitPos on, lowest first. Any code of up to 12 bits lies within one 4-byte load.
+std::uint32_t FetchCode(const std::uint8_t* window, int bitPos, std::uint32_t mask) {
+    std::uint32_t bits;
+    std::memcpy(&bits, window + (static_cast<unsigned>(bitPos) >> 3), sizeof bits);
+    return (bits >> (bitPos & 7)) & mask;
+}
 
 }  // namespace
 
 // The string table, kept per thread between frames; its literal slots are set up
 // when the code size changes, since adding entries never touches them.
 struct TLZWTables {
-    static constexpr int kTableSize = TLZWDecoder::kTableSize;
-    // One slot more: once the table is full, the fast loop writes its entries there.
+    static constexpr int kTableSize = TLZWFill::kTableSize;
+    // One slot more: once the table is full, entries go there (see TLZWFill::Settle).
     // Per code: prefix (bits 0-11) | last index (bits 12-19) | length (bits 20-31).
     std::uint32_t LinkOf[kTableSize + 1];
     // Per code, a string of up to seven indices: the indices in all bytes but the top
@@ -84,7 +105,6 @@ struct TLZWTables {
     // one store. A longer one: 8 in the top byte, where the frame holds it in bits
     // 8-39 and its first index in the low byte. 255 for the clear and end codes.
     TPacked StringOf[kTableSize + 1];
-    bool InUse = false;
     int LiteralsFor = -1;  // the minimum code size whose literal slots are set up
 
     // The one place entries are made: slot gets the prior string (priorLink: its code
@@ -99,6 +119,7 @@ struct TLZWTables {
 };
 
 namespace {
+// Idle between frames; a decoder holds it while it decodes.
 thread_local std::unique_ptr<TLZWTables> spareTables;
 
 // The state a run of codes carries from one code to the next.
@@ -108,20 +129,20 @@ struct TRunState {
     int NextFree;
     TPacked PriorString;      // length byte: its length, 7 or 8 when long
     std::uint32_t PriorLink;  // prior code | (its length + 1) << 20
+    std::uint32_t LeftCode;   // see TRunEnd::LeftCode
 };
 
 struct TRunLimits {
     int BitEnd;
     const std::uint8_t* LastAt;  // where the last 8-byte store may start
-    int GrowAt;
-    std::uint8_t* Base;  // the frame's first index
+    int SettleAt;                // see TLZWFill::SettleAt
+    std::uint8_t* Base;          // the frame's first index
 };
 
-// What a run answers besides a code it read but left to the checked path.
-constexpr int kRunNeedsCheck = -1;  // nothing decoded: the next code needs the checked path
-constexpr int kRunDone = -2;        // all codes decoded
-// No code read yet that awaits handling.
-constexpr int kNoCode = -100;
+// How a run of codes ended: all it could decode done, nothing taken (the next code
+// needs the checked path), or at a code it read (TRunState::LeftCode) but left to
+// the checked path.
+enum class TRunEnd { Done, NothingTaken, LeftCode };
 
 // Writes a long string by copying it from where the frame already holds it (from:
 // ending at or before at), 16 bytes at a time where end leaves room, which may write
@@ -148,143 +169,178 @@ void CopyLong(std::uint8_t* at, const std::uint8_t* from, std::uint32_t length, 
 // need a refill or make the table grow, so that those need no test per code, and
 // output room is tested once per eight codes. Stops at a clear or end code, a code
 // beyond the next free slot, or a long string that might not fit, and answers it
-// (read, not handled); otherwise kRunDone, or kRunNeedsCheck when no code qualified.
+// (read, not handled: LeftCode); otherwise Done, or NothingTaken when no code
+// qualified. The state lives in members of a local object, so that it stays in
+// registers.
 // Measured against the checked loop alone (decode bench, 15 paired rounds): 2.0x
 // faster on photographic stills and animations, 1.3x on the calendar's pictures,
-// 1.07x on the small test-suite files.
+// 1.07x on the small test-suite files; in instructions (callgrind): 1.6x fewer on
+// the real files (conformance set and calendar), 2.1x on the generated set.
 template <int Width, bool Full>
-int RunCodes(TLZWTables* tables, const std::uint8_t* window, TRunState& state, const TRunLimits& limits) {
-    constexpr std::uint32_t kMask = (1u << Width) - 1;
-    int bitPos = state.BitPos;
-    // Codes that end before the last valid bit, as the checked path reads them.
-    int left = (limits.BitEnd - 1 - bitPos) / Width;
-    if constexpr (!Full) left = std::min(left, limits.GrowAt - 1 - state.NextFree);
-    if (left <= 0) return kRunNeedsCheck;
-    const std::uint8_t* const lastAt = limits.LastAt;
-    std::uint8_t* at = state.At;
-    // The prior string keeps in its length byte how many of its indices the word
-    // holds, 7 for a long one, so that extending it needs no test.
-    TPacked priorString = state.PriorString;
-    std::uint32_t priorLink = state.PriorLink;
-    std::size_t nextFree = static_cast<std::size_t>(state.NextFree);
-    std::uint8_t* const base = limits.Base;
-    // Where the prior string starts (it ends at at).
-    const std::uint8_t* priorAt = at - ((priorLink >> 20) - 1);
+class TRun {
+public:
+    TRun(TLZWTables* tables, const std::uint8_t* window, const TRunState& state, const TRunLimits& limits)
+        : tables_(tables),
+          window_(window),
+          base_(limits.Base),
+          lastAt_(limits.LastAt),
+          at_(state.At),
+          priorString_(state.PriorString),
+          priorLink_(state.PriorLink),
+          nextFree_(static_cast<std::size_t>(state.NextFree)),
+          priorAt_(at_ - ((priorLink_ >> 20) - 1)),
+          bitPos_(state.BitPos),
+          group_(window + (static_cast<unsigned>(bitPos_) >> 3)),
+          startBit_(bitPos_ & 7) {}
 
-    // The entry for the prior string followed by first.
-    auto add = [&](std::uint8_t first) __attribute__((always_inline)) {
-        tables->Add(nextFree, priorLink, priorString, first, static_cast<std::uint32_t>(priorAt - base));
-        ++nextFree;
-    };
-    auto advance = [&](std::uint32_t code, TPacked string, std::uint32_t length) __attribute__((always_inline)) {
-        priorAt = at;
-        at += length;
-        priorString = length > kHeadBytes ? string - (TPacked{1} << kLengthShift) : string;
-        priorLink = code + (std::uint32_t{1} << 20) + (length << 20);
-    };
-    // A long string is taken only if reserve bytes stay free after it up to lastAt.
-    auto takeLong = [&](std::uint32_t code, TPacked string, std::ptrdiff_t reserve) __attribute__((always_inline)) {
-        if (string == kSpecialString) return false;
-        const std::uint32_t length = tables->LinkOf[code] >> 20;
-        if (std::ptrdiff_t{length} > (lastAt - at) - reserve) return false;
-        CopyLong(at, base + StartOf(string), length, false, lastAt + 8);
-        if constexpr (!Full) add(static_cast<std::uint8_t>(string));
-        advance(code, string, length);
-        return true;
-    };
-    // The slot being defined: the prior string and its own first index. Its entry
-    // is added first, so that it then reads like any other.
-    auto takeNew = [&](std::uint32_t code, std::ptrdiff_t reserve) __attribute__((always_inline)) {
-        if (code > nextFree) return false;
-        const std::uint32_t length = priorLink >> 20;
-        if (length > kHeadBytes && std::ptrdiff_t{length} > (lastAt - at) - reserve) return false;
-        add(static_cast<std::uint8_t>(priorString));
-        const TPacked string = tables->StringOf[code];
-        if (length > kHeadBytes)
-            CopyLong(at, base + StartOf(string), length, true, lastAt + 8);
-        else
-            std::memcpy(at, &string, sizeof string);
-        advance(code, string, length);
-        return true;
-    };
-    auto take = [&](std::uint32_t code, std::ptrdiff_t reserve) __attribute__((always_inline)) {
-        if constexpr (!Full) {
-            if (code >= nextFree) [[unlikely]]
-                return takeNew(code, reserve);
-        }
-        const TPacked string = tables->StringOf[code];
-        const auto length = static_cast<std::uint32_t>(string >> kLengthShift);
-        if (length > kHeadBytes) [[unlikely]]
-            return takeLong(code, string, reserve);
-        std::memcpy(at, &string, sizeof string);
-        if constexpr (!Full) add(static_cast<std::uint8_t>(string));
-        advance(code, string, length);
-        return true;
-    };
-
-    int result = kRunDone;
-    // Eight codes fill whole bytes, so within a group each code's place is fixed but
-    // for the bit the run started at.
-    const std::uint8_t* group = window + (static_cast<unsigned>(bitPos) >> 3);
-    const int startBit = bitPos & 7;
-    constexpr int kGroup = 8;
-    // Room for a group: each code starts at most kHeadBytes after the one before.
-    constexpr std::ptrdiff_t kGroupRoom = kHeadBytes * (kGroup - 1);
-    auto step = [&](auto k, std::uint32_t code) __attribute__((always_inline)) {
-        // After a long string, room for the rest of the group; the last one may fill
-        // the buffer, as the next group tests again.
-        constexpr std::ptrdiff_t kReserve =
-            decltype(k)::value + 1 < kGroup ? kHeadBytes * (kGroup - 2 - decltype(k)::value) : -8;
-        if (take(code, kReserve)) [[likely]]
-            return true;
-        result = static_cast<int>(code);
-        bitPos = static_cast<int>(group - window) * 8 + startBit + (decltype(k)::value + 1) * Width;
-        return false;
-    };
-    // Four codes at most 48 bits wide and starting within a byte come from one load.
-    auto quarter = [&](auto h) __attribute__((always_inline)) {
-        constexpr int kFirst = decltype(h)::value * 4;
-        constexpr int kByte = kFirst * Width / 8;
-        std::uint64_t bits;
-        std::memcpy(&bits, group + kByte, sizeof bits);
-        bits >>= startBit;
-        return [&]<int... K>(std::integer_sequence<int, K...>) __attribute__((always_inline)) {
-            return (step(std::integral_constant<int, kFirst + K>{},
-                         static_cast<std::uint32_t>(bits >> ((kFirst + K) * Width - 8 * kByte)) & kMask) &&
-                    ...);
-        }
-        (std::make_integer_sequence<int, 4>{});
-    };
-    for (; left >= kGroup && lastAt - at >= kGroupRoom; left -= kGroup) {
-        const bool whole = quarter(std::integral_constant<int, 0>{}) && quarter(std::integral_constant<int, 1>{});
-        if (!whole) {
-            left = -1;
-            break;
-        }
-        group += Width;
-    }
-    if (left >= 0) {
-        bitPos = static_cast<int>(group - window) * 8 + startBit;
-        for (; left > 0 && at <= lastAt; --left) {
-            std::uint32_t bits;
-            std::memcpy(&bits, window + (static_cast<unsigned>(bitPos) >> 3), sizeof bits);
-            const std::uint32_t code = (bits >> (bitPos & 7)) & kMask;
-            bitPos += Width;
-            if (!take(code, -8)) [[unlikely]] {
-                result = static_cast<int>(code);
+    // Decodes left codes at most.
+    [[gnu::always_inline]] TRunEnd Decode(int left, TRunState& state) {
+        for (; left >= kGroup && lastAt_ - at_ >= kGroupRoom; left -= kGroup) {
+            const bool whole = Quarter<0>() && Quarter<1>();
+            if (!whole) {
+                left = -1;
                 break;
             }
+            group_ += Width;
         }
+        if (left >= 0) {
+            bitPos_ = static_cast<int>(group_ - window_) * 8 + startBit_;
+            for (; left > 0 && at_ <= lastAt_; --left) {
+                const std::uint32_t code = FetchCode(window_, bitPos_, kMask);
+                bitPos_ += Width;
+                if (!Take(code, -8)) [[unlikely]] {
+                    result_ = TRunEnd::LeftCode;
+                    leftCode_ = code;
+                    break;
+                }
+            }
+        }
+        return Finish(state);
     }
-    state.At = at;
-    state.BitPos = bitPos;
-    state.NextFree = static_cast<int>(nextFree);
-    state.PriorString = priorString;
-    state.PriorLink = priorLink;
-    return result;
+
+private:
+    static constexpr std::uint32_t kMask = (1u << Width) - 1;
+    // Eight codes fill whole bytes, so within a group each code's place is fixed but
+    // for the bit the run started at.
+    static constexpr int kGroup = 8;
+    // Room for a group: each code starts at most kHeadBytes after the one before.
+    static constexpr std::ptrdiff_t kGroupRoom = kHeadBytes * (kGroup - 1);
+
+    [[gnu::always_inline]] TRunEnd Finish(TRunState& state) {
+        state = {at_, bitPos_, static_cast<int>(nextFree_), priorString_, priorLink_, leftCode_};
+        return result_;
+    }
+
+    // Four codes at most 48 bits wide and starting within a byte come from one load.
+    template <int H>
+    [[gnu::always_inline]] bool Quarter() {
+        constexpr int kFirst = H * 4;
+        constexpr int kByte = kFirst * Width / 8;
+        std::uint64_t bits;
+        std::memcpy(&bits, group_ + kByte, sizeof bits);
+        bits >>= startBit_;
+        auto code = [&](int k) { return static_cast<std::uint32_t>(bits >> (k * Width - 8 * kByte)) & kMask; };
+        return Step<kFirst>(code(kFirst)) && Step<kFirst + 1>(code(kFirst + 1)) && Step<kFirst + 2>(code(kFirst + 2)) &&
+               Step<kFirst + 3>(code(kFirst + 3));
+    }
+
+    // Code K of the group.
+    template <int K>
+    [[gnu::always_inline]] bool Step(std::uint32_t code) {
+        // After a long string, room for the rest of the group; the last one may fill
+        // the buffer, as the next group tests again.
+        constexpr std::ptrdiff_t kReserve = K + 1 < kGroup ? kHeadBytes * (kGroup - 2 - K) : -8;
+        if (Take(code, kReserve)) [[likely]]
+            return true;
+        result_ = TRunEnd::LeftCode;
+        leftCode_ = code;
+        bitPos_ = static_cast<int>(group_ - window_) * 8 + startBit_ + (K + 1) * Width;
+        return false;
+    }
+
+    [[gnu::always_inline]] bool Take(std::uint32_t code, std::ptrdiff_t reserve) {
+        if constexpr (!Full) {
+            if (code >= nextFree_) [[unlikely]]
+                return TakeNew(code, reserve);
+        }
+        const TPacked string = tables_->StringOf[code];
+        const auto length = static_cast<std::uint32_t>(string >> kLengthShift);
+        if (length > kHeadBytes) [[unlikely]]
+            return TakeLong(code, string, reserve);
+        std::memcpy(at_, &string, sizeof string);
+        if constexpr (!Full) Add(static_cast<std::uint8_t>(string));
+        Advance(code, string, length);
+        return true;
+    }
+
+    // A long string is taken only if reserve bytes stay free after it up to lastAt_.
+    [[gnu::always_inline]] bool TakeLong(std::uint32_t code, TPacked string, std::ptrdiff_t reserve) {
+        if (string == kSpecialString) return false;
+        const std::uint32_t length = tables_->LinkOf[code] >> 20;
+        if (std::ptrdiff_t{length} > (lastAt_ - at_) - reserve) return false;
+        CopyLong(at_, base_ + StartOf(string), length, false, lastAt_ + 8);
+        if constexpr (!Full) Add(static_cast<std::uint8_t>(string));
+        Advance(code, string, length);
+        return true;
+    }
+
+    // The slot being defined: the prior string and its own first index. Its entry
+    // is added first, so that it then reads like any other.
+    [[gnu::always_inline]] bool TakeNew(std::uint32_t code, std::ptrdiff_t reserve) {
+        if (code > nextFree_) return false;
+        const std::uint32_t length = priorLink_ >> 20;
+        if (length > kHeadBytes && std::ptrdiff_t{length} > (lastAt_ - at_) - reserve) return false;
+        Add(static_cast<std::uint8_t>(priorString_));
+        const TPacked string = tables_->StringOf[code];
+        if (length > kHeadBytes)
+            CopyLong(at_, base_ + StartOf(string), length, true, lastAt_ + 8);
+        else
+            std::memcpy(at_, &string, sizeof string);
+        Advance(code, string, length);
+        return true;
+    }
+
+    // The entry for the prior string followed by first.
+    [[gnu::always_inline]] void Add(std::uint8_t first) {
+        tables_->Add(nextFree_, priorLink_, priorString_, first, static_cast<std::uint32_t>(priorAt_ - base_));
+        ++nextFree_;
+    }
+
+    [[gnu::always_inline]] void Advance(std::uint32_t code, TPacked string, std::uint32_t length) {
+        priorAt_ = at_;
+        at_ += length;
+        priorString_ = PriorOf(string, length);
+        priorLink_ = LinkTo(code, length);
+    }
+
+    TLZWTables* const tables_;
+    const std::uint8_t* const window_;
+    std::uint8_t* const base_;  // the frame's first index
+    const std::uint8_t* const lastAt_;
+    std::uint8_t* at_;
+    // The prior string keeps in its length byte how many of its indices the word
+    // holds, 7 for a long one, so that extending it needs no test.
+    TPacked priorString_;
+    std::uint32_t priorLink_;
+    std::size_t nextFree_;
+    const std::uint8_t* priorAt_;  // where the prior string starts (it ends at at_)
+    int bitPos_;
+    const std::uint8_t* group_;
+    const int startBit_;
+    TRunEnd result_ = TRunEnd::Done;
+    std::uint32_t leftCode_ = 0;
+};
+
+template <int Width, bool Full>
+TRunEnd RunCodes(TLZWTables* tables, const std::uint8_t* window, TRunState& state, const TRunLimits& limits) {
+    // Codes that end before the last valid bit, as the checked path reads them.
+    int left = (limits.BitEnd - 1 - state.BitPos) / Width;
+    if constexpr (!Full) left = std::min(left, limits.SettleAt - 1 - state.NextFree);
+    if (left <= 0) return TRunEnd::NothingTaken;
+    return TRun<Width, Full>(tables, window, state, limits).Decode(left, state);
 }
 
-using TRunCodes = int (*)(TLZWTables*, const std::uint8_t*, TRunState&, const TRunLimits&);
+using TRunCodes = TRunEnd (*)(TLZWTables*, const std::uint8_t*, TRunState&, const TRunLimits&);
 
 // Narrower codes last too few codes after each clear to pay for a loop of their own.
 constexpr int kMinRunWidth = 6;
@@ -302,8 +358,7 @@ constexpr TRunCodes kRunCodesFull = &RunCodes<12, true>;
 }  // namespace
 
 TLZWDecoder::~TLZWDecoder() {
-    tables_->InUse = false;
-    if (ownTables_) delete tables_;
+    if (!spareTables) spareTables = std::move(tables_);
 }
 
 TLZWDecoder::TLZWDecoder(TStream& stream, int minCodeSize, std::uint8_t fill, const TLZWWarning& warn)
@@ -313,54 +368,40 @@ TLZWDecoder::TLZWDecoder(TStream& stream, int minCodeSize, std::uint8_t fill, co
       fill_(fill),
       clearCode_(1 << minCodeSize),
       endCode_(clearCode_ + 1),
-      codeWidth_(minCodeSize + 1),
-      widthLimit_(2 * clearCode_),
-      nextFree_(clearCode_ + 2) {
+      table_(TLZWFill::Cleared(minCodeSize)),
+      tables_(spareTables ? std::move(spareTables) : std::make_unique<TLZWTables>()) {
     std::memset(byteWindow_, 0, sizeof byteWindow_);
-    // A warning handler may load another picture while this one decodes: that
-    // nested decoder gets tables of its own.
-    if (!spareTables) spareTables = std::make_unique<TLZWTables>();
-    if (spareTables->InUse) {
-        tables_ = new TLZWTables;
-        ownTables_ = true;
-    } else {
-        tables_ = spareTables.get();
-    }
-    tables_->InUse = true;
-    linkOf_ = tables_->LinkOf;
-    stringOf_ = tables_->StringOf;
     // Entries are only ever added above the end code, so the literals set here hold
     // for the whole frame, and for the next frames of the same code size that use
-    // these tables. Slots above the end code count as filled only below nextFree_;
+    // these tables. Slots above the end code count as filled only below NextFree;
     // whatever they held before is never read.
-    if (tables_->LiteralsFor == minCodeSize) return;
-    tables_->LiteralsFor = minCodeSize;
+    TLZWTables& tables = *tables_;
+    if (tables.LiteralsFor == minCodeSize) return;
+    tables.LiteralsFor = minCodeSize;
     for (int code = 0; code < clearCode_; ++code) {
-        linkOf_[code] = Link(0, code, 1);
-        stringOf_[code] = static_cast<std::uint8_t>(code) | (TPacked{1} << kLengthShift);
+        tables.LinkOf[code] = Link(0, code, 1);
+        tables.StringOf[code] = static_cast<std::uint8_t>(code) | (TPacked{1} << kLengthShift);
     }
     // The clear and end codes read as empty entries (prefix 0, suffix 0): two indices
     // 0 when followed.
     for (int code = clearCode_; code <= endCode_; ++code) {
-        linkOf_[code] = Link(0, 0, 2);
-        stringOf_[code] = kSpecialString;
+        tables.LinkOf[code] = Link(0, 0, 2);
+        tables.StringOf[code] = kSpecialString;
     }
 }
 
 int TLZWDecoder::PrefixOf(int code) const {
-    return code >= nextFree_ ? 0 : static_cast<int>(linkOf_[code] & 0xFFF);
+    return code >= table_.NextFree ? 0 : static_cast<int>(tables_->LinkOf[code] & 0xFFF);
 }
 
 int TLZWDecoder::SuffixOf(int code) const {
-    return code >= nextFree_ ? 0 : static_cast<int>((linkOf_[code] >> 12) & 0xFF);
+    return code >= table_.NextFree ? 0 : static_cast<int>((tables_->LinkOf[code] >> 12) & 0xFF);
 }
 
 void TLZWDecoder::ResetTable() {
-    // Slots from nextFree_ on read as empty, so lowering it empties them.
+    // Slots from NextFree on read as empty, so lowering it empties them.
     irregular_ = false;
-    codeWidth_ = minCodeSize_ + 1;
-    widthLimit_ = 2 * clearCode_;
-    nextFree_ = clearCode_ + 2;
+    table_ = TLZWFill::Cleared(minCodeSize_);
     stackTop_ = 0;
 }
 
@@ -380,7 +421,7 @@ bool TLZWDecoder::Refill() {
         // Leniency SubBlockBeyondStream.
         const std::int64_t left = stream_.Size() - stream_.Position();
         if (length > left) {
-            warn_(LeniencyWarning(TLeniency::SubBlockBeyondStream));
+            warn_(TLeniency::SubBlockBeyondStream);
             cutShort_ = true;
             length = static_cast<std::uint8_t>(left);
         }
@@ -401,18 +442,17 @@ int TLZWDecoder::TakeCode(int width) {
         if (Refill()) continue;
         if (terminatorRead_) {
             // Leniency DataEndsEarly.
-            if (!underRun_) warn_(LeniencyWarning(TLeniency::DataEndsEarly));
+            if (!underRun_) warn_(TLeniency::DataEndsEarly);
         } else if (!cutShort_) {
             // Leniency StreamEndsInImageData: the stream ended where a length byte was due.
-            warn_(LeniencyWarning(TLeniency::StreamEndsInImageData));
+            warn_(TLeniency::StreamEndsInImageData);
             cutShort_ = true;
         }
         underRun_ = true;
+        stop_ = TLZWStop::DataEnded;
         return -1;
     }
-    std::uint32_t bits;
-    std::memcpy(&bits, byteWindow_ + (bitPos_ >> 3), sizeof bits);
-    const int code = static_cast<int>((bits >> (bitPos_ & 7)) & ((1u << width) - 1));
+    const auto code = static_cast<int>(FetchCode(byteWindow_, bitPos_, CodeMask(width)));
     bitPos_ += width;
     return code;
 }
@@ -424,73 +464,61 @@ void TLZWDecoder::SkipToTerminator() {
 
 // Leniency CircularEntry: an expansion longer than the stack can only come from a
 // cycle in the table; the frame ends there, as if its data had.
-int TLZWDecoder::Damaged() {
-    damaged_ = true;
-    return kDamaged;
+bool TLZWDecoder::Damaged() {
+    stop_ = TLZWStop::Damaged;
+    return false;
 }
 
-// Clear and end codes. Answers a negative value or leaves one index on the stack.
-int TLZWDecoder::ExpandSpecial(int code) {
+// Clear and end codes. Leaves one index on the stack unless decoding stops.
+bool TLZWDecoder::ExpandSpecial(int code) {
     if (code == clearCode_) {
         ResetTable();
-        do code = TakeCode(codeWidth_);
+        do code = TakeCode(table_.CodeWidth);
         while (code == clearCode_);
         // Leniency CodeAfterClearAsIndex.
-        if (code < 0) return code;
+        if (code < 0) return false;
         firstIndex_ = priorCode_ = code;
         indexStack_[stackTop_++] = static_cast<std::uint8_t>(code);
         ++produced_;
         // Entries built on anything but a literal do not hold what the frame shows:
         // the stack, which follows the table, decodes them until the next clear.
         if (code >= clearCode_) irregular_ = true;
-        // Leniency MinCodeSizeBelow2: the first code adds no entry, but the width grows
-        // already if the first free slot reaches 2^width (code sizes 0 and 1).
-        GrowIfDue();
-        return code;
+        table_.FirstCodeTaken();
+        return true;
     }
     SkipToTerminator();
-    return kEndCode;
+    stop_ = TLZWStop::EndCode;
+    return false;
 }
 
 void TLZWDecoder::AddEntry(std::uint32_t start) {
-    // Leniency FullTableWithoutClear: codes go on at 12 bits until a clear code.
-    if (nextFree_ >= kTableSize) return;
     std::uint32_t priorLength = 2;
     TPacked prior = AsPrior(0, priorLength);
-    if (priorCode_ >= nextFree_) {
+    if (priorCode_ >= table_.NextFree) {
         // The prior code names an empty slot: the entry's string is not known yet.
         irregular_ = true;
     } else {
-        priorLength = linkOf_[priorCode_] >> 20;
-        prior = AsPrior(stringOf_[priorCode_], priorLength);
+        priorLength = tables_->LinkOf[priorCode_] >> 20;
+        prior = AsPrior(tables_->StringOf[priorCode_], priorLength);
     }
-    tables_->Add(static_cast<std::size_t>(nextFree_), Link(priorCode_, 0, priorLength + 1), prior,
+    tables_->Add(static_cast<std::size_t>(table_.NextFree), Link(priorCode_, 0, priorLength + 1), prior,
                  static_cast<std::uint8_t>(firstIndex_), start - priorLength);
-    ++nextFree_;
-    GrowIfDue();
-}
-
-void TLZWDecoder::GrowIfDue() {
-    if (nextFree_ >= widthLimit_ && widthLimit_ < kTableSize) {
-        widthLimit_ *= 2;
-        ++codeWidth_;
-    }
+    table_.EntryAdded();
 }
 
 // Reads one code and pushes its expansion (first index on top). Called only with
 // an empty stack.
-int TLZWDecoder::Expand() {
-    const int code = TakeCode(codeWidth_);
-    if (code < 0) return code;
-    return ExpandValue(code);
+bool TLZWDecoder::Expand() {
+    const int code = TakeCode(table_.CodeWidth);
+    return code >= 0 && ExpandValue(code);
 }
 
-int TLZWDecoder::ExpandValue(int code) {
+bool TLZWDecoder::ExpandValue(int code) {
     if (code == clearCode_ || code == endCode_) return ExpandSpecial(code);
     const int incoming = code;
     int top = stackTop_;
     // Leniency CodeBeyondNextFree: taken as the slot being defined.
-    if (code >= nextFree_) {
+    if (code >= table_.NextFree) {
         indexStack_[top++] = static_cast<std::uint8_t>(firstIndex_);
         code = priorCode_;
     }
@@ -509,14 +537,11 @@ int TLZWDecoder::ExpandValue(int code) {
     stackTop_ = top;
     AddEntry(start);
     priorCode_ = incoming;
-    return 0;
+    return true;
 }
 
 int TLZWDecoder::NextIndex() {
-    if (stackTop_ == 0) {
-        const int result = Expand();
-        if (result < 0) return result;
-    }
+    if (stackTop_ == 0 && !Expand()) return kStopped;
     return indexStack_[--stackTop_];
 }
 
@@ -532,8 +557,8 @@ int TLZWDecoder::DrainStack(std::uint8_t* out, int count) {
 // done, the table is well formed, its prior code is filled, and the first index is
 // that of the prior string (not so right after a clear followed by the end code).
 bool TLZWDecoder::CanWriteDirect() const {
-    return !clearPending_ && !irregular_ && priorCode_ < nextFree_ &&
-           static_cast<std::uint8_t>(stringOf_[priorCode_]) == static_cast<std::uint8_t>(firstIndex_);
+    return !clearPending_ && !irregular_ && priorCode_ < table_.NextFree &&
+           static_cast<std::uint8_t>(tables_->StringOf[priorCode_]) == static_cast<std::uint8_t>(firstIndex_);
 }
 
 // The same values as NextIndex, many at a time: straight into place while the table
@@ -553,192 +578,192 @@ int TLZWDecoder::FillRun(std::uint8_t* out, int count) {
         }
     } fillRest{out, written, count, fill_};
     while (written < count) {
-        int code = kNoCode;
+        bool codeRead = false;
+        int code = 0;
         if (CanWriteDirect()) {
             const TDirectStop stop = WriteDirect(out, written, count);
             written = stop.Written;
-            if (stop.Ended || written >= count) break;
+            if (stop.Kind == TDirectStop::TKind::DataEnded || written >= count) break;
+            codeRead = stop.Kind == TDirectStop::TKind::LeftCode;
             code = stop.Code;
         }
         // Clear and end codes, damaged tables, strings that do not fit and the last
         // few indices of a run go through the stack.
-        if (code == kNoCode) code = TakeCode(codeWidth_);
-        if (code < 0 || ExpandValue(code) < 0) break;
+        if (!codeRead) code = TakeCode(table_.CodeWidth);
+        if (code < 0 || !ExpandValue(code)) break;
         written += DrainStack(out + written, count - written);
     }
     return written;
 }
 
-// Writes codes straight into place from out + written: a short string with one
-// 8-byte store, a longer one copied from where the frame holds it already.
-// Stretches of codes that can reach no refill and no table growth go through
-// RunCodes, made for their code width, with fewer tests per code. Stops, with the
-// members up to date, once fewer than 8 bytes are left before out + count, at the
-// end of the data, or at a code only the stack handles (answered, read but not
-// handled). Measured on the 99 real files of the decode bench (test suite and
-// calendar, 15 paired rounds): 1.7x faster overall, 4.5x on the calendar's
-// pictures, than decoding through the stack alone.
-TLZWDecoder::TDirectStop TLZWDecoder::WriteDirect(std::uint8_t* out, int written, int count) {
-    std::uint8_t* at = out + written;
-    std::uint8_t* const end = out + count;
-    if (end - at < 8) return {written, kNoCode, false};
-    // Short strings are stored 8 bytes at a time, so the loop keeps 8 bytes clear.
-    std::uint8_t* const lastAt = end - 8;
-    // The hot state lives in locals: stores through out may alias any member. One
-    // base for both tables keeps a register free.
-    TLZWTables* const tables = tables_;
-    const std::uint8_t* const window = byteWindow_;
-    std::uint8_t* const base = frameBase_;
-    int bitPos = bitPos_, bitEnd = bitEnd_, codeWidth = codeWidth_, widthLimit = widthLimit_;
-    int nextFree = nextFree_;
-    // The prior string as new entries extend it, and its code with its length + 1,
-    // as an entry built on it links to it (few registers are left: both share one).
-    const std::uint32_t startLength = tables->LinkOf[priorCode_] >> 20;
-    TPacked priorString = AsPrior(tables->StringOf[priorCode_], startLength);
-    std::uint32_t priorLink = static_cast<std::uint32_t>(priorCode_) | ((startLength + 1) << 20);
+// Writes codes straight into place: a short string with one 8-byte store, a longer
+// one copied from where the frame holds it already. Stretches of codes that can
+// reach no refill and no table growth go through RunCodes, made for their code
+// width, with fewer tests per code. The hot state lives here, in locals of
+// WriteDirect: stores through the frame may alias any member of the decoder. Every
+// step is inlined, so that the object never leaves registers (one step left out of
+// line cost the direct writer 11 % more instructions on the real files, callgrind).
+class TLZWDecoder::TDirectWriter {
+public:
+    using TKind = TDirectStop::TKind;
+
+    [[gnu::always_inline]] TDirectWriter(TLZWDecoder& decoder, std::uint8_t* out, int written, int count)
+        : decoder_(decoder),
+          tables_(decoder.tables_.get()),
+          window_(decoder.byteWindow_),
+          base_(decoder.frameBase_),
+          out_(out),
+          end_(out + count),
+          lastAt_(end_ - 8),
+          at_(out + written),
+          bitPos_(decoder.bitPos_),
+          bitEnd_(decoder.bitEnd_),
+          fill_(decoder.table_) {
+        // The prior string as new entries extend it, and its code with its length + 1,
+        // as an entry built on it links to it (few registers are left: both share one).
+        const std::uint32_t startLength = tables_->LinkOf[decoder.priorCode_] >> 20;
+        priorString_ = AsPrior(tables_->StringOf[decoder.priorCode_], startLength);
+        priorLink_ = LinkTo(static_cast<std::uint32_t>(decoder.priorCode_), startLength);
+        DeriveLimits();
+    }
+
+    [[gnu::always_inline]] TDirectStop Run() {
+        while (at_ <= lastAt_) {
+            int code = 0;
+            const TNext next = NextCode(code);
+            if (next == TNext::RunDone) continue;
+            if (next == TNext::DataEnded) return StopAt(TKind::DataEnded, 0);
+            if (!TakeString(code)) return StopAt(TKind::LeftCode, code);
+        }
+        return StopAt(TKind::BetweenCodes, 0);
+    }
+
+private:
+    enum class TNext { Code, RunDone, DataEnded };
 
     // Limits derived from the width and the table's fill, so that each code needs one
-    // test for each of them: where the table next needs attention (a wider code, a
-    // full table, or once full after every entry, which then goes to the spare slot),
-    // and the loop made for the width.
-    std::uint32_t mask = 0;
-    int bitLimit = 0;
-    int growAt = 0;
-    TRunCodes runCodes = nullptr;
-    auto deriveLimits = [&] {
-        mask = (1u << codeWidth) - 1;
-        bitLimit = bitEnd - codeWidth;
-        growAt = nextFree >= kTableSize ? kTableSize + 1 : std::min(widthLimit, int{kTableSize});
-        runCodes = nextFree >= kTableSize ? kRunCodesFull : kRunCodes[codeWidth];
-    };
-    deriveLimits();
-    auto store = [&] {
-        produced_ = static_cast<std::uint32_t>(at - base);
-        bitPos_ = bitPos;
-        codeWidth_ = codeWidth;
-        widthLimit_ = widthLimit;
-        nextFree_ = nextFree;
-        priorCode_ = static_cast<int>(priorLink & 0xFFF);
-        firstIndex_ = static_cast<std::uint8_t>(priorString);
-    };
-    auto stopAt = [&](int code, bool ended) {
-        store();
-        return TDirectStop{static_cast<int>(at - out), code, ended};
-    };
+    // test for each of them: where the table next needs attention, and the loop made
+    // for the width.
+    [[gnu::always_inline]] void DeriveLimits() {
+        mask_ = CodeMask(fill_.CodeWidth);
+        bitLimit_ = bitEnd_ - fill_.CodeWidth;
+        settleAt_ = fill_.SettleAt();
+        runCodes_ = fill_.Full() ? kRunCodesFull : kRunCodes[fill_.CodeWidth];
+    }
+
+    // Brings the decoder's members up to date.
+    [[gnu::always_inline]] TDirectStop StopAt(TKind kind, int code) {
+        decoder_.produced_ = static_cast<std::uint32_t>(at_ - base_);
+        decoder_.bitPos_ = bitPos_;
+        decoder_.table_ = fill_;
+        decoder_.priorCode_ = static_cast<int>(priorLink_ & 0xFFF);
+        decoder_.firstIndex_ = static_cast<std::uint8_t>(priorString_);
+        return TDirectStop{static_cast<int>(at_ - out_), kind, code};
+    }
 
     // The next code: runs of codes through their loop while it has one, single codes
     // from the window, and through TakeCode where a code may reach the next sub-block.
-    // kRunDone when a run decoded all it could.
-    auto nextCode = [&]() __attribute__((always_inline)) {
-        if (bitPos >= bitLimit) [[unlikely]] {
-            store();
-            const int code = TakeCode(codeWidth);
-            bitPos = bitPos_;
-            bitEnd = bitEnd_;
-            bitLimit = bitEnd - codeWidth;
-            return code;
+    [[gnu::always_inline]] TNext NextCode(int& code) {
+        if (bitPos_ >= bitLimit_) [[unlikely]] {
+            StopAt(TKind::BetweenCodes, 0);
+            code = decoder_.TakeCode(fill_.CodeWidth);
+            bitPos_ = decoder_.bitPos_;
+            bitEnd_ = decoder_.bitEnd_;
+            bitLimit_ = bitEnd_ - fill_.CodeWidth;
+            return code < 0 ? TNext::DataEnded : TNext::Code;
         }
-        int code = kRunNeedsCheck;
-        if (runCodes != nullptr) {
-            TRunState run{at, bitPos, nextFree, priorString, priorLink};
-            code = runCodes(tables, window, run, TRunLimits{bitEnd, lastAt, growAt, base});
-            at = run.At;
-            bitPos = run.BitPos;
-            nextFree = run.NextFree;
-            priorString = run.PriorString;
-            priorLink = run.PriorLink;
+        TRunEnd run = TRunEnd::NothingTaken;
+        TRunState state{at_, bitPos_, fill_.NextFree, priorString_, priorLink_, 0};
+        if (runCodes_ != nullptr) {
+            run = runCodes_(tables_, window_, state, TRunLimits{bitEnd_, lastAt_, settleAt_, base_});
+            at_ = state.At;
+            bitPos_ = state.BitPos;
+            fill_.NextFree = state.NextFree;
+            priorString_ = state.PriorString;
+            priorLink_ = state.PriorLink;
         }
-        if (code == kRunNeedsCheck) {
-            std::uint32_t bits;
-            std::memcpy(&bits, window + (static_cast<unsigned>(bitPos) >> 3), sizeof bits);
-            code = static_cast<int>((bits >> (bitPos & 7)) & mask);
-            bitPos += codeWidth;
+        if (run == TRunEnd::Done) return TNext::RunDone;
+        if (run == TRunEnd::LeftCode) {
+            code = static_cast<int>(state.LeftCode);
+        } else {
+            code = static_cast<int>(FetchCode(window_, bitPos_, mask_));
+            bitPos_ += fill_.CodeWidth;
         }
-        return code;
-    };
-    // A clear code followed by a literal, as some encoders write them all the time,
-    // is taken here as the stack would take it; clear codes in a row act as one.
-    // False when the literal is not in the window yet or is no literal. Measured
-    // against leaving every clear to the stack (decode bench, 7 paired rounds): 2.6x
-    // and 2.4x faster on the real files many-clears.gif and double-clears.gif, which
-    // clear every few codes; within noise on the other 97.
-    auto restartAfterClear = [&] {
-        const int width = minCodeSize_ + 1;
-        int literal = clearCode_;
-        int pos = bitPos;
-        for (; literal == clearCode_ && pos + width < bitEnd; pos += width) {
-            std::uint32_t bits;
-            std::memcpy(&bits, window + (static_cast<unsigned>(pos) >> 3), sizeof bits);
-            literal = static_cast<int>((bits >> (pos & 7)) & ((1u << width) - 1));
-        }
-        if (literal >= clearCode_) return false;
-        bitPos = pos;
-        nextFree = clearCode_ + 2;
-        codeWidth = width;
-        widthLimit = 2 * clearCode_;
-        // As ExpandSpecial (leniency MinCodeSizeBelow2): code sizes 0 and 1 grow here.
-        if (nextFree >= widthLimit) {
-            widthLimit *= 2;
-            ++codeWidth;
-        }
-        deriveLimits();
-        const TPacked literalString = tables->StringOf[literal];
-        std::memcpy(at, &literalString, sizeof literalString);
-        ++at;
-        priorString = literalString;
-        priorLink = static_cast<std::uint32_t>(literal) | (std::uint32_t{2} << 20);
-        return true;
-    };
-    // A new entry went to nextFree: the width grows at its limit; once the table is
-    // full, its entries go to the spare slot (leniency FullTableWithoutClear).
-    auto grow = [&]() __attribute__((always_inline)) {
-        if (++nextFree < growAt) [[likely]]
-            return;
-        if (nextFree > kTableSize) {
-            nextFree = kTableSize;
-        } else if (nextFree >= widthLimit && widthLimit < kTableSize) {
-            widthLimit *= 2;
-            ++codeWidth;
-        }
-        deriveLimits();
-    };
+        return TNext::Code;
+    }
 
-    while (at <= lastAt) {
-        const int code = nextCode();
-        if (code == kRunDone) continue;
-        if (code < 0) return stopAt(kNoCode, true);
+    // Writes code's string and adds its entry; false for a code only the stack
+    // handles (left unhandled).
+    [[gnu::always_inline]] bool TakeString(int code) {
         // The slot being defined holds the prior string and its own first index: its
         // entry is added first, so that it then reads like any other. A code beyond
-        // it (leniency CodeBeyondNextFree) goes to the stack.
-        const bool defining = code >= nextFree;
-        const std::uint32_t priorLength = priorLink >> 20;
-        // The prior string lies just before at.
-        const auto priorStart = static_cast<std::uint32_t>(at - base) - (priorLength - 1);
+        // it goes to the stack (leniency CodeBeyondNextFree, in ExpandValue).
+        const bool defining = code >= fill_.NextFree;
+        const std::uint32_t priorLength = priorLink_ >> 20;
+        // The prior string lies just before at_.
+        const auto priorStart = static_cast<std::uint32_t>(at_ - base_) - (priorLength - 1);
         if (defining) [[unlikely]] {
-            if (code > nextFree || priorLength > static_cast<std::uint32_t>(end - at)) return stopAt(code, false);
-            tables->Add(static_cast<std::size_t>(nextFree), priorLink, priorString,
-                        static_cast<std::uint8_t>(priorString), priorStart);
+            if (code > fill_.NextFree || priorLength > static_cast<std::uint32_t>(end_ - at_)) return false;
+            tables_->Add(static_cast<std::size_t>(fill_.NextFree), priorLink_, priorString_,
+                         static_cast<std::uint8_t>(priorString_), priorStart);
         }
-        const TPacked string = tables->StringOf[code];
-        std::uint32_t length = static_cast<std::uint32_t>(string >> kLengthShift);
+        const TPacked string = tables_->StringOf[code];
+        auto length = static_cast<std::uint32_t>(string >> kLengthShift);
         if (length <= kHeadBytes) [[likely]] {
-            std::memcpy(at, &string, sizeof string);
+            std::memcpy(at_, &string, sizeof string);
         } else {
-            // The clear or end code, or a string too long to be packed.
-            if (code == clearCode_ && restartAfterClear()) continue;
-            length = tables->LinkOf[code] >> 20;
-            if (string == kSpecialString || length > static_cast<std::uint32_t>(end - at)) return stopAt(code, false);
-            CopyLong(at, base + StartOf(string), length, defining, end);
+            // The clear or end code, or a string too long to be packed. Clear codes go
+            // to the stack: taking a clear and its literal here measured 1.2x fewer
+            // instructions on the two clear-heavy files of the conformance set and
+            // 0.3 % more on the calendar's pictures (callgrind), not worth its lines.
+            length = tables_->LinkOf[code] >> 20;
+            if (string == kSpecialString || length > static_cast<std::uint32_t>(end_ - at_)) return false;
+            CopyLong(at_, base_ + StartOf(string), length, defining, end_);
         }
-        at += length;
+        at_ += length;
         if (!defining)
-            tables->Add(static_cast<std::size_t>(nextFree), priorLink, priorString, static_cast<std::uint8_t>(string),
-                        priorStart);
-        grow();
-        priorString = AsPrior(string, length);
-        priorLink = static_cast<std::uint32_t>(code) | ((length + 1) << 20);
+            tables_->Add(static_cast<std::size_t>(fill_.NextFree), priorLink_, priorString_,
+                         static_cast<std::uint8_t>(string), priorStart);
+        // The entry went to NextFree; settleAt_ says when that changes the width or
+        // the table's fullness.
+        if (++fill_.NextFree >= settleAt_) [[unlikely]] {
+            fill_.Settle();
+            DeriveLimits();
+        }
+        priorString_ = PriorOf(string, length);
+        priorLink_ = LinkTo(static_cast<std::uint32_t>(code), length);
+        return true;
     }
-    return stopAt(kNoCode, false);
+
+    TLZWDecoder& decoder_;
+    TLZWTables* const tables_;
+    const std::uint8_t* const window_;
+    std::uint8_t* const base_;  // the frame's first index
+    std::uint8_t* const out_;
+    std::uint8_t* const end_;
+    // Short strings are stored 8 bytes at a time, so the loop keeps 8 bytes clear.
+    std::uint8_t* const lastAt_;
+    std::uint8_t* at_;
+    int bitPos_;
+    int bitEnd_;
+    TLZWFill fill_;
+    TPacked priorString_ = 0;
+    std::uint32_t priorLink_ = 0;
+    std::uint32_t mask_ = 0;
+    int bitLimit_ = 0;
+    int settleAt_ = 0;
+    TRunCodes runCodes_ = nullptr;
+};
+
+// Stops, with the members up to date, once fewer than 8 bytes are left before
+// out + count, at the end of the data, or at a code only the stack handles
+// (answered, read but not handled). Measured on the 99 real files of the decode
+// bench (test suite and calendar, 15 paired rounds): 1.7x faster overall, 4.5x on
+// the calendar's pictures, than decoding through the stack alone; in instructions
+// (callgrind, with the runs): 5.6x fewer on the real files, 5.3x on the calendar's.
+TLZWDecoder::TDirectStop TLZWDecoder::WriteDirect(std::uint8_t* out, int written, int count) {
+    if (count - written < 8) return {written, TDirectStop::TKind::BetweenCodes, 0};
+    return TDirectWriter(*this, out, written, count).Run();
 }
 
 namespace {
@@ -857,7 +882,7 @@ void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height
     if (!TryReadByte(stream, minCodeSize)) {
         fillAll();
         // Leniency StreamEndsInImageData, before the data's first byte.
-        if (width > 0 && height > 0) warn(LeniencyWarning(TLeniency::StreamEndsInImageData));
+        if (width > 0 && height > 0) warn(TLeniency::StreamEndsInImageData);
         return;
     }
     if (RefusesCodeSize(minCodeSize)) {
@@ -883,7 +908,7 @@ void DecodeLZWImage(TStream& stream, std::uint8_t* pixels, int width, int height
         // Leniency DataAfterFullFrame: once the frame is full, what is left of its data
         // (normally the end code) is passed over, as it is after damage.
         decoder.SkipToTerminator();
-        if (decoder.WasDamaged()) warn(LeniencyWarning(TLeniency::CircularEntry));
+        if (decoder.Stop() == TLZWStop::Damaged) warn(TLeniency::CircularEntry);
     } catch (...) {
         if (!made) fillAll();
         throw;

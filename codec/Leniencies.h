@@ -1,7 +1,8 @@
 // Every place where the reader and the decoder accept what a strict reader would
 // refuse, by name. Each entry is decided at exactly one place in the code, which
-// names it (and takes its warning text from here when it reports one); the tests in
-// tests/gif/LeniencyTest.cpp show each one on a small file. Peers: giflib, the
+// names it; one with a warning is reported by name (the decoder's through its
+// TLZWWarning), and the picture turns it into its text (TGIFImage::ReportLeniency).
+// The tests in tests/gif/LeniencyTests.cpp show each one on a small file. Peers: giflib, the
 // browsers' decoders, Wuffs and the image libraries of desktop toolkits.
 #pragma once
 
@@ -180,7 +181,7 @@ constexpr const TLeniencyEntry& LeniencyEntry(TLeniency leniency) {
     return kLeniencies[static_cast<std::size_t>(leniency)];
 }
 
-// The warning a leniency reports, for its one place in the code.
+// The warning a leniency reports.
 inline std::string LeniencyWarning(TLeniency leniency) {
     return std::string(LeniencyEntry(leniency).Warning);
 }

@@ -13,9 +13,11 @@ public:
     TBorrowedReceivers(TGIFImage& picture, const TGIFImage& source) : picture_(picture) {
         picture_.OnProgress = source.OnProgress;
         picture_.WarningHandler = source.WarningHandler;
+        picture_.LeniencyHandler = source.LeniencyHandler;
     }
     ~TBorrowedReceivers() {
         picture_.WarningHandler = nullptr;
+        picture_.LeniencyHandler = nullptr;
         picture_.OnProgress = nullptr;
     }
     TBorrowedReceivers(const TBorrowedReceivers&) = delete;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "codec/Leniencies.h"
 #include "platform/core/Types.h"
 
 class TPersistent;
@@ -46,3 +47,5 @@ extern std::uint64_t DefaultMemoryLimit;
 constexpr COLORREF NoBackgroundFillColor = 0x1FFFFFFF;
 
 using TGIFWarningCallback = std::function<void(TPersistent* sender, std::uint8_t severity, const std::string& message)>;
+// Which leniency a warning came from, told before the warning itself.
+using TGIFLeniencyCallback = std::function<void(TPersistent* sender, TLeniency leniency)>;

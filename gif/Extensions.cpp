@@ -215,7 +215,7 @@ void TGIFGraphicControlExtension::LoadFromStream(TStream& stream) {
     TGIFExtension::LoadFromStream(stream);
     // Leniency ShortGraphicControl: what arrived is kept over the initial values.
     if (stream.Read(&ControlRecord, sizeof ControlRecord) < static_cast<std::int64_t>(sizeof ControlRecord)) {
-        ReportWarning(1, LeniencyWarning(TLeniency::ShortGraphicControl));
+        ReportLeniency(TLeniency::ShortGraphicControl);
         return;
     }
     if (HasTransparentColor() && OwnerFrame != nullptr) OwnerFrame->HasTransparency = true;
@@ -292,7 +292,7 @@ void TGIFApplicationExtension::LoadFromStream(TStream& stream) {
     if (size < 10 || size > 11) {
         // Leniency ApplicationBlockSize: the block is kept, its bytes as far as a
         // signature holds them (the rest zero); it is written back as a block of 11.
-        ReportWarning(1, LeniencyWarning(TLeniency::ApplicationBlockSize));
+        ReportLeniency(TLeniency::ApplicationBlockSize);
         AppSignature.fill(0);
         ReadExact(stream, AppSignature.data(), std::min<int>(size, 11));
         if (size > 11) stream.Seek(size - 11, TSeekOrigin::Current);

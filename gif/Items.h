@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/Leniencies.h"
 #include "platform/core/Stream.h"
 #include "platform/vcl/Graphics.h"
 
@@ -17,6 +18,7 @@ public:
     const char* ClassName() const override { return "TGIFItem"; }
     virtual int ItemVersion() const { return 1; }
     virtual void ReportWarning(std::uint8_t severity, const std::string& message);
+    void ReportLeniency(TLeniency leniency);
     virtual void SaveToStream(TStream& stream) = 0;
     virtual void LoadFromStream(TStream& stream) = 0;
     void SaveToNamedFile(const std::string& fileName);
@@ -40,6 +42,7 @@ public:
     void FreeAll();
 
     virtual void ReportWarning(std::uint8_t severity, const std::string& message);
+    void ReportLeniency(TLeniency leniency);
     virtual void SaveToStream(TStream& stream);
 
     std::vector<TGIFItem*> Entries;

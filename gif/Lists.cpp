@@ -8,6 +8,10 @@ void TGIFItem::ReportWarning(std::uint8_t severity, const std::string& message) 
     if (OwnerPicture != nullptr) OwnerPicture->ReportWarning(this, severity, message);
 }
 
+void TGIFItem::ReportLeniency(TLeniency leniency) {
+    if (OwnerPicture != nullptr) OwnerPicture->ReportLeniency(this, leniency);
+}
+
 void TGIFItem::SaveToNamedFile(const std::string& fileName) {
     TFileStream file(fileName, TFileMode::Create);
     SaveToStream(file);
@@ -56,6 +60,10 @@ void TGIFList::FreeAll() {
 
 void TGIFList::ReportWarning(std::uint8_t severity, const std::string& message) {
     if (OwnerPicture != nullptr) OwnerPicture->ReportWarning(this, severity, message);
+}
+
+void TGIFList::ReportLeniency(TLeniency leniency) {
+    if (OwnerPicture != nullptr) OwnerPicture->ReportLeniency(this, leniency);
 }
 
 void TGIFList::SaveToStream(TStream& stream) {

@@ -95,7 +95,11 @@ public:
     void CopyFrom(const TPersistent* source) override;
     int ItemVersion() const override;
     void SaveToStream(TStream& stream) override;
-    void LoadFromStream(TStream& stream) override;
+    // What a frame about to be read holds: one made for the read (New) has nothing
+    // to clear.
+    enum class TFrameState { Used, New };
+    void LoadFromStream(TStream& stream) override { LoadFromStream(stream, TFrameState::Used); }
+    void LoadFromStream(TStream& stream, TFrameState state);
 
     // Geometry. Changing the size renews the index buffer (all 0) and drops what the
     // renderer built; the logical screen grows to cover the frame.
@@ -216,6 +220,9 @@ public:
     void WriteData(TStream& stream) override;
 
     virtual void ReportWarning(TPersistent* sender, std::uint8_t severity, const std::string& message);
+    // The one place a leniency with a warning becomes that warning (severity 1),
+    // LeniencyHandler told first which one it is.
+    void ReportLeniency(TPersistent* sender, TLeniency leniency);
 
     // What the picture's frames, blocks and bitmaps hold, against its memory limit
     // (DefaultMemoryLimit when made).
@@ -247,6 +254,7 @@ public:
     std::uint8_t DitherKind;
     std::uint8_t CompressionKind;
     TGIFWarningCallback WarningHandler;
+    TGIFLeniencyCallback LeniencyHandler;
     std::uint8_t PainterPriority;
     int SpeedPercent;
     COLORREF BackgroundFillColor = NoBackgroundFillColor;

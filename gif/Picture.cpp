@@ -22,6 +22,7 @@ TGIFImage::~TGIFImage() {
     // Clearing can still warn (a frame reaching past the screen) and signal changes;
     // the caller's receivers, and whatever state they use, may already be gone.
     WarningHandler = nullptr;
+    LeniencyHandler = nullptr;
     OnProgress = nullptr;
     OnChange = nullptr;
     try {
@@ -40,6 +41,11 @@ TGIFImage::~TGIFImage() {
 
 void TGIFImage::ReportWarning(TPersistent* sender, std::uint8_t severity, const std::string& message) {
     if (WarningHandler) WarningHandler(sender, severity, message);
+}
+
+void TGIFImage::ReportLeniency(TPersistent* sender, TLeniency leniency) {
+    if (LeniencyHandler) LeniencyHandler(sender, leniency);
+    ReportWarning(sender, 1, LeniencyWarning(leniency));
 }
 
 void TGIFImage::ClearPicture() {

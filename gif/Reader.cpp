@@ -90,18 +90,18 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage* owner) {
         StepBack(stream);
         if (introducer == kTrailer) return;
         if (introducer != kExtensionIntroducer && introducer != kImageSeparator) {
-            ReportWarning(1, LeniencyWarning(TLeniency::UnknownBlockType));
+            ReportLeniency(TLeniency::UnknownBlockType);
             return;
         }
         auto frame = std::make_unique<TGIFSubImage>(owner);
         try {
             frame->ChargeRecord();
-            frame->LoadFromStream(stream);
-        } catch (const ELZWCodeSize& e) {
+            frame->LoadFromStream(stream, TGIFSubImage::TFrameState::New);
+        } catch (const ELZWCodeSize&) {
             // Leniency MinCodeSizeAbove11: the frame's data has been passed over, so
             // only this frame is lost.
             Discard(frame);
-            ReportWarning(1, e.what());
+            ReportLeniency(TLeniency::MinCodeSizeAbove11);
             continue;
         } catch (const EGIFMemoryLimit&) {
             Discard(frame);
@@ -132,14 +132,11 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage* owner) {
     }
 }
 
-void TGIFSubImage::LoadFromStream(TStream& stream) {
+void TGIFSubImage::LoadFromStream(TStream& stream, TFrameState state) {
     // A frame made for this load has nothing to clear, and clearing walks the geometry
     // path twice: skipping it took SetFrameRect and ClearColors from 4.0 % to 2.7 % of
     // loading the conformance suite's small files (perf).
-    const bool fresh = ExtensionItems->EntryCount() == 0 && LocalMap->Count() == 0 && !LocalMap->IsSortedByUse() &&
-                       !IndexBuffer && FrameLeft() == 0 && FrameTop() == 0 && FrameWidth() == 0 && FrameHeight() == 0 &&
-                       !HasTransparency && ControlBlock == nullptr && !renderState_;
-    if (!fresh) ClearFrame();
+    if (state == TFrameState::Used) ClearFrame();
     ExtensionItems->LoadFromStream(stream, this);
     std::uint8_t next = 0;
     // Leniency ExtensionsWithoutImage: a frame of extensions only.
@@ -152,7 +149,7 @@ void TGIFSubImage::LoadFromStream(TStream& stream) {
         // Leniency FrameWithoutSize.
         DescriptorRecord.FrameHeight = static_cast<std::uint16_t>(OwnerPicture ? OwnerPicture->PictureHeight() : 0);
         DescriptorRecord.FrameWidth = static_cast<std::uint16_t>(OwnerPicture ? OwnerPicture->PictureWidth() : 0);
-        ReportWarning(1, LeniencyWarning(TLeniency::FrameWithoutSize));
+        ReportLeniency(TLeniency::FrameWithoutSize);
     }
     if ((DescriptorRecord.DescriptorFlags & 0x80) != 0)
         LocalMap->ReadTable(stream, 2 << (DescriptorRecord.DescriptorFlags & 7));
@@ -166,7 +163,7 @@ void TGIFExtensionList::LoadFromStream(TStream& stream, TGIFSubImage* owner) {
     while (introducer != kImageSeparator && introducer != kTrailer) {
         if (introducer != kExtensionIntroducer) {
             // Leniency InvalidExtensionIntroducer: the frame goes on at this byte.
-            ReportWarning(1, LeniencyWarning(TLeniency::InvalidExtensionIntroducer));
+            ReportLeniency(TLeniency::InvalidExtensionIntroducer);
             break;
         }
         const TGIFExtensionClass* cls = TGIFExtension::ClassForStream(stream);
@@ -175,7 +172,7 @@ void TGIFExtensionList::LoadFromStream(TStream& stream, TGIFSubImage* owner) {
             if (!TryReadByte(stream, label)) return;  // the stream ends after the introducer
             StepBack(stream);
             // Leniency UnknownExtension: kept as it stands.
-            ReportWarning(1, LeniencyWarning(TLeniency::UnknownExtension));
+            ReportLeniency(TLeniency::UnknownExtension);
             cls = &TGIFUnknownExtension::ClassInfo;
         }
         StepBack(stream);
@@ -203,6 +200,6 @@ void TGIFSubImage::DecodeImageData(TStream& stream) {
     // Pixels the data never reaches show the transparent colour when there is one.
     const std::uint8_t fill =
         (HasTransparency && ControlBlock != nullptr) ? ControlBlock->TransparentIndex() : std::uint8_t{0};
-    const TLZWWarning warn = [this](const std::string& message) { ReportWarning(1, message); };
+    const TLZWWarning warn = [this](TLeniency leniency) { ReportLeniency(leniency); };
     DecodeLZWImage(stream, IndexBuffer.get(), FrameWidth(), FrameHeight(), IsInterlaced(), fill, warn);
 }

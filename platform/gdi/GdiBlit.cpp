@@ -373,195 +373,294 @@ void SetBlitFastPaths(bool enabled) {
     fastPaths.store(enabled);
 }
 
-bool Blit(Registry& registry, const BlitRequest& request) {
-    if (request.W < 0 || request.H < 0) return false;
-    DCObject* destDC = registry.Get<DCObject>(request.Dest);
-    if (destDC == nullptr) {
+namespace {
+
+// One blit as its steps see it: the request resolved to its stores and raster
+// operations, then clipped to the destination and to the source's columns.
+struct BlitPlan {
+    explicit BlitPlan(const BlitRequest& request)
+        : Request(request),
+          Fore(static_cast<std::uint8_t>(request.Rop4 >> 16)),
+          Back(static_cast<std::uint8_t>(request.Rop4 >> 24)),
+          NeedSource(UsesSource(Fore) || UsesSource(Back)),
+          NeedDest(UsesDest(Fore) || UsesDest(Back)) {}
+
+    const BlitRequest& Request;
+    const std::uint8_t Fore;
+    const std::uint8_t Back;
+    const bool NeedSource;
+    const bool NeedDest;
+    DCObject* DestDC = nullptr;
+    DCObject* SourceDC = nullptr;  // only when the operations use the source
+    const BitmapObject* Mask = nullptr;
+    PixelStore Dest;
+    PixelStore Source;
+    // The request's origin in destination pixels, and the part of it to write.
+    std::int64_t PX = 0;
+    std::int64_t PY = 0;
+    TRect Area;
+    // The destination columns [X0, X1) that have a source column. Unscaled, they move
+    // together by UnscaledShift, and only the general rows need the list (Xs): the
+    // fast paths skip making it.
+    int X0 = 0;
+    int X1 = 0;
+    std::vector<int> Xs;
+    std::int64_t UnscaledShift = 0;
+    bool UnscaledColumns = false;
+    int FirstSourceX = 0;
+    std::uint32_t Pattern = 0;  // the brush as a destination value
+    std::vector<std::uint8_t> Snapshot;
+
+    int Columns() const { return X1 - X0; }
+    bool Unscaled() const { return Request.SW == Request.W && Request.SH == Request.H; }
+};
+
+// What a step answers when the blit ends there: its result. Empty: go on.
+using Finished = std::optional<bool>;
+
+// The device contexts, the mask and the stores behind them.
+Finished ResolveStores(Registry& registry, BlitPlan& plan) {
+    const BlitRequest& request = plan.Request;
+    plan.DestDC = registry.Get<DCObject>(request.Dest);
+    if (plan.DestDC == nullptr) {
         SetLastError(6);
         return false;
     }
     if (request.W == 0 || request.H == 0) return true;
-
-    const auto fore = static_cast<std::uint8_t>(request.Rop4 >> 16);
-    const auto back = static_cast<std::uint8_t>(request.Rop4 >> 24);
-    const bool needSource = UsesSource(fore) || UsesSource(back);
-    const bool needDest = UsesDest(fore) || UsesDest(back);
-
-    const BitmapObject* mask = nullptr;
     if (request.Mask != 0) {
-        mask = registry.Get<BitmapObject>(request.Mask);
-        if (mask == nullptr || mask->BitsPerPixel != 1) return false;
+        plan.Mask = registry.Get<BitmapObject>(request.Mask);
+        if (plan.Mask == nullptr || plan.Mask->BitsPerPixel != 1) return false;
     }
-
-    PixelStore dest;
-    StoreOf(registry, *destDC, dest);
-
-    DCObject* sourceDC = nullptr;
-    PixelStore source;
-    if (needSource) {
-        sourceDC = registry.Get<DCObject>(request.Source);
-        if (sourceDC == nullptr || request.SW <= 0 || request.SH <= 0) return false;
-        StoreOf(registry, *sourceDC, source);
+    StoreOf(registry, *plan.DestDC, plan.Dest);
+    if (plan.NeedSource) {
+        plan.SourceDC = registry.Get<DCObject>(request.Source);
+        if (plan.SourceDC == nullptr || request.SW <= 0 || request.SH <= 0) return false;
+        StoreOf(registry, *plan.SourceDC, plan.Source);
     }
+    return std::nullopt;
+}
 
-    // Destination rectangle in pixel coordinates, clipped.
+// The destination rectangle in pixel coordinates, clipped.
+Finished ClipToDest(BlitPlan& plan) {
+    const BlitRequest& request = plan.Request;
+    const PixelStore& dest = plan.Dest;
     if (dest.Bits == nullptr) return true;
-    const std::int64_t px64 = std::int64_t{request.X} + dest.OffsetX;
-    const std::int64_t py64 = std::int64_t{request.Y} + dest.OffsetY;
-    const std::int64_t left = std::max<std::int64_t>(px64, dest.Clip.Left);
-    const std::int64_t top = std::max<std::int64_t>(py64, dest.Clip.Top);
-    const std::int64_t right = std::min<std::int64_t>(px64 + request.W, dest.Clip.Right);
-    const std::int64_t bottom = std::min<std::int64_t>(py64 + request.H, dest.Clip.Bottom);
+    plan.PX = std::int64_t{request.X} + dest.OffsetX;
+    plan.PY = std::int64_t{request.Y} + dest.OffsetY;
+    const std::int64_t left = std::max<std::int64_t>(plan.PX, dest.Clip.Left);
+    const std::int64_t top = std::max<std::int64_t>(plan.PY, dest.Clip.Top);
+    const std::int64_t right = std::min<std::int64_t>(plan.PX + request.W, dest.Clip.Right);
+    const std::int64_t bottom = std::min<std::int64_t>(plan.PY + request.H, dest.Clip.Bottom);
     if (left >= right || top >= bottom) return true;
     // Inside the clip, so every edge fits an int.
-    const TRect area{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
+    plan.Area = TRect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
+    plan.X0 = plan.Area.Left;
+    plan.X1 = plan.Area.Right;
+    return std::nullopt;
+}
 
-    int x0 = area.Left;
-    int x1 = area.Right;
-    // The source column of each destination column. Unscaled, they move together, and
-    // only the general path below needs the list: the fast paths skip making it.
-    std::vector<int> xs;
-    std::int64_t unscaledShift = 0;
-    bool unscaledColumns = false;
-    if (needSource) {
-        if (source.Bits == nullptr) return true;
-        // Source columns grow with the destination column, so the usable ones form one span.
-        const auto sourceX = [&](int x) {
-            return SourceCoordinate(request.SX, x - px64, request.SW, request.W) + source.OffsetX;
-        };
-        if (request.SW == request.W) {
-            // Unscaled: the source column is the destination's moved by a constant.
-            const std::int64_t shift = request.SX - px64 + source.OffsetX;
-            x0 = static_cast<int>(std::clamp<std::int64_t>(-shift, x0, x1));
-            x1 = static_cast<int>(std::clamp<std::int64_t>(source.Width - shift, x0, x1));
-            if (x0 >= x1) return true;
-            unscaledShift = shift;
-            unscaledColumns = true;
-        } else {
-            while (x0 < x1 && (sourceX(x0) < 0 || sourceX(x0) >= source.Width)) ++x0;
-            while (x1 > x0 && (sourceX(x1 - 1) < 0 || sourceX(x1 - 1) >= source.Width)) --x1;
-            if (x0 >= x1) return true;
-            xs.resize(static_cast<std::size_t>(x1 - x0));
-            for (int x = x0; x < x1; ++x) xs[static_cast<std::size_t>(x - x0)] = static_cast<int>(sourceX(x));
-        }
+// The destination columns whose source column lies inside the source.
+Finished ClipToSourceColumns(BlitPlan& plan) {
+    if (!plan.NeedSource) return std::nullopt;
+    const BlitRequest& request = plan.Request;
+    const PixelStore& source = plan.Source;
+    if (source.Bits == nullptr) return true;
+    // Source columns grow with the destination column, so the usable ones form one span.
+    const auto sourceX = [&](int x) {
+        return SourceCoordinate(request.SX, x - plan.PX, request.SW, request.W) + source.OffsetX;
+    };
+    int& x0 = plan.X0;
+    int& x1 = plan.X1;
+    if (request.SW == request.W) {
+        // Unscaled: the source column is the destination's moved by a constant.
+        const std::int64_t shift = request.SX - plan.PX + source.OffsetX;
+        x0 = static_cast<int>(std::clamp<std::int64_t>(-shift, x0, x1));
+        x1 = static_cast<int>(std::clamp<std::int64_t>(source.Width - shift, x0, x1));
+        if (x0 >= x1) return true;
+        plan.UnscaledShift = shift;
+        plan.UnscaledColumns = true;
+        plan.FirstSourceX = static_cast<int>(x0 + shift);
+        return std::nullopt;
     }
-    const int n = x1 - x0;
-    const int firstSourceX = unscaledColumns ? static_cast<int>(x0 + unscaledShift) : xs.empty() ? 0 : xs[0];
+    while (x0 < x1 && (sourceX(x0) < 0 || sourceX(x0) >= source.Width)) ++x0;
+    while (x1 > x0 && (sourceX(x1 - 1) < 0 || sourceX(x1 - 1) >= source.Width)) --x1;
+    if (x0 >= x1) return true;
+    plan.Xs.resize(static_cast<std::size_t>(x1 - x0));
+    for (int x = x0; x < x1; ++x) plan.Xs[static_cast<std::size_t>(x - x0)] = static_cast<int>(sourceX(x));
+    plan.FirstSourceX = plan.Xs[0];
+    return std::nullopt;
+}
 
-    // A blit within one store reads from a snapshot, so rows written early are not read again.
-    std::vector<std::uint8_t> snapshot;
-    if (needSource && source.Bits == dest.Bits) {
-        snapshot.assign(source.Bits, source.Bits + static_cast<std::size_t>(source.Stride) * source.Height);
-        source.Bits = snapshot.data();
+// A blit within one store reads from a snapshot, so rows written early are not read
+// again; and the brush becomes a destination value.
+void PrepareInputs(Registry& registry, BlitPlan& plan) {
+    if (plan.NeedSource && plan.Source.Bits == plan.Dest.Bits) {
+        const PixelStore& source = plan.Source;
+        plan.Snapshot.assign(source.Bits, source.Bits + static_cast<std::size_t>(source.Stride) * source.Height);
+        plan.Source.Bits = plan.Snapshot.data();
     }
-
-    const Domain domain = DomainOf(dest.BitsPerPixel);
-    const std::uint32_t valueMask = DomainMask(domain);
-    COLORREF patternColor = request.Pattern;
-    if (!request.HasPattern) {
-        const auto* brush = registry.Get<BrushObject>(destDC->Brush);
+    COLORREF patternColor = plan.Request.Pattern;
+    if (!plan.Request.HasPattern) {
+        const auto* brush = registry.Get<BrushObject>(plan.DestDC->Brush);
         patternColor = brush != nullptr ? brush->Color : 0xFFFFFFu;
     }
-    const std::uint32_t pattern = PatternValue(dest, patternColor);
+    plan.Pattern = PatternValue(plan.Dest, patternColor);
+}
 
-    // Unscaled 8-bit source onto a 32-bit destination, copied or masked over the
-    // destination: one pass per row with a colour lookup, no row buffers.
-    const bool unscaled = request.SW == request.W && request.SH == request.H;
-    const bool indexedOnColor = needSource && unscaled && source.BitsPerPixel == 8 && dest.BitsPerPixel == 32;
-    const bool fastCopy = indexedOnColor && mask == nullptr && fore == 0xCC;
-    const bool fastMasked = indexedOnColor && mask != nullptr && fore == 0xAA && back == 0xCC;
-    if ((fastCopy || fastMasked) && fastPaths.load(std::memory_order_relaxed)) {
-        std::uint32_t lut[256];
-        for (int i = 0; i < 256; ++i) lut[i] = source.Table[static_cast<std::size_t>(i)] & 0xFFFFFFu;
-        // Unscaled, the source row and column move with the destination's.
-        const std::int64_t sourceTop = request.SY + (area.Top - py64) + source.OffsetY;
-        const int yFirst = static_cast<int>(std::clamp<std::int64_t>(area.Top - sourceTop, area.Top, area.Bottom));
-        const int yLast =
-            static_cast<int>(std::clamp<std::int64_t>(area.Top - sourceTop + source.Height, yFirst, area.Bottom));
-        const std::int64_t mask0 = mask != nullptr ? request.MX + (x0 - px64) : 0;
-        for (int y = yFirst; y < yLast; ++y) {
-            const std::uint8_t* from = source.Row(static_cast<int>(sourceTop + (y - area.Top))) + firstSourceX;
-            auto* to = reinterpret_cast<std::uint32_t*>(dest.Row(y)) + x0;
-            const std::int64_t my = request.MY + (y - py64);
-            if (mask == nullptr || my < 0 || my >= mask->Height) {
-                CopyIndexedRow(from, to, n, lut);
-            } else {
-                MaskedIndexedRow(from, to, n, lut, mask->Bits.data() + static_cast<std::size_t>(my) * mask->Stride,
-                                 mask0, mask->Width);
-            }
+// Unscaled 8-bit source onto a 32-bit destination, copied or masked over the
+// destination: one pass per row with a colour lookup, no row buffers.
+bool IsIndexedOnColor(const BlitPlan& plan) {
+    const bool indexedOnColor =
+        plan.NeedSource && plan.Unscaled() && plan.Source.BitsPerPixel == 8 && plan.Dest.BitsPerPixel == 32;
+    const bool copy = indexedOnColor && plan.Mask == nullptr && plan.Fore == 0xCC;
+    const bool masked = indexedOnColor && plan.Mask != nullptr && plan.Fore == 0xAA && plan.Back == 0xCC;
+    return (copy || masked) && fastPaths.load(std::memory_order_relaxed);
+}
+
+void BlitIndexedOnColor(const BlitPlan& plan) {
+    const BlitRequest& request = plan.Request;
+    const PixelStore& source = plan.Source;
+    const TRect& area = plan.Area;
+    const BitmapObject* mask = plan.Mask;
+    std::uint32_t lut[256];
+    for (int i = 0; i < 256; ++i) lut[i] = source.Table[static_cast<std::size_t>(i)] & 0xFFFFFFu;
+    // Unscaled, the source row and column move with the destination's.
+    const std::int64_t sourceTop = request.SY + (area.Top - plan.PY) + source.OffsetY;
+    const int yFirst = static_cast<int>(std::clamp<std::int64_t>(area.Top - sourceTop, area.Top, area.Bottom));
+    const int yLast =
+        static_cast<int>(std::clamp<std::int64_t>(area.Top - sourceTop + source.Height, yFirst, area.Bottom));
+    const std::int64_t mask0 = mask != nullptr ? request.MX + (plan.X0 - plan.PX) : 0;
+    for (int y = yFirst; y < yLast; ++y) {
+        const std::uint8_t* from = source.Row(static_cast<int>(sourceTop + (y - area.Top))) + plan.FirstSourceX;
+        auto* to = reinterpret_cast<std::uint32_t*>(plan.Dest.Row(y)) + plan.X0;
+        const std::int64_t my = request.MY + (y - plan.PY);
+        if (mask == nullptr || my < 0 || my >= mask->Height) {
+            CopyIndexedRow(from, to, plan.Columns(), lut);
+        } else {
+            MaskedIndexedRow(from, to, plan.Columns(), lut,
+                             mask->Bits.data() + static_cast<std::size_t>(my) * mask->Stride, mask0, mask->Width);
         }
-        return true;
     }
+}
 
-    // A solid fill of a 32-bit store (a new bitmap, a cleared area): rows of one value.
-    if (!needSource && !needDest && mask == nullptr && fore == 0xF0 && dest.BitsPerPixel == 32 &&
-        fastPaths.load(std::memory_order_relaxed)) {
-        const std::uint32_t value = pattern & valueMask;
-        const std::uint64_t pair = value | (std::uint64_t{value} << 32);
-        for (int y = area.Top; y < area.Bottom; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(dest.Row(y)) + x0;
-            // Two pixels to a store.
-            int x = 0;
-            for (; x + 2 <= n; x += 2) std::memcpy(row + x, &pair, sizeof pair);
-            if (x < n) row[x] = value;
-        }
-        return true;
-    }
+// A solid fill of a 32-bit store (a new bitmap, a cleared area): rows of one value.
+bool IsSolidFill(const BlitPlan& plan) {
+    return !plan.NeedSource && !plan.NeedDest && plan.Mask == nullptr && plan.Fore == 0xF0 &&
+           plan.Dest.BitsPerPixel == 32 && fastPaths.load(std::memory_order_relaxed);
+}
 
-    const bool plainCopy =
-        needSource && mask == nullptr && fore == 0xCC && request.SW == request.W && CanCopyRows(source, dest);
-    if (unscaledColumns && !plainCopy) {
-        xs.resize(static_cast<std::size_t>(n));
-        for (int x = x0; x < x1; ++x) xs[static_cast<std::size_t>(x - x0)] = static_cast<int>(x + unscaledShift);
+void BlitSolidFill(const BlitPlan& plan) {
+    const std::uint32_t value = plan.Pattern & DomainMask(DomainOf(plan.Dest.BitsPerPixel));
+    const std::uint64_t pair = value | (std::uint64_t{value} << 32);
+    const int n = plan.Columns();
+    for (int y = plan.Area.Top; y < plan.Area.Bottom; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(plan.Dest.Row(y)) + plan.X0;
+        // Two pixels to a store.
+        int x = 0;
+        for (; x + 2 <= n; x += 2) std::memcpy(row + x, &pair, sizeof pair);
+        if (x < n) row[x] = value;
     }
-    // Row buffers only where rows are worked on value by value.
-    const std::size_t rowValues = plainCopy ? 0 : static_cast<std::size_t>(n);
+}
+
+// Rows of the same format copied as they stand.
+bool IsPlainCopy(const BlitPlan& plan) {
+    return plan.NeedSource && plan.Mask == nullptr && plan.Fore == 0xCC && plan.Request.SW == plan.Request.W &&
+           CanCopyRows(plan.Source, plan.Dest);
+}
+
+// The source row of destination row y, or none outside the source.
+std::optional<int> SourceRowOf(const BlitPlan& plan, int y) {
+    if (!plan.NeedSource) return 0;
+    const std::int64_t sourceY =
+        SourceCoordinate(plan.Request.SY, y - plan.PY, plan.Request.SH, plan.Request.H) + plan.Source.OffsetY;
+    if (sourceY < 0 || sourceY >= plan.Source.Height) return std::nullopt;
+    return static_cast<int>(sourceY);
+}
+
+void BlitPlainCopy(const BlitPlan& plan) {
+    const int bytesPerPixel = plan.Dest.BitsPerPixel / 8;
+    for (int y = plan.Area.Top; y < plan.Area.Bottom; ++y) {
+        const std::optional<int> sourceY = SourceRowOf(plan, y);
+        if (!sourceY) continue;
+        std::memcpy(plan.Dest.Row(y) + static_cast<std::size_t>(plan.X0) * bytesPerPixel,
+                    plan.Source.Row(*sourceY) + static_cast<std::size_t>(plan.FirstSourceX) * bytesPerPixel,
+                    static_cast<std::size_t>(plan.Columns()) * bytesPerPixel);
+    }
+}
+
+// Mask bit 1 keeps the foreground operation's result (out), 0 takes the background
+// one (outBack). Outside the mask the bit counts as 0; the span inside it is found
+// once per row.
+void ApplyMaskRow(const BlitPlan& plan, int y, std::vector<std::uint32_t>& out,
+                  const std::vector<std::uint32_t>& outBack) {
+    const BitmapObject& mask = *plan.Mask;
+    const std::int64_t my = plan.Request.MY + (y - plan.PY);
+    const std::int64_t mask0 = plan.Request.MX + (plan.X0 - plan.PX);
+    const int n = plan.Columns();
+    const MaskSpan inside = my >= 0 && my < mask.Height ? InsideMask(mask0, n, mask.Width) : MaskSpan{0, 0};
+    const std::uint8_t* maskRow =
+        inside.First < inside.Last
+            ? mask.Bits.data() + static_cast<std::size_t>(my) * static_cast<std::size_t>(mask.Stride)
+            : nullptr;
+    std::copy_n(outBack.data(), inside.First, out.data());
+    for (int i = inside.First; i < inside.Last; ++i) {
+        const std::int64_t mx = mask0 + i;
+        if (((maskRow[mx >> 3] >> (7 - (mx & 7))) & 1) == 0)
+            out[static_cast<std::size_t>(i)] = outBack[static_cast<std::size_t>(i)];
+    }
+    std::copy(outBack.begin() + inside.Last, outBack.end(), out.begin() + inside.Last);
+}
+
+// Every other blit, a row at a time in value buffers: source values fetched and
+// converted, the destination read, the operations applied, the mask chosen by.
+void BlitGeneralRows(BlitPlan& plan) {
+    const int n = plan.Columns();
+    if (plan.UnscaledColumns) {
+        plan.Xs.resize(static_cast<std::size_t>(n));
+        for (int x = plan.X0; x < plan.X1; ++x)
+            plan.Xs[static_cast<std::size_t>(x - plan.X0)] = static_cast<int>(x + plan.UnscaledShift);
+    }
+    const auto rowValues = static_cast<std::size_t>(n);
     std::vector<std::uint32_t> s(rowValues), d(rowValues), out(rowValues), outBack;
-    if (mask != nullptr) outBack.resize(rowValues);
+    if (plan.Mask != nullptr) outBack.resize(rowValues);
     std::optional<SourceConverter> converter;
-    if (needSource && !plainCopy) converter.emplace(source, *sourceDC, dest, *destDC);
-
-    for (int y = area.Top; y < area.Bottom; ++y) {
-        std::int64_t sourceY = 0;
-        if (needSource) {
-            sourceY = SourceCoordinate(request.SY, y - py64, request.SH, request.H) + source.OffsetY;
-            if (sourceY < 0 || sourceY >= source.Height) continue;
-        }
-        if (plainCopy) {
-            const int bytesPerPixel = dest.BitsPerPixel / 8;
-            std::memcpy(dest.Row(y) + static_cast<std::size_t>(x0) * bytesPerPixel,
-                        source.Row(static_cast<int>(sourceY)) + static_cast<std::size_t>(firstSourceX) * bytesPerPixel,
-                        static_cast<std::size_t>(n) * bytesPerPixel);
-            continue;
-        }
-        if (needSource) {
-            FetchRow(source, static_cast<int>(sourceY), xs.data(), n, s.data());
+    if (plan.NeedSource) converter.emplace(plan.Source, *plan.SourceDC, plan.Dest, *plan.DestDC);
+    const std::uint32_t valueMask = DomainMask(DomainOf(plan.Dest.BitsPerPixel));
+    for (int y = plan.Area.Top; y < plan.Area.Bottom; ++y) {
+        const std::optional<int> sourceY = SourceRowOf(plan, y);
+        if (!sourceY) continue;
+        if (plan.NeedSource) {
+            FetchRow(plan.Source, *sourceY, plan.Xs.data(), n, s.data());
             converter->Convert(s.data(), n);
         }
-        if (needDest) ReadSpan(dest, y, x0, n, d.data());
-        ApplyRop(fore, pattern, s.data(), d.data(), out.data(), n);
-        if (mask != nullptr) {
-            // Mask bit 1 keeps the foreground operation's result, 0 takes the background one.
-            ApplyRop(back, pattern, s.data(), d.data(), outBack.data(), n);
-            // Outside the mask the bit counts as 0; the span inside it is found once per row.
-            const std::int64_t my = request.MY + (y - py64);
-            const std::int64_t mask0 = request.MX + (x0 - px64);
-            const MaskSpan inside = my >= 0 && my < mask->Height ? InsideMask(mask0, n, mask->Width) : MaskSpan{0, 0};
-            const std::uint8_t* maskRow =
-                inside.First < inside.Last
-                    ? mask->Bits.data() + static_cast<std::size_t>(my) * static_cast<std::size_t>(mask->Stride)
-                    : nullptr;
-            std::copy_n(outBack.data(), inside.First, out.data());
-            for (int i = inside.First; i < inside.Last; ++i) {
-                const std::int64_t mx = mask0 + i;
-                if (((maskRow[mx >> 3] >> (7 - (mx & 7))) & 1) == 0)
-                    out[static_cast<std::size_t>(i)] = outBack[static_cast<std::size_t>(i)];
-            }
-            std::copy(outBack.begin() + inside.Last, outBack.end(), out.begin() + inside.Last);
+        if (plan.NeedDest) ReadSpan(plan.Dest, y, plan.X0, n, d.data());
+        ApplyRop(plan.Fore, plan.Pattern, s.data(), d.data(), out.data(), n);
+        if (plan.Mask != nullptr) {
+            ApplyRop(plan.Back, plan.Pattern, s.data(), d.data(), outBack.data(), n);
+            ApplyMaskRow(plan, y, out, outBack);
         }
         for (int i = 0; i < n; ++i) out[static_cast<std::size_t>(i)] &= valueMask;
-        WriteSpan(dest, y, x0, n, out.data());
+        WriteSpan(plan.Dest, y, plan.X0, n, out.data());
     }
+}
+
+}  // namespace
+
+bool Blit(Registry& registry, const BlitRequest& request) {
+    if (request.W < 0 || request.H < 0) return false;
+    BlitPlan plan(request);
+    if (const Finished done = ResolveStores(registry, plan)) return *done;
+    if (const Finished done = ClipToDest(plan)) return *done;
+    if (const Finished done = ClipToSourceColumns(plan)) return *done;
+    PrepareInputs(registry, plan);
+    if (IsIndexedOnColor(plan))
+        BlitIndexedOnColor(plan);
+    else if (IsSolidFill(plan))
+        BlitSolidFill(plan);
+    else if (IsPlainCopy(plan))
+        BlitPlainCopy(plan);
+    else
+        BlitGeneralRows(plan);
     return true;
 }
 

@@ -5,10 +5,11 @@
 #include <random>
 
 #include "codec/GIFError.h"
-#include "codec/LZWDecoder.h"
+#include "codec/LZWDecoderInternal.h"
 #include "codec/LZWEncoder.h"
 #include "platform/core/Stream.h"
 #include "tests/support/GifBytes.h"
+#include "tests/support/ValuePrinters.h"
 
 using namespace giftest;
 using ::testing::ElementsAre;
@@ -18,7 +19,7 @@ namespace {
 
 struct Decoded {
     Bytes Pixels;
-    std::vector<std::string> Warnings;
+    std::vector<TLeniency> Warnings;
     std::int64_t Position = 0;
 };
 
@@ -30,7 +31,7 @@ Decoded Decode(const Bytes& data, int width, int height, bool interlaced = false
     TMemoryStream input(stream);
     Decoded result;
     result.Pixels.assign(static_cast<std::size_t>(width) * height, 0xA5);
-    const TLZWWarning warn = [&](const std::string& m) { result.Warnings.push_back(m); };
+    const TLZWWarning warn = [&](TLeniency l) { result.Warnings.push_back(l); };
     DecodeLZWImage(input, result.Pixels.data(), width, height, interlaced, 0x77, warn);
     result.Position = input.Position();
     return result;
@@ -102,7 +103,7 @@ TEST(LZWDecoder, DataRunningOutLeavesTheRestAndWarnsOnce) {
     const Bytes data = CodeStream(2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}});
     const Decoded d = Decode(data, 8, 1);
     EXPECT_THAT(d.Pixels, ElementsAre(1, 2, 3, 0, 0x77, 0x77, 0x77, 0x77));
-    EXPECT_THAT(d.Warnings, ElementsAre("Decoder bit buffer under-run"));
+    EXPECT_THAT(d.Warnings, ElementsAre(TLeniency::DataEndsEarly));
     EXPECT_EQ(d.Position, static_cast<std::int64_t>(data.size()));
 }
 
@@ -111,12 +112,12 @@ TEST(LZWDecoder, SubBlockLongerThanTheStreamIsCut) {
     data[1] = 10;
     TMemoryStream input(data);
     Bytes pixels(6, 0xA5);
-    std::vector<std::string> warnings;
-    const TLZWWarning warn = [&](const std::string& m) { warnings.push_back(m); };
+    std::vector<TLeniency> warnings;
+    const TLZWWarning warn = [&](TLeniency l) { warnings.push_back(l); };
     DecodeLZWImage(input, pixels.data(), 6, 1, false, 0x77, warn);
     // The padding bits make a literal 0; then no further length byte exists.
     EXPECT_THAT(pixels, ElementsAre(1, 2, 3, 0, 0x77, 0x77));
-    EXPECT_THAT(warnings, ElementsAre("Premature end of data"));
+    EXPECT_THAT(warnings, ElementsAre(TLeniency::SubBlockBeyondStream));
 }
 
 TEST(LZWDecoder, InterlacedRowsGoToTheirPlaces) {
@@ -141,7 +142,7 @@ TEST(LZWDecoder, MinimumCodeSizeAboveElevenSkipsTheFrameData) {
     // The frame's sub-blocks are passed over, so that a reader can go on after them.
     TMemoryStream input(Bytes{12, 2, 7, 7, 1, 9, 0, 0x2C});
     Bytes pixels(2, 0x33);
-    const TLZWWarning warn = [](const std::string&) { ADD_FAILURE(); };
+    const TLZWWarning warn = [](TLeniency) { ADD_FAILURE(); };
     try {
         DecodeLZWImage(input, pixels.data(), 2, 1, false, 5, warn);
         ADD_FAILURE() << "no error";
@@ -162,18 +163,18 @@ TEST(LZWDecoder, CircularTableEntriesKeepWhatCameBefore) {
     for (const Bytes& data : {self, twoCycle}) {
         SCOPED_TRACE(data == self ? "self-reference" : "two-cycle");
         const Decoded d = Decode(data, 64, 1);
-        EXPECT_THAT(d.Warnings, ElementsAre("Circular decoder table entry"));
+        EXPECT_THAT(d.Warnings, ElementsAre(TLeniency::CircularEntry));
         EXPECT_EQ(d.Position, static_cast<std::int64_t>(data.size()));
         // What came before the damage stays; the rest is the fill value.
         const Decoded ref = [&] {
             Decoded r;
             TMemoryStream in(data);
             in.Seek(1, TSeekOrigin::Beginning);
-            const TLZWWarning warn = [](const std::string&) {};
+            const TLZWWarning warn = [](TLeniency) {};
             TLZWDecoder decoder(in, 2, 0x77, warn);
             for (int v = decoder.NextIndex(); v >= 0; v = decoder.NextIndex())
                 r.Pixels.push_back(static_cast<std::uint8_t>(v));
-            EXPECT_TRUE(decoder.WasDamaged());
+            EXPECT_EQ(decoder.Stop(), TLZWStop::Damaged);
             return r;
         }();
         ASSERT_FALSE(ref.Pixels.empty());
@@ -200,11 +201,11 @@ TEST(LZWDecoder, StopsAfterTheTerminatorWhereverTheEndCodeFalls) {
 TEST(LZWDecoder, NoMinimumCodeSizeFillsTheFrameAndSaysSo) {
     TMemoryStream input;
     Bytes pixels(4, 0xA5);
-    std::vector<std::string> warnings;
-    const TLZWWarning warn = [&](const std::string& message) { warnings.push_back(message); };
+    std::vector<TLeniency> warnings;
+    const TLZWWarning warn = [&](TLeniency l) { warnings.push_back(l); };
     DecodeLZWImage(input, pixels.data(), 2, 2, false, 9, warn);
     EXPECT_THAT(pixels, ElementsAre(9, 9, 9, 9));
-    EXPECT_THAT(warnings, ElementsAre("Premature end of data"));
+    EXPECT_THAT(warnings, ElementsAre(TLeniency::StreamEndsInImageData));
 }
 
 TEST(LZWDecoder, NextIndexMatchesDecodeFrame) {
@@ -217,7 +218,7 @@ TEST(LZWDecoder, NextIndexMatchesDecodeFrame) {
     }
     const Bytes data = LiteralData(3, indices);
     TMemoryStream a(data), b(data);
-    const TLZWWarning warn = [](const std::string&) {};
+    const TLZWWarning warn = [](TLeniency) {};
     a.Seek(1, TSeekOrigin::Beginning);
     b.Seek(1, TSeekOrigin::Beginning);
     TLZWDecoder stepwise(a, 3, 0, warn);
@@ -228,8 +229,10 @@ TEST(LZWDecoder, NextIndexMatchesDecodeFrame) {
               static_cast<std::int64_t>(many.size()));
     EXPECT_EQ(one, indices);
     EXPECT_EQ(many, indices);
-    EXPECT_EQ(stepwise.NextIndex(), -2);
-    EXPECT_EQ(bulk.NextIndex(), -2);
+    for (TLZWDecoder* decoder : {&stepwise, &bulk}) {
+        EXPECT_EQ(decoder->NextIndex(), TLZWDecoder::kStopped);
+        EXPECT_EQ(decoder->Stop(), TLZWStop::EndCode);
+    }
 }
 
 }  // namespace
@@ -239,7 +242,7 @@ namespace {
 // The definition, one index at a time: what DecodeFrame must reproduce exactly.
 struct Outcome {
     Bytes Pixels;
-    std::vector<std::string> Warnings;
+    std::vector<TLeniency> Warnings;
     std::string Error;
     std::int64_t Position = 0;
     bool operator==(const Outcome&) const = default;
@@ -249,7 +252,7 @@ Outcome Reference(const Bytes& data, int width, int height, bool interlaced) {
     Outcome o;
     o.Pixels.assign(static_cast<std::size_t>(width) * height, 0x55);
     TMemoryStream stream(data);
-    const TLZWWarning warn = [&](const std::string& m) { o.Warnings.push_back(m); };
+    const TLZWWarning warn = [&](TLeniency l) { o.Warnings.push_back(l); };
     try {
         const int minCodeSize = stream.Size() > 0 ? data[0] : 0;
         stream.SetPosition(1);
@@ -274,7 +277,7 @@ Outcome Reference(const Bytes& data, int width, int height, bool interlaced) {
             if (ended) break;
         }
         decoder.SkipToTerminator();
-        if (decoder.WasDamaged()) o.Warnings.push_back("Circular decoder table entry");
+        if (decoder.Stop() == TLZWStop::Damaged) o.Warnings.push_back(TLeniency::CircularEntry);
     } catch (const GIFException& e) {
         o.Error = e.what();
     }
@@ -286,7 +289,7 @@ Outcome Fast(const Bytes& data, int width, int height, bool interlaced) {
     Outcome o;
     o.Pixels.assign(static_cast<std::size_t>(width) * height, 0xA5);  // every pixel must be written
     TMemoryStream stream(data);
-    const TLZWWarning warn = [&](const std::string& m) { o.Warnings.push_back(m); };
+    const TLZWWarning warn = [&](TLeniency l) { o.Warnings.push_back(l); };
     try {
         DecodeLZWImage(stream, o.Pixels.data(), width, height, interlaced, 0x55, warn);
     } catch (const GIFException& e) {

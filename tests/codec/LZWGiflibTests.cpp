@@ -12,6 +12,7 @@
 #include "codec/LZWDecoder.h"
 #include "platform/core/Stream.h"
 #include "tests/support/GifBytes.h"
+#include "tests/support/ValuePrinters.h"
 
 using namespace giftest;
 
@@ -192,7 +193,7 @@ std::vector<int> DataOrder(int height, bool interlaced) {
 
 struct Ours {
     std::vector<Bytes> Rows;  // data order
-    std::vector<std::string> Warnings;
+    std::vector<TLeniency> Warnings;
     std::int64_t Position = 0;
 };
 
@@ -204,7 +205,7 @@ Ours OursDecode(const Bytes& codeStream, int width, int height, bool interlaced)
     TMemoryStream input(stream);
     Ours result;
     Bytes pixels(static_cast<std::size_t>(width) * height, 0x11);
-    const TLZWWarning warn = [&](const std::string& m) { result.Warnings.push_back(m); };
+    const TLZWWarning warn = [&](TLeniency l) { result.Warnings.push_back(l); };
     DecodeLZWImage(input, pixels.data(), width, height, interlaced, kFill, warn);
     for (int r : DataOrder(height, interlaced))
         result.Rows.emplace_back(pixels.begin() + static_cast<std::ptrdiff_t>(r) * width,
@@ -265,7 +266,7 @@ void ExpectAgrees(const Case& c, const Ours& ours, const std::vector<Bytes>& ora
         << int{*diff.first} << ", oracle " << int{*diff.second};
     if (!c.Damaged && oracleComplete) {
         ASSERT_EQ(ours.Rows.size(), oracleRows.size()) << where;
-        ASSERT_TRUE(ours.Warnings.empty()) << where << ": " << ours.Warnings.front();
+        ASSERT_TRUE(ours.Warnings.empty()) << where << ": " << LeniencyEntry(ours.Warnings.front()).Name;
         ASSERT_EQ(ours.Position, static_cast<std::int64_t>(c.Stream.size())) << where;
     }
 }

@@ -1,5 +1,6 @@
 // Loads GIF bytes (made with tests/support/GifBytes.h) into a picture and records what
-// the picture model reports: its warnings, its error and where the stream stopped.
+// the picture model reports: its warnings (and the leniencies they came from), its
+// error and where the stream stopped.
 #pragma once
 
 #include <memory>
@@ -20,7 +21,8 @@ struct Loaded {
     };
     // Declared before the picture: freeing the picture may still report warnings.
     std::vector<Warning> Warnings;
-    std::string Error;  // the GIFException's message, empty when the load succeeded
+    std::vector<TLeniency> Leniencies;  // those the warnings came from, in order
+    std::string Error;                  // the GIFException's message, empty when the load succeeded
     std::int64_t PositionAfter = -1;
     std::unique_ptr<TGIFImage> Picture = std::make_unique<TGIFImage>();
 
@@ -28,6 +30,7 @@ struct Loaded {
         Picture->WarningHandler = [this](TPersistent* sender, std::uint8_t severity, const std::string& message) {
             Warnings.push_back({sender->ClassName(), message, severity});
         };
+        Picture->LeniencyHandler = [this](TPersistent*, TLeniency leniency) { Leniencies.push_back(leniency); };
     }
     std::vector<std::string> Messages() const {
         std::vector<std::string> out;

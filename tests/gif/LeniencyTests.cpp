@@ -11,9 +11,12 @@
 #include "GifLoader.h"
 #include "codec/Leniencies.h"
 #include "tests/support/GifBytes.h"
+#include "tests/support/ValuePrinters.h"
 
 using namespace giftest;
+using ::testing::Contains;
 using ::testing::ElementsAreArray;
+using ::testing::Not;
 
 namespace {
 
@@ -278,10 +281,16 @@ TEST(Leniencies, EachIsAcceptedAsItsEntrySays) {
         const auto loaded = Load(c.File);
         EXPECT_EQ(loaded->Error, "");
         EXPECT_THAT(loaded->Messages(), ElementsAreArray(c.Warnings));
-        // The table's warning is the one reported.
+        // The table's warning is the one reported, by name: warnings of the same text
+        // ("Premature end of data") come from different leniencies.
         if (!entry.Warning.empty()) {
             EXPECT_NE(std::find(c.Warnings.begin(), c.Warnings.end(), entry.Warning), c.Warnings.end());
+            EXPECT_THAT(loaded->Leniencies, Contains(c.Leniency));
+        } else {
+            EXPECT_THAT(loaded->Leniencies, Not(Contains(c.Leniency)));
         }
+        for (const TLeniency fired : loaded->Leniencies)
+            EXPECT_THAT(loaded->Messages(), Contains(std::string(LeniencyEntry(fired).Warning)));
         ASSERT_EQ(loaded->Picture->FrameCount(), c.Frames);
         if (!c.FirstIndices.empty()) {
             EXPECT_EQ(IndicesOf(*loaded->Picture->FrameAt(0)), c.FirstIndices);
