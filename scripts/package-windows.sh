@@ -49,6 +49,13 @@ done
 work=$(mktemp -d /tmp/wintrelor-package-windows.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
+# The packages carry the programs without their debugging information (the build keeps it),
+# as the Debian package does.
+mkdir "$work/bin"
+for exe in wintrelor.exe gifinfo.exe; do
+  x86_64-w64-mingw32-strip --strip-debug -o "$work/bin/$exe" "$bin/$exe" || fail "$exe could not be stripped"
+done
+bin="$work/bin"
 
 echo "== package-windows: Wintrelor-$version-x64.msi"
 msi="$out/Wintrelor-$version-x64.msi"
