@@ -13,6 +13,7 @@ test_packages=(
   clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev
   xvfb xauth xdotool imagemagick faketime pulseaudio pulseaudio-utils sox
+  wixl msitools zip unzip locales
   desktop-file-utils python3
   weston openbox x11-utils
   at-spi2-core python3-pyatspi dbus
@@ -49,6 +50,16 @@ if [ "${1:-}" != --run ] &&
   need_update=1
 fi
 
+# Wine takes the user's language from the locale, and the Windows calendar's tests want it
+# German: without the locale Wine falls back to English.
+german_locale() {
+  [ "${1:-}" != --run ] || return 0
+  if ! grep -qix 'de_DE.utf-\?8' <<<"$(locale -a 2>/dev/null)"; then
+    echo "setup: making the de_DE.UTF-8 locale"
+    $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
+  fi
+}
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -58,6 +69,7 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   if [ "$need_update" -eq 1 ]; then $SUDO apt-get update -qq; fi
+  german_locale "${1:-}"
   echo "setup: all packages present"
   exit 0
 fi
@@ -65,3 +77,4 @@ fi
 echo "setup: installing ${missing[*]}"
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+german_locale "${1:-}"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: first the Windows build with its
-# unit tests under Wine, the arm64 build with its unit tests under qemu and the unit tests
-# with the scalar kernels; then the unit and GUI tests, the unit tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the calendar under ThreadSanitizer, a
-# short fuzz smoke run, then the Debian package built, checked, installed, run and purged.
+# unit tests under Wine, then the Windows calendar, its installer and its zip under Wine, the
+# arm64 build with its unit tests under qemu and the unit tests with the scalar kernels; then
+# the unit and GUI tests, the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the calendar under ThreadSanitizer, a short fuzz smoke run,
+# then the Debian package built, checked, installed, run and purged.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -31,6 +32,9 @@ JOBS=$jobs scripts/build-windows.sh build-windows
   wineserver -k || true  # this prefix's server only
   exit $status
 )
+
+echo "== the Windows calendar under Wine: GUI scenarios, the installer and the zip"
+scripts/test-windows-gui.sh build-windows
 
 echo "== arm64 build, its unit tests under qemu"
 JOBS=$jobs scripts/build-arm64.sh build-arm64
