@@ -6,6 +6,9 @@
 #include <string>
 #include <utility>
 
+// The program's title: the application object's, and what desktops name it by.
+inline constexpr char kApplicationTitle[] = "Wintrelor";
+
 class TApplication {
 public:
     std::string Title;

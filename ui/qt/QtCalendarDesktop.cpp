@@ -56,10 +56,31 @@ QtCalendarDesktop::QtCalendarDesktop(char* program) : argv_{program, nullptr} {}
 
 QtCalendarDesktop::~QtCalendarDesktop() = default;
 
+namespace {
+
+// Mixers name a sound after the client that plays it. Qt's PulseAudio backend calls its
+// client "QtPulseAudio:<pid>", with no icon. The sound server's library takes a client's
+// properties from the environment too, and PULSE_PROP_OVERRIDE_* wins over the name Qt
+// gives. Set here, before any thread of ours or Qt's runs, since changing the environment
+// races with threads that read it. What the user set there stays.
+void NameTheSoundClient() {
+    const auto setIfUnset = [](const QByteArray& key, const char* value) {
+        if (qEnvironmentVariableIsSet("PULSE_PROP_" + key) || qEnvironmentVariableIsSet("PULSE_PROP_OVERRIDE_" + key))
+            return;
+        qputenv("PULSE_PROP_OVERRIDE_" + key, value);
+    };
+    setIfUnset("application.name", kApplicationTitle);
+    setIfUnset("application.icon_name", WINTRELOR_APP_ID);
+    setIfUnset("application.id", WINTRELOR_APP_ID);
+}
+
+}  // namespace
+
 bool QtCalendarDesktop::Open() {
     // Qt's own event dispatcher: the program needs nothing of GLib's main loop, whose
     // bookkeeping on every wake-up costs more than serving a painter's frame.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
+    NameTheSoundClient();
     app_ = CreateApplicationOrExplain(argc_, argv_,
                                       {Tr("wintrelor: keine Anzeige: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt"),
                                        Tr("wintrelor: die Anzeige ist nicht erreichbar (%s)")});

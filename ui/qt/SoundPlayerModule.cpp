@@ -6,7 +6,6 @@
 #include <QAudioSink>
 #include <QBuffer>
 #include <QByteArray>
-#include <QGuiApplication>
 #include <QMediaDevices>
 #include <cstdio>
 #include <memory>
@@ -48,27 +47,8 @@ void QuietAboutTheServer(QtMsgType type, const QMessageLogContext& context, cons
     }
 }
 
-// Mixers name a sound after the client that plays it. Qt's PulseAudio backend calls its
-// client "QtPulseAudio:<pid>", with no icon. The sound server's library takes a client's
-// properties from the environment too, and PULSE_PROP_OVERRIDE_* wins over the name Qt
-// gives, so the program's name and icon are put there before the backend first
-// connects. What the user set there stays.
-void NameTheClient() {
-    const auto setIfUnset = [](const QByteArray& key, const QString& value) {
-        if (value.isEmpty() || qEnvironmentVariableIsSet("PULSE_PROP_" + key) ||
-            qEnvironmentVariableIsSet("PULSE_PROP_OVERRIDE_" + key))
-            return;
-        qputenv("PULSE_PROP_OVERRIDE_" + key, value.toUtf8());
-    };
-    setIfUnset("application.name", QGuiApplication::applicationDisplayName());
-    setIfUnset("application.icon_name", QGuiApplication::desktopFileName());
-    setIfUnset("application.id", QGuiApplication::desktopFileName());
-}
-
 QAudioDevice DefaultOutputQuietly() {
     static bool told = false;
-    static const bool named = (NameTheClient(), true);
-    (void)named;
     serverRefused = false;
     otherMessages = qInstallMessageHandler(QuietAboutTheServer);
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();

@@ -23,7 +23,7 @@ namespace {
 // keep an empty frame on the screen.
 int RunWindow(ICalendarDesktop& desktop) {
     Application.Initialize();
-    Application.Title = "Wintrelor";
+    Application.Title = kApplicationTitle;
     TDoorMemoryFile memory([&desktop](std::function<void()> step) { desktop.Post(std::move(step)); });
     TLoginAutostart autostart;
     std::unique_ptr<TForm1> form = CreateForm1(&memory, &autostart);
