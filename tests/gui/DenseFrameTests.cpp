@@ -3,40 +3,22 @@
 #include <QImage>
 
 #include "platform/vcl/Controls.h"
+#include "tests/support/LayeredArtForm.h"
 #include "tests/support/ScriptedDesktop.h"
 #include "ui/qt/DenseFrame.h"
 
 namespace {
 
-constexpr COLORREF Sky = RGBColor(10, 20, 40);
+using namespace layered_art;
 
-// A layered form of 8 x 4 whose store carries pixel art in its left half: columns of
-// alternating colours, one form pixel wide, over a flat underlay.
-class DenseFrameTest : public ::testing::Test {
+class DenseFrameTest : public LayeredArtFormTest {
 protected:
-    void SetUp() override {
-        SetDesktop(&desktop_);
-        form_.Color = Sky;
-        form_.SetLayered(true);
-        const TSurface store = form_.BackingStore();
-        for (int y = 0; y < 4; ++y) {
-            for (int x = 0; x < 4; ++x) store.Pixels[y * 8 + x] = x % 2 == 0 ? White : Red;
-        }
-    }
-    void TearDown() override { SetDesktop(nullptr); }
-
-    static constexpr COLORREF White = RGBColor(250, 250, 250);
-    static constexpr COLORREF Red = RGBColor(200, 0, 0);
-
     QImage Composed(int width, int height) {
         QImage target(width, height, QImage::Format_RGB32);
         target.fill(Qt::black);
         DenseFrame(form_, target).Compose(QRect(0, 0, 8, 4));
         return target;
     }
-
-    TScriptedDesktop desktop_;
-    TForm form_{8, 4};
 };
 
 QRgb QtOf(COLORREF c) {

@@ -8,11 +8,14 @@
 
 #include "app/VersionRecord.h"
 #include "platform/vcl/Controls.h"
+#include "tests/support/LayeredArtForm.h"
 #include "tests/support/ScriptedDesktop.h"
 #include "tests/win32/ProgramFileWin32.h"
 #include "ui/win32/DenseComposition.h"
 
 namespace {
+
+using namespace layered_art;
 
 const std::string& Program() {
     static const std::string file = ProgramBesideThisOne("wintrelor.exe");
@@ -49,33 +52,14 @@ TEST(ProgramFileTest, ItsManifestAsksForEachMonitorsDensityCommonControlsSixAndU
     }
 }
 
-constexpr COLORREF Sky = RGBColor(10, 20, 40);
-constexpr COLORREF White = RGBColor(250, 250, 250);
-constexpr COLORREF Red = RGBColor(200, 0, 0);
-
-// A layered form of 8 x 4 whose store carries pixel art in its left half: columns of
-// alternating colours, one form pixel wide, over a flat underlay (as the Qt binding's test).
-class DenseCompositionTest : public ::testing::Test {
+// The form of the Qt binding's test, composed by this binding's code.
+class DenseCompositionTest : public LayeredArtFormTest {
 protected:
-    void SetUp() override {
-        SetDesktop(&desktop_);
-        form_.Color = Sky;
-        form_.SetLayered(true);
-        const TSurface store = form_.BackingStore();
-        for (int y = 0; y < 4; ++y) {
-            for (int x = 0; x < 4; ++x) store.Pixels[y * 8 + x] = x % 2 == 0 ? White : Red;
-        }
-    }
-    void TearDown() override { SetDesktop(nullptr); }
-
     std::vector<std::uint32_t> Composed(TForm& form, int width, int height) {
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0);
         ComposeDense(form, form.ClientRect(), TSurface{pixels.data(), width, height});
         return pixels;
     }
-
-    TScriptedDesktop desktop_;
-    TForm form_{8, 4};
 };
 
 TEST_F(DenseCompositionTest, AtAWholeFactorEveryPixelIsASquareOfOneColour) {
